@@ -1,0 +1,28 @@
+# Source globbing for the folder-per-concern layout: adding a file to a folder
+# adds it to the folder's target at the next build.
+
+function(zyl_glob_sources out dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(zyl_glob_sources_recursive out dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One GoogleTest executable per test folder; its cases are registered with CTest.
+# A folder without sources yet gives no executable.
+function(zyl_add_test_suite name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZYL_SAMPLES_DIR="${ZYL_SAMPLES_DIR}"
+    ZYL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    ZYL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
