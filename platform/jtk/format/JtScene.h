@@ -66,8 +66,8 @@ struct Material
 
 struct TextureImage
 {
-    std::string name;         // UTF-8, may be empty
-    int channels = 3;         // 3 (RGB) or 4 (RGBA)
+    std::string name; // UTF-8, may be empty
+    int channels = 3; // 3 (RGB) or 4 (RGBA)
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels; // width * height * channels bytes, row y at y * width
@@ -127,8 +127,8 @@ struct Node
         Instance
     };
     Kind kind = Kind::Part;
-    std::string name; // UTF-8
-    int units = 0;    // JtkUnits value; 0 = no units set
+    std::string name;                 // UTF-8
+    int units = 0;                    // JtkUnits value; 0 = no units set
     std::optional<Matrix4> transform; // places this node in its parent
     std::vector<Property> properties;
     std::vector<int> materials; // material attributes on the node (indices into materials)
@@ -138,7 +138,7 @@ struct Node
     int target = -1;           // Instance: the node it places
 
     std::vector<std::vector<Shape>> lods; // Part: LOD 0 finest
-    std::vector<int> layers; // ids of the layers the node belongs to
+    std::vector<int> layers;              // ids of the layers the node belongs to
 };
 
 struct Layer
