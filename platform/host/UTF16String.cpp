@@ -169,6 +169,8 @@ UTF16String::UTF16String(const char* utf8)
 
 UTF16String::UTF16String(const UTF8String& text) : units_(FromUTF8(text.c_str(), text.Length())) {}
 
+UTF16String::UTF16String(const std::string& utf8) : units_(FromUTF8(utf8.data(), utf8.size())) {}
+
 std::string UTF16String::ToUTF8() const
 {
     return ToUTF8(units_.data(), units_.size());

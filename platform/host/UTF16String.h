@@ -26,6 +26,7 @@ public:
     // From UTF-8 bytes (a literal such as "LineStrip_Polyline"); null gives the empty string.
     UTF16String(const char* utf8);
     explicit UTF16String(const UTF8String& text);
+    explicit UTF16String(const std::string& utf8);
 
     bool IsEmpty() const { return units_.empty(); }
     // Length in UTF-16 code units.

@@ -88,6 +88,8 @@ TEST(HostStrings, SurrogatePairsAndMultiByteForms)
     EXPECT_EQ(wide.str(), (std::u16string{u'a', 0x00E9, 0x20AC, 0xD83D, 0xDE00}));
     EXPECT_EQ(UTF8String(wide), text);
     EXPECT_EQ(wide.ToUTF8String().str(), text.str());
+    EXPECT_EQ(UTF16String(text.str()), wide);
+    EXPECT_EQ(wide.ToUTF8(), text.str());
 }
 
 struct MalformedCase
