@@ -1,0 +1,15 @@
+// One reset for every process-wide seam of the host stand-in, for tests to call between
+// cases: the value layer's counters and answers (HostTesting.h), the switchboard, the
+// temporary-folder seams and the bridge's attribute definition. Polygon counters are totals
+// since the process started and are read as differences, so they are left alone.
+#pragma once
+
+namespace ZYL
+{
+namespace testing
+{
+
+void ResetHostStandIn();
+
+} // namespace testing
+} // namespace ZYL
