@@ -7,7 +7,7 @@ namespace ZYL
 
 ObjectCollector::~ObjectCollector()
 {
-    // Later objects may refer to earlier ones (a curve to its set's style): free them first.
+    // Objects made later may refer to ones made earlier: free them in reverse order.
     while (!objects_.empty())
         objects_.pop_back();
 }

@@ -28,9 +28,11 @@ MemoryPolygonMesh::~MemoryPolygonMesh()
 IsValueSpecifiedEnum MemoryPolygonMesh::PolygonAt(unsigned long index,
                                                   const IPolygon*& polygon) const
 {
-    if (auto forced = ForcedAnswer<IsValueSpecifiedEnum>("IPolygonMesh::PolygonAt", id(),
-                                                         static_cast<long>(index)))
-        return *forced;
+    // A polygon query answers only 0 or 1, forced or not.
+    const auto forced =
+        HostSwitchboard::Forced("IPolygonMesh::PolygonAt", id(), static_cast<long>(index));
+    if (forced && *forced != eValueSpecified)
+        return eValueNotSpecified;
     if (index >= polygons_.size())
         return eValueNotSpecified;
     polygon = polygons_[index];

@@ -6,7 +6,8 @@
 // texture vertex sets. An index out of range in VertexAt, NormalAt or TextureVertexSetAt
 // throws std::out_of_range; PolygonAt answers not specified for it.
 //
-// Switchboard: "IPolygonMesh::PolygonAt" (per polygon index; may also throw),
+// Switchboard: "IPolygonMesh::PolygonAt" (per polygon index; a forced answer other than 1
+// still answers not specified, as polygon queries answer only 0 or 1; may also throw),
 // "IPolygonMesh::LodId", "IPolygonMesh::PolygonStyleIndex" (per polygon index),
 // "IPolygonMesh::PolygonStyles", "IPolygonMesh::VertexStyles", "IPolygonMesh::FaceSegmentAt",
 // "IPolygonMesh::EdgeSegmentAt" (per segment index).

@@ -55,6 +55,9 @@ TEST_F(MemorySwitchboardTest, OnePolygonCanBeRefusedOrMadeToThrow)
     EXPECT_EQ(mesh->PolygonAt(0, polygon), eValueNotSpecified);
     EXPECT_EQ(polygon, nullptr);
     EXPECT_EQ(mesh->PolygonAt(1, polygon), eValueSpecified);
+    // Polygon queries answer only 0 or 1, whatever a test forces.
+    HostSwitchboard::Force("IPolygonMesh::PolygonAt", 2, "mesh", 1);
+    EXPECT_EQ(mesh->PolygonAt(1, polygon), eValueNotSpecified);
 
     HostSwitchboard::ForceThrow("IPolygonMesh::PolygonAt", "Invalid polygon index.", "mesh", 1);
     EXPECT_THROW(mesh->PolygonAt(1, polygon), GeneralException);
