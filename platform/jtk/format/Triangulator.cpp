@@ -227,7 +227,12 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
         const Vec3 d = Sub(p[i], p[0]);
         q[i] = {Dot(d, u), Dot(d, v)};
     }
-    const double epsilon = 1e-12 * extent * extent;
+    // Corners closer to a line than the float positions can tell apart count as collinear: the
+    // inputs are floats, so their rounding scales with the coordinates' magnitude.
+    double magnitude = 0.0;
+    for (size_t i = 0; i < 3 * count; ++i)
+        magnitude = std::max(magnitude, std::fabs(static_cast<double>(xyz[i])));
+    const double epsilon = 1e-6 * extent * (extent + magnitude);
 
     bool convex = true;
     for (size_t i = 0; i < count && convex; ++i)
