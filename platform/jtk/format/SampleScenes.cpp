@@ -381,10 +381,13 @@ JtScene PropertiesScene()
     part.properties.push_back(TextProperty("Empty::", ""));
     Shape triangle;
     triangle.kind = Shape::Kind::PolygonSet;
+    triangle.normalBinding = 1;
     ShapeSet set;
     AddVertex(set, 0, 0, 0);
     AddVertex(set, 1, 0, 0);
     AddVertex(set, 0, 1, 0);
+    for (int i = 0; i < 3; ++i)
+        AddNormal(set, 0, 0, 1);
     triangle.sets.push_back(std::move(set));
     part.lods.push_back({triangle});
     scene.nodes.push_back(part); // 1: placed directly by the root, with its own transform
