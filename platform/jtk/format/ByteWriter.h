@@ -35,6 +35,17 @@ public:
         std::memcpy(&bits, &v, 4);
         scalar(bits);
     }
+    // n floats in a row, as f32() would write them one by one.
+    void f32Array(const float* values, size_t n)
+    {
+        if (!HostIsLittleEndian())
+        {
+            for (size_t i = 0; i < n; ++i)
+                f32(values[i]);
+            return;
+        }
+        bytes(values, 4 * n);
+    }
     void bytes(const void* data, size_t n)
     {
         const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -144,6 +155,13 @@ public:
     }
 
 private:
+    static bool HostIsLittleEndian()
+    {
+        const uint16_t probe = 1;
+        uint8_t first;
+        std::memcpy(&first, &probe, 1);
+        return first == 1;
+    }
     template <typename T> void scalar(T v)
     {
         for (size_t i = 0; i < sizeof(T); ++i)

@@ -97,6 +97,12 @@ public:
             hi[k] = vertexCount_ ? bboxMax_[k] : 0.0f;
         }
     }
+    // Room for about vertices records, so that large shapes grow their arrays once.
+    void reserve(size_t vertices, size_t primitives)
+    {
+        records_.reserve(vertices * static_cast<size_t>(stride()));
+        primitives_.reserve(primitives + 1);
+    }
     bool normals() const { return normals_; }
     bool colours() const { return colours_; }
     bool texCoords() const { return texCoords_; }
@@ -204,6 +210,11 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     PolygonTriangles pieces;
     std::vector<uint32_t> order;
     const std::string primitive = PrimitiveName(shape.kind);
+    size_t inputVertices = 0;
+    for (const ShapeSet& set : shape.sets)
+        inputVertices += set.vertices.size() / 3;
+    records.reserve(inputVertices,
+                    shape.kind == Shape::Kind::PointSet ? inputVertices : shape.sets.size());
 
     for (size_t s = 0; s < shape.sets.size(); ++s)
     {
@@ -351,8 +362,7 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     WriteStride1NullPacket(w, records.primitives());
     w.i32(static_cast<int32_t>(dataBytes));
     w.i32(-static_cast<int32_t>(dataBytes)); // negative: stored raw, not deflated
-    for (float f : records.records())
-        w.f32(f);
+    w.f32Array(records.records().data(), records.records().size());
     w.endElement(start);
     out.element = w.take();
     return true;

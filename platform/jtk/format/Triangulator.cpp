@@ -190,7 +190,11 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
     if (count < 3)
         return false;
 
-    std::vector<Vec3> p(count);
+    // Scratch space kept between calls: meshes are mostly many small polygons.
+    thread_local std::vector<Vec3> p;
+    thread_local std::vector<Vec2> q;
+    p.resize(count);
+    q.resize(count);
     for (size_t i = 0; i < count; ++i)
         p[i] = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
 
@@ -221,7 +225,6 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
     u = {u.x / ul, u.y / ul, u.z / ul};
     const Vec3 v = Cross(n, u);
 
-    std::vector<Vec2> q(count);
     for (size_t i = 0; i < count; ++i)
     {
         const Vec3 d = Sub(p[i], p[0]);
