@@ -379,3 +379,77 @@ TEST(JtWriter, WireSceneWritesPolylinesAndOnePrimitivePerPoint)
 }
 
 } // namespace
+
+namespace
+{
+
+Node Assembly(const std::string& name, std::vector<int> children)
+{
+    Node n;
+    n.kind = Node::Kind::Assembly;
+    n.name = name;
+    n.children = std::move(children);
+    return n;
+}
+
+Node Placing(int target, double x)
+{
+    Node n;
+    n.kind = Node::Kind::Instance;
+    n.target = target;
+    jt::Matrix4 m = jt::kIdentity;
+    m[12] = x;
+    n.transform = m;
+    return n;
+}
+
+TEST(JtWriter, InstanceChainsUseTheOutermostTransform)
+{
+    JtScene scene = jt::samples::WireScene(); // node 0: the part
+    scene.nodes[0].transform = jt::Matrix4(jt::kIdentity);
+    scene.nodes.push_back(Placing(0, 3.0));      // 1
+    scene.nodes.push_back(Placing(1, 7.0));      // 2: places the instance 1
+    scene.nodes.push_back(Assembly("top", {2})); // 3
+    scene.root = 3;
+    const jtwalk::File f = jtwalk::Walk(Write(scene));
+    ASSERT_EQ(f.graphOf(kInstance).size(), 1u);
+    const auto transforms = f.graphOf(kTransform);
+    ASSERT_EQ(transforms.size(), 1u);
+    EXPECT_EQ(U16(transforms[0]->data, 9), 0x0008);
+    EXPECT_EQ(F32(transforms[0]->data, 11), 7.0f);
+}
+
+TEST(JtWriter, LeavesOutChildrenThatAreMissingOrMakeACycle)
+{
+    JtScene scene = jt::samples::WireScene();        // node 0: the part
+    scene.nodes.push_back(Assembly("a", {2, 0, 9})); // 1: places b, the part, a missing node
+    scene.nodes.push_back(Assembly("b", {1}));       // 2: places a again: a cycle
+    scene.root = 1;
+    std::vector<std::string> messages;
+    const jtwalk::File f = jtwalk::Walk(Write(scene, &messages));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("would make a cycle"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("child 9"), std::string::npos) << messages[1];
+    EXPECT_EQ(f.graphOf(kMetaData).size(), 2u);
+    EXPECT_EQ(f.graphOf(kInstance).size(), 2u); // a -> b and a -> part
+    EXPECT_EQ(f.graphOf(kPart).size(), 1u);
+}
+
+TEST(JtWriter, RefusesASceneWithoutRoot)
+{
+    for (int root : {-1, 0, 5})
+    {
+        JtScene scene;
+        if (root == 0)
+            scene.nodes.push_back(Placing(3, 0.0)); // an instance of nothing
+        scene.root = root;
+        std::vector<uint8_t> out{1};
+        std::vector<std::string> messages;
+        EXPECT_FALSE(jt::WriteJt(scene, jt::WriteOptions{}, out, messages));
+        EXPECT_TRUE(out.empty());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find("no valid root"), std::string::npos);
+    }
+}
+
+} // namespace
