@@ -226,6 +226,12 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
             messages.push_back(which + ": vertex array is not a whole number of points; skipped");
             continue;
         }
+        if (!std::all_of(set.vertices.begin(), set.vertices.end(),
+                         [](float c) { return std::isfinite(c); }))
+        {
+            messages.push_back(which + " has a coordinate that is not a finite number; skipped");
+            continue;
+        }
         const SetSource source = records.source(set, count);
         switch (shape.kind)
         {

@@ -43,10 +43,10 @@ struct EncodedShapeLod
 
 // Encodes shape into out. fallbackColour colours the vertices of a set that came without
 // colours while the shape binds colours per vertex. Skipped primitives (a polygon with fewer
-// than three vertices or no area, a strip of fewer than three, a polyline of fewer than two) are
-// reported in messages, named after where. Returns false, with a message, when nothing of the
-// shape is left to write (the format has no empty vertex shape) or the shape is too large for
-// the format's 32-bit sizes.
+// than three vertices or no area, a strip of fewer than three, a polyline of fewer than two, any
+// primitive with a coordinate that is not finite) are reported in messages, named after where.
+// Returns false, with a message, when nothing of the shape is left to write (the format has no
+// empty vertex shape) or the shape is too large for the format's 32-bit sizes.
 bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
                     EncodedShapeLod& out, std::vector<std::string>& messages);
 

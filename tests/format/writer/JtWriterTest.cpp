@@ -137,7 +137,8 @@ TEST(JtWriter, DropsAndReportsDegeneratePrimitives)
     strips.sets = {Points({0, 0, 0, 1, 0, 0})};
     Shape lines;
     lines.kind = Shape::Kind::LineStripSet;
-    lines.sets = {Points({0, 0, 0}), Points({0, 0, 0, 1, 1, 1})};
+    lines.sets = {Points({0, 0, 0}), Points({0, 0, 0, 1, 1, 1}),
+                  Points({0, 0, 0, std::nanf(""), 1, 1})};
     Node part;
     part.name = "degenerate";
     part.lods.push_back({polygons, strips, lines});
@@ -154,6 +155,8 @@ TEST(JtWriter, DropsAndReportsDegeneratePrimitives)
         "triangle strip 0 of shape 1 of LOD 0 of node 0 \"degenerate\" has fewer than three",
         "shape 1 of LOD 0 of node 0 \"degenerate\" has no vertices left to write",
         "polyline 0 of shape 2 of LOD 0 of node 0 \"degenerate\" has fewer than two vertices",
+        "polyline 2 of shape 2 of LOD 0 of node 0 \"degenerate\" has a coordinate that is not a "
+        "finite number",
     };
     ASSERT_EQ(messages.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
