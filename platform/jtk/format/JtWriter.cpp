@@ -1,14 +1,224 @@
 #include "platform/jtk/format/JtWriter.h"
 
+#include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/LsgGraph.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+
 namespace jt
 {
+namespace
+{
 
-bool WriteJt(const JtScene&, const WriteOptions&, std::vector<uint8_t>& out,
+constexpr int kVersionJt81 = 19;
+constexpr size_t kHeaderSize = 105;
+constexpr size_t kTocEntrySize = 28;
+constexpr size_t kSegmentHeaderSize = 24;
+constexpr int32_t kLsgSegmentType = 1;
+constexpr uint32_t kZlibOn = 2;
+constexpr uint8_t kZlibAlgorithm = 2;
+
+const char* VersionName(int option)
+{
+    switch (option)
+    {
+    case 19:
+        return "JT 8.1";
+    case 21:
+        return "JT 9.5";
+    case 23:
+        return "JT 10.0";
+    case 25:
+        return "JT 10.5";
+    }
+    return "an unknown JT version";
+}
+
+// A 64-bit hash over the bytes, eight at a time (a multiply-xorshift mix seeded per lane).
+uint64_t Hash64(const std::vector<uint8_t>& bytes, uint64_t seed)
+{
+    uint64_t h = seed ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h ^= word * 0xBF58476D1CE4E5B9ull;
+        h = (h << 27 | h >> 37) * 0x94D049BB133111EBull;
+    }
+    for (; i < bytes.size(); ++i)
+        h = (h ^ bytes[i]) * 0x100000001B3ull;
+    h ^= h >> 31;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// A segment ID derived from the segment's content and its index in the file, marked as a
+// name-based (version 5, RFC 4122 variant) GUID: stable from run to run, distinct per segment.
+Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index)
+{
+    const uint64_t a = Hash64(content, 0x6A09E667F3BCC908ull + index);
+    const uint64_t b = Hash64(content, 0xBB67AE8584CAA73Bull ^ (uint64_t(index) << 32));
+    Guid g;
+    g.d1 = static_cast<uint32_t>(a >> 32);
+    g.d2 = static_cast<uint16_t>(a >> 16);
+    g.d3 = static_cast<uint16_t>((a & 0x0FFF) | 0x5000);
+    for (int k = 0; k < 8; ++k)
+        g.d4[k] = static_cast<uint8_t>(b >> (56 - 8 * k));
+    g.d4[0] = static_cast<uint8_t>((g.d4[0] & 0x3F) | 0x80);
+    return g;
+}
+
+bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+{
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    out.resize(size);
+    if (compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return false;
+    out.resize(size);
+    return true;
+}
+
+void SegmentHeader(ByteWriter& w, const Guid& id, int32_t type, size_t length)
+{
+    w.guid(id);
+    w.i32(type);
+    w.i32(static_cast<int32_t>(length));
+}
+
+struct Segment
+{
+    Guid id;
+    int32_t type = 0;
+    std::vector<uint8_t> payload; // everything after the segment header
+};
+
+bool Fail(std::vector<uint8_t>& out, std::vector<std::string>& messages, const std::string& why)
+{
+    out.clear();
+    messages.push_back(why);
+    return false;
+}
+
+} // namespace
+
+std::string DefaultFileName(const std::string& name)
+{
+    std::string safe;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '.' && i + 1 < name.size() && name[i + 1] == '.')
+        {
+            safe += "__";
+            ++i;
+            continue;
+        }
+        safe += (c < 0x20 || c == 0x7F || c == '/' || c == '\\') ? '_' : static_cast<char>(c);
+    }
+    return (safe.empty() ? std::string("untitled") : safe) + ".jt";
+}
+
+bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages)
 {
     out.clear();
-    messages.push_back("JT writing is not available yet");
-    return false;
+    if (options.version != kVersionJt81)
+        return Fail(out, messages,
+                    "cannot write JT version option " + std::to_string(options.version) + " (" +
+                        VersionName(options.version) + "): only 19 (JT 8.1) is written");
+
+    std::string fileName = options.fileName;
+    if (fileName.empty())
+    {
+        const bool validRoot = scene.root >= 0 && scene.root < static_cast<int>(scene.nodes.size());
+        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
+                                             : std::string());
+    }
+    LsgGraph graph;
+    if (!BuildLsgGraph(scene, fileName, graph, messages))
+        return false; // the reason is the last message already
+
+    // Shape segments first: the LSG refers to them by ID, so their IDs must be known.
+    std::vector<Segment> segments(1 + graph.shapes.size());
+    std::vector<Guid> shapeIds;
+    shapeIds.reserve(graph.shapes.size());
+    for (size_t i = 0; i < graph.shapes.size(); ++i)
+    {
+        Segment& s = segments[i + 1];
+        s.type = ShapeSegmentType(graph.shapes[i].level);
+        ByteWriter payload;
+        payload.reserve(graph.shapes[i].lod.element.size() + 20);
+        payload.append(graph.shapes[i].lod.element);
+        payload.endOfElements();
+        s.payload = payload.take();
+        s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
+        shapeIds.push_back(s.id);
+        graph.shapes[i].lod.element.clear();
+        graph.shapes[i].lod.element.shrink_to_fit();
+    }
+
+    const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
+    std::vector<uint8_t> compressed;
+    if (!Deflate(lsg, compressed))
+        return Fail(out, messages, "compressing the scene graph failed");
+    Segment& lsgSegment = segments[0];
+    lsgSegment.type = kLsgSegmentType;
+    lsgSegment.id = SegmentGuid(lsg, 0);
+    {
+        ByteWriter w;
+        w.u32(kZlibOn);
+        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+        w.u8(kZlibAlgorithm);
+        w.append(compressed);
+        lsgSegment.payload = w.take();
+    }
+
+    // Offsets and lengths are I32 in the file.
+    uint64_t total = kHeaderSize + 4 + kTocEntrySize * segments.size();
+    for (const Segment& s : segments)
+        total += kSegmentHeaderSize + s.payload.size();
+    if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return Fail(out, messages, "the scene is too large for one JT file (over 2 GiB)");
+
+    ByteWriter w;
+    w.reserve(static_cast<size_t>(total));
+    char version[80];
+    std::memset(version, ' ', sizeof version);
+    const char text[] = "Version 8.1 JT";
+    std::memcpy(version, text, sizeof text - 1);
+    // Characters 75..79 let a reader detect a transfer in text mode.
+    const char detect[5] = {' ', '\n', '\r', '\n', ' '};
+    std::memcpy(version + 75, detect, sizeof detect);
+    w.bytes(version, sizeof version);
+    w.u8(0);                                  // little-endian
+    w.i32(0);                                 // file attributes
+    w.i32(static_cast<int32_t>(kHeaderSize)); // the TOC follows the header
+    w.guid(lsgSegment.id);
+
+    w.i32(static_cast<int32_t>(segments.size()));
+    size_t offset = kHeaderSize + 4 + kTocEntrySize * segments.size();
+    for (const Segment& s : segments)
+    {
+        const size_t length = kSegmentHeaderSize + s.payload.size();
+        w.guid(s.id);
+        w.i32(static_cast<int32_t>(offset));
+        w.i32(static_cast<int32_t>(length));
+        w.u32(static_cast<uint32_t>(s.type) << 24);
+        offset += length;
+    }
+    for (const Segment& s : segments)
+    {
+        SegmentHeader(w, s.id, s.type, kSegmentHeaderSize + s.payload.size());
+        w.append(s.payload);
+    }
+    out = w.take();
+    return true;
 }
 
 } // namespace jt

@@ -1,4 +1,11 @@
 // JtWriter: writes a JtScene as a JT file image.
+//
+// The image is a JT 8.1 file as real producers lay it out: the 105-byte file header, the table
+// of contents right after it, the zlib-compressed Logical Scene Graph segment (nodes, attributes,
+// property atoms and the property table), then one shape LOD segment per shape and level of
+// detail, each holding one lossless vertex-based shape element and an end marker. Segment IDs
+// are derived from each segment's content and position, so the same scene always gives the
+// same bytes.
 #pragma once
 
 #include "platform/jtk/format/JtScene.h"
@@ -14,6 +21,9 @@ struct WriteOptions
 {
     // The toolkit exporter's version option: 19 = JT 8.1 (the only one written so far).
     int version = 19;
+    // The name the file goes out under, kept in the root partition node. Empty: the root
+    // node's name made safe for a file name (see DefaultFileName) with ".jt".
+    std::string fileName;
 };
 
 // Writes scene into out (replacing its contents). Warnings (a skipped degenerate polygon, ...)
@@ -21,5 +31,9 @@ struct WriteOptions
 // then left empty. The same scene always gives the same bytes.
 bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages);
+
+// The file name for a root called name: path separators, ".." and control characters become
+// '_', then ".jt" follows; an empty name gives "untitled.jt".
+std::string DefaultFileName(const std::string& name);
 
 } // namespace jt

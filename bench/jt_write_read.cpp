@@ -1,0 +1,209 @@
+// JT file layer throughput on a one-million-triangle part, beside zlib on the same bytes.
+//
+//   BM_WriteJt             scene -> JT image (triangulation, strips, LSG, raw vertex data)
+//   BM_ZlibCompress        zlib's compress2 over that same image
+//   BM_WriteVsZlib         both in one run; write_per_zlib = write time / zlib time
+//   BM_ReadJt              JT image -> scene
+//   BM_ReadVsZlibInflate   both in one run; read_per_inflate = read time / inflate time
+//
+// The read cases skip with the reader's own answer while the reader is not available.
+#include "platform/jtk/format/JtReader.h"
+#include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/SampleScenes.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kTriangles = 1000000;
+
+const jt::JtScene& Scene()
+{
+    static const jt::JtScene scene = jt::samples::GridScene(kTriangles);
+    return scene;
+}
+
+const std::vector<uint8_t>& Image()
+{
+    static const std::vector<uint8_t> image = []
+    {
+        std::vector<uint8_t> out;
+        std::vector<std::string> messages;
+        jt::WriteJt(Scene(), jt::WriteOptions{}, out, messages);
+        return out;
+    }();
+    return image;
+}
+
+const std::vector<uint8_t>& Deflated()
+{
+    static const std::vector<uint8_t> deflated = []
+    {
+        const std::vector<uint8_t>& in = Image();
+        uLongf size = compressBound(static_cast<uLong>(in.size()));
+        std::vector<uint8_t> out(size);
+        compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()),
+                  Z_DEFAULT_COMPRESSION);
+        out.resize(size);
+        return out;
+    }();
+    return deflated;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool Write(std::vector<uint8_t>& out)
+{
+    std::vector<std::string> messages;
+    return jt::WriteJt(Scene(), jt::WriteOptions{}, out, messages);
+}
+
+void Compress(std::vector<uint8_t>& out)
+{
+    const std::vector<uint8_t>& in = Image();
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    out.resize(size);
+    compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(size);
+}
+
+void Inflate(std::vector<uint8_t>& out)
+{
+    const std::vector<uint8_t>& in = Deflated();
+    out.resize(Image().size());
+    uLongf size = static_cast<uLongf>(out.size());
+    uncompress(out.data(), &size, in.data(), static_cast<uLong>(in.size()));
+}
+
+// Empty when the reader reads the image back; its reason otherwise.
+std::string ReaderUnavailable()
+{
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    if (jt::ReadJt(Image().data(), Image().size(), scene, messages))
+        return std::string();
+    return messages.empty() ? std::string("the reader refused the image") : messages.back();
+}
+
+void SetRates(benchmark::State& state, size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        static_cast<double>(kTriangles) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+    state.counters["image_MB"] = static_cast<double>(Image().size()) / 1e6;
+}
+
+void BM_WriteJt(benchmark::State& state)
+{
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        if (!Write(out))
+        {
+            state.SkipWithError("the writer refused the scene");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetRates(state, Image().size());
+}
+
+void BM_ZlibCompress(benchmark::State& state)
+{
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        Compress(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetRates(state, Image().size());
+    state.counters["deflated_MB"] = static_cast<double>(out.size()) / 1e6;
+}
+
+void BM_WriteVsZlib(benchmark::State& state)
+{
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> deflated;
+    double write = 0.0;
+    double zlib = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Write(image);
+        write += Seconds(start);
+        const auto between = std::chrono::steady_clock::now();
+        Compress(deflated);
+        const double z = Seconds(between);
+        zlib += z;
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(deflated.data());
+    }
+    state.counters["write_per_zlib"] = zlib > 0.0 ? write / zlib : 0.0;
+    state.counters["image_per_deflated"] =
+        deflated.empty() ? 0.0 : static_cast<double>(image.size()) / deflated.size();
+}
+
+void BM_ReadJt(benchmark::State& state)
+{
+    const std::string why = ReaderUnavailable();
+    if (!why.empty())
+    {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        jt::ReadJt(Image().data(), Image().size(), scene, messages);
+        benchmark::DoNotOptimize(scene.nodes.data());
+    }
+    SetRates(state, Image().size());
+}
+
+void BM_ReadVsZlibInflate(benchmark::State& state)
+{
+    const std::string why = ReaderUnavailable();
+    if (!why.empty())
+    {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<uint8_t> inflated;
+    double read = 0.0;
+    double zlib = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        jt::ReadJt(Image().data(), Image().size(), scene, messages);
+        read += Seconds(start);
+        const auto between = std::chrono::steady_clock::now();
+        Inflate(inflated);
+        zlib += Seconds(between);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(inflated.data());
+    }
+    state.counters["read_per_inflate"] = zlib > 0.0 ? read / zlib : 0.0;
+}
+
+BENCHMARK(BM_WriteJt)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteVsZlib)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadJt)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVsZlibInflate)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

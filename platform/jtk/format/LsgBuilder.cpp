@@ -1,0 +1,391 @@
+// Turns a JtScene into an LsgGraph (see LsgGraph.h for the shape of the result).
+#include "platform/jtk/format/LsgGraph.h"
+
+#include <algorithm>
+#include <map>
+
+namespace jt
+{
+namespace
+{
+
+const char* const kNameKey = "JT_PROP_NAME";
+const char* const kUnitsKey = "JT_PROP_MEASUREMENT_UNITS";
+const char* const kShapeKey = "JT_LLPROP_SHAPEIMPL";
+
+LsgProperty TextProperty(const std::string& key, const std::string& text)
+{
+    LsgProperty p;
+    p.key = key;
+    p.value.kind = LsgValue::Kind::Text;
+    p.value.text = text;
+    return p;
+}
+
+LsgProperty FromSceneProperty(const Property& property)
+{
+    LsgProperty p;
+    p.key = property.key;
+    switch (property.kind)
+    {
+    case Property::Kind::Text:
+        p.value.kind = LsgValue::Kind::Text;
+        p.value.text = property.text;
+        break;
+    case Property::Kind::Int:
+        p.value.kind = LsgValue::Kind::Int;
+        p.value.intValue = property.intValue;
+        break;
+    case Property::Kind::Float:
+        p.value.kind = LsgValue::Kind::Float;
+        p.value.floatValue = property.floatValue;
+        break;
+    case Property::Kind::Date:
+        p.value.kind = LsgValue::Kind::Date;
+        p.value.date = property.date;
+        break;
+    }
+    return p;
+}
+
+// "<name>.part;0;<instance>:" or "<name>.asm;0;<instance>:", the form producers give node names.
+std::string JtName(const Node& node, const std::string& name, int instance)
+{
+    const char* ext = node.kind == Node::Kind::Assembly ? ".asm" : ".part";
+    return name + ext + ";0;" + std::to_string(instance) + ":";
+}
+
+std::string Describe(const JtScene& scene, int index)
+{
+    std::string text = "node " + std::to_string(index);
+    if (index >= 0 && index < static_cast<int>(scene.nodes.size()) &&
+        !scene.nodes[static_cast<size_t>(index)].name.empty())
+        text += " \"" + scene.nodes[static_cast<size_t>(index)].name + "\"";
+    return text;
+}
+
+bool ValidTexture(const TextureImage& image)
+{
+    if (image.channels != 3 && image.channels != 4)
+        return false;
+    if (image.width <= 0 || image.height <= 0)
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(image.width) *
+                           static_cast<uint64_t>(image.height) *
+                           static_cast<uint64_t>(image.channels);
+    return bytes == image.pixels.size() && bytes <= static_cast<uint64_t>(INT32_MAX);
+}
+
+class Builder
+{
+public:
+    Builder(const JtScene& scene, LsgGraph& graph, std::vector<std::string>& messages)
+        : scene_(scene), graph_(graph), messages_(messages), visiting_(scene.nodes.size(), false),
+          placed_(scene.nodes.size(), -1), placements_(scene.nodes.size(), 0)
+    {
+    }
+
+    bool build()
+    {
+        graph_.nodes.push_back(LsgNode{LsgNode::Kind::Partition, {}, {}, {}, -1});
+        Placement root;
+        if (!resolve(scene_.root, root))
+        {
+            messages_.push_back("the scene has no valid root node (root index " +
+                                std::to_string(scene_.root) + ")");
+            return false;
+        }
+        const int top = place(root.target);
+        if (top < 0)
+            return false;
+        graph_.nodes[0].children.push_back(top);
+        graph_.nodes[0].properties.push_back(graph_.nodes[static_cast<size_t>(top)].properties[0]);
+        // The root is placed once, by the file itself: its transform sits on its own node.
+        if (root.transform)
+            prependTransform(top, *root.transform);
+        return true;
+    }
+
+private:
+    struct Placement
+    {
+        int target = -1;                  // a part or an assembly
+        std::optional<Matrix4> transform; // the placement's transform
+        int instance = -1;                // the scene Instance node that placed it, if any
+    };
+
+    bool validIndex(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(scene_.nodes.size());
+    }
+    const Node& node(int index) const { return scene_.nodes[static_cast<size_t>(index)]; }
+
+    // Follows Instance nodes to the part or assembly they place. The outermost instance's
+    // transform wins: each one replaces the transform of what it refers to.
+    bool resolve(int index, Placement& out) const
+    {
+        if (!validIndex(index))
+            return false;
+        out = Placement{};
+        out.transform = node(index).transform;
+        if (node(index).kind == Node::Kind::Instance)
+            out.instance = index;
+        size_t steps = 0;
+        while (node(index).kind == Node::Kind::Instance)
+        {
+            index = node(index).target;
+            if (!validIndex(index) || ++steps > scene_.nodes.size())
+                return false;
+        }
+        out.target = index;
+        return true;
+    }
+
+    // The LSG node of a part or assembly, made on first use. Returns -1 when the node is
+    // already being placed further up (the scene would be a cycle).
+    int place(int index)
+    {
+        if (placed_[static_cast<size_t>(index)] >= 0)
+            return placed_[static_cast<size_t>(index)];
+        if (visiting_[static_cast<size_t>(index)])
+            return -1;
+        visiting_[static_cast<size_t>(index)] = true;
+        const Node& n = node(index);
+        LsgNode lsg;
+        lsg.kind = n.kind == Node::Kind::Assembly ? LsgNode::Kind::MetaData : LsgNode::Kind::Part;
+        lsg.properties.push_back(TextProperty(kNameKey, JtName(n, n.name, 0)));
+        lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
+        for (const Property& p : n.properties)
+            lsg.properties.push_back(FromSceneProperty(p));
+        const int self = add(std::move(lsg));
+        addMaterials(self, n.materials, Describe(scene_, index));
+        if (n.kind == Node::Kind::Assembly)
+            addChildren(self, index);
+        else
+            addLods(self, index);
+        visiting_[static_cast<size_t>(index)] = false;
+        placed_[static_cast<size_t>(index)] = self;
+        return self;
+    }
+
+    void addChildren(int self, int index)
+    {
+        for (int child : node(index).children)
+        {
+            Placement placement;
+            if (!resolve(child, placement))
+            {
+                messages_.push_back(Describe(scene_, index) + ": child " + std::to_string(child) +
+                                    " does not lead to a part or an assembly; left out");
+                continue;
+            }
+            const int target = place(placement.target);
+            if (target < 0)
+            {
+                messages_.push_back(Describe(scene_, index) + ": placing " +
+                                    Describe(scene_, placement.target) +
+                                    " would make a cycle; left out");
+                continue;
+            }
+            addInstance(self, placement, target);
+        }
+    }
+
+    void addInstance(int parent, const Placement& placement, int target)
+    {
+        const Node& placedNode = node(placement.target);
+        const Node* instance = placement.instance >= 0 ? &node(placement.instance) : nullptr;
+        const std::string& name =
+            instance && !instance->name.empty() ? instance->name : placedNode.name;
+        LsgNode lsg;
+        lsg.kind = LsgNode::Kind::Instance;
+        lsg.children.push_back(target);
+        lsg.properties.push_back(
+            TextProperty(kNameKey, JtName(placedNode, name,
+                                          ++placements_[static_cast<size_t>(placement.target)])));
+        if (instance)
+        {
+            for (const Property& p : instance->properties)
+                lsg.properties.push_back(FromSceneProperty(p));
+        }
+        const int self = add(std::move(lsg));
+        if (placement.transform)
+            prependTransform(self, *placement.transform);
+        if (instance)
+            addMaterials(self, instance->materials, Describe(scene_, placement.instance));
+        graph_.nodes[static_cast<size_t>(parent)].children.push_back(self);
+    }
+
+    void addLods(int self, int index)
+    {
+        const Node& part = node(index);
+        LsgNode range;
+        range.kind = LsgNode::Kind::RangeLod;
+        const int rangeIndex = add(std::move(range));
+        graph_.nodes[static_cast<size_t>(self)].children.push_back(rangeIndex);
+        for (size_t level = 0; level < part.lods.size(); ++level)
+        {
+            const int group = add(LsgNode{LsgNode::Kind::Group, {}, {}, {}, -1});
+            graph_.nodes[static_cast<size_t>(rangeIndex)].children.push_back(group);
+            const std::vector<Shape>& shapes = part.lods[level];
+            for (size_t s = 0; s < shapes.size(); ++s)
+            {
+                const std::string where = "shape " + std::to_string(s) + " of LOD " +
+                                          std::to_string(level) + " of " + Describe(scene_, index);
+                addShape(group, shapes[s], static_cast<int>(level), where);
+            }
+        }
+    }
+
+    void addShape(int group, const Shape& shape, int level, const std::string& where)
+    {
+        const bool hasMaterial =
+            shape.material >= 0 && shape.material < static_cast<int>(scene_.materials.size());
+        if (shape.material >= 0 && !hasMaterial)
+            messages_.push_back(where + ": material " + std::to_string(shape.material) +
+                                " does not exist; left out");
+        const Rgba fallback = hasMaterial
+                                  ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
+                                  : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+        ShapeSegment segment;
+        segment.level = level;
+        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_))
+            return;
+        const int segmentIndex = static_cast<int>(graph_.shapes.size());
+        graph_.shapes.push_back(std::move(segment));
+
+        LsgNode lsg;
+        lsg.kind = LsgNode::Kind::Shape;
+        lsg.segment = segmentIndex;
+        LsgProperty link;
+        link.key = kShapeKey;
+        link.value.kind = LsgValue::Kind::LateLoaded;
+        link.value.segment = segmentIndex;
+        lsg.properties.push_back(link);
+        const int self = add(std::move(lsg));
+        graph_.nodes[static_cast<size_t>(group)].children.push_back(self);
+        if (hasMaterial)
+            attach(self, materialAttribute(shape.material));
+        if (shape.texture < 0)
+            return;
+        const int texture = textureAttribute(shape.texture, where);
+        if (texture >= 0)
+            attach(self, texture);
+    }
+
+    void addMaterials(int self, const std::vector<int>& materials, const std::string& where)
+    {
+        for (int m : materials)
+        {
+            if (m < 0 || m >= static_cast<int>(scene_.materials.size()))
+            {
+                messages_.push_back(where + ": material " + std::to_string(m) +
+                                    " does not exist; left out");
+                continue;
+            }
+            attach(self, materialAttribute(m));
+        }
+    }
+
+    int materialAttribute(int m)
+    {
+        auto found = materials_.find(m);
+        if (found != materials_.end())
+            return found->second;
+        LsgAttribute a;
+        a.kind = LsgAttribute::Kind::Material;
+        a.source = m;
+        const std::string& name = scene_.materials[static_cast<size_t>(m)].name;
+        if (!name.empty())
+            a.properties.push_back(TextProperty(kNameKey, name));
+        const int index = addAttribute(std::move(a));
+        materials_[m] = index;
+        return index;
+    }
+
+    int textureAttribute(int t, const std::string& where)
+    {
+        auto found = textures_.find(t);
+        if (found != textures_.end())
+            return found->second;
+        if (t >= static_cast<int>(scene_.textures.size()) ||
+            !ValidTexture(scene_.textures[static_cast<size_t>(t)]))
+        {
+            messages_.push_back(where + ": texture image " + std::to_string(t) +
+                                " is missing or its pixels do not match its size; left out");
+            textures_[t] = -1;
+            return -1;
+        }
+        LsgAttribute a;
+        a.kind = LsgAttribute::Kind::Texture;
+        a.source = t;
+        const std::string& name = scene_.textures[static_cast<size_t>(t)].name;
+        if (!name.empty())
+            a.properties.push_back(TextProperty(kNameKey, name));
+        const int index = addAttribute(std::move(a));
+        textures_[t] = index;
+        return index;
+    }
+
+    void prependTransform(int self, const Matrix4& transform)
+    {
+        LsgAttribute a;
+        a.kind = LsgAttribute::Kind::Transform;
+        a.transform = transform;
+        const int index = addAttribute(std::move(a));
+        std::vector<int>& attributes = graph_.nodes[static_cast<size_t>(self)].attributes;
+        attributes.insert(attributes.begin(), index);
+    }
+
+    void attach(int self, int attribute)
+    {
+        std::vector<int>& attributes = graph_.nodes[static_cast<size_t>(self)].attributes;
+        if (std::find(attributes.begin(), attributes.end(), attribute) == attributes.end())
+            attributes.push_back(attribute);
+    }
+
+    int add(LsgNode n)
+    {
+        graph_.nodes.push_back(std::move(n));
+        return static_cast<int>(graph_.nodes.size()) - 1;
+    }
+
+    int addAttribute(LsgAttribute a)
+    {
+        graph_.attributes.push_back(std::move(a));
+        return static_cast<int>(graph_.attributes.size()) - 1;
+    }
+
+    const JtScene& scene_;
+    LsgGraph& graph_;
+    std::vector<std::string>& messages_;
+    std::vector<bool> visiting_;
+    std::vector<int> placed_;     // scene node -> LSG node
+    std::vector<int> placements_; // scene node -> instances made so far
+    std::map<int, int> materials_;
+    std::map<int, int> textures_;
+};
+
+} // namespace
+
+const char* UnitsText(int units)
+{
+    static const char* const kTexts[] = {"Unknown",    "Micrometers", "Millimeters", "Centimeters",
+                                         "Decimeters", "Meters",      "Kilometers",  "Mils",
+                                         "Inches",     "Feet",        "Yards",       "Miles"};
+    if (units < 0 || units >= static_cast<int>(sizeof kTexts / sizeof kTexts[0]))
+        return kTexts[0];
+    return kTexts[units];
+}
+
+bool BuildLsgGraph(const JtScene& scene, const std::string& fileName, LsgGraph& graph,
+                   std::vector<std::string>& messages)
+{
+    graph = LsgGraph{};
+    graph.scene = &scene;
+    graph.fileName = fileName;
+    Builder builder(scene, graph, messages);
+    return builder.build();
+}
+
+} // namespace jt

@@ -1,0 +1,53 @@
+// ShapeLodWriter: encodes one shape of one LOD as a JT 8.1 vertex-based Shape LOD element.
+//
+// Polygon sets and triangle-strip sets become a Tri-Strip Set element, line-strip sets a
+// Polyline Set element and point sets a Point Set element. All of them share one layout:
+//
+//   Vertex Shape LOD Data   I16 version 1, I32 binding attributes, 4 x U8 quantization (0)
+//   I16 version 1
+//   Compressed Rep Data     I16 version 1, 3 x U8 bindings, 4 x U8 quantization (0),
+//                           primitive list (Int32 packet, null codec, Stride1 residuals),
+//                           lossless raw vertex data (I32 size, I32 -size, F32 records)
+//
+// Each vertex record holds [u v] [r g b] [nx ny nz] x y z, the bracketed groups only when
+// bound per vertex. Strips, polylines and points repeat their vertices: the format shares none.
+// Polygons are triangulated in their own plane; a convex one becomes one strip, a concave one a
+// strip per triangle. The summary (bounding box, area, counts) feeds the shape's LSG node.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/JtScene.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+
+struct EncodedShapeLod
+{
+    Guid nodeType;    // the LSG shape node's object type
+    Guid elementType; // the Shape LOD element's object type
+    int normalBinding = 0;
+    int textureBinding = 0;
+    int colourBinding = 0;
+    float bboxMin[3] = {0, 0, 0};
+    float bboxMax[3] = {0, 0, 0};
+    double area = 0.0;            // triangle area; 0 for polylines and points
+    int32_t vertexCount = 0;      // expanded vertices, the primitive list's last entry
+    int32_t triangleCount = 0;    // triangles of the strips; 0 for polylines and points
+    int32_t primitiveCount = 0;   // strips, polylines or points
+    std::vector<uint8_t> element; // the whole element, header included
+};
+
+// Encodes shape into out. fallbackColour colours the vertices of a set that came without
+// colours while the shape binds colours per vertex. Skipped primitives (a polygon with fewer
+// than three vertices or no area, a strip of fewer than three, a polyline of fewer than two, any
+// primitive with a coordinate that is not finite) are reported in messages, named after where.
+// Returns false, with a message, when nothing of the shape is left to write (the format has no
+// empty vertex shape) or the shape is too large for the format's 32-bit sizes.
+bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
+                    EncodedShapeLod& out, std::vector<std::string>& messages);
+
+} // namespace jt
