@@ -50,6 +50,9 @@ uint8_t floatToByte(float v)
     return static_cast<uint8_t>(scaled);
 }
 
+// Nesting deeper than this is refused rather than followed (the conversion recurses).
+constexpr size_t kMaxDepth = 4096;
+
 class Builder
 {
 public:
@@ -61,16 +64,26 @@ public:
     // The scene index of node, converting it (and what it places) on first visit; -1 on a cycle.
     int node(const JtkHierarchy* h)
     {
-        auto found = m_nodes.find(h);
-        if (found != m_nodes.end())
-            return found->second;
-        if (!m_onPath.insert(h).second)
+        // The path check comes first: a node still being converted is already numbered, and
+        // referring back to it would turn the scene into a cycle.
+        if (m_onPath.count(h) != 0)
         {
             m_failed = true;
             m_messages.push_back("the node \"" + h->getName().utf8() +
                                  "\" is placed inside itself; nothing written");
             return -1;
         }
+        auto found = m_nodes.find(h);
+        if (found != m_nodes.end())
+            return found->second;
+        if (m_onPath.size() >= kMaxDepth)
+        {
+            m_failed = true;
+            m_messages.push_back("the node tree is nested deeper than " +
+                                 std::to_string(kMaxDepth) + " levels; nothing written");
+            return -1;
+        }
+        m_onPath.insert(h);
         const int index = static_cast<int>(m_scene.nodes.size());
         m_scene.nodes.emplace_back();
         m_nodes[h] = index;
