@@ -15,9 +15,10 @@ struct TypeInfo
     const char* name;
 };
 
+// Never destroyed: the exit reclaim asks entities for their types after ordinary statics are gone.
 const std::map<JtkEntity::TypeID, TypeInfo>& typeTable()
 {
-    static const std::map<JtkEntity::TypeID, TypeInfo> table = {
+    static const auto* table = new std::map<JtkEntity::TypeID, TypeInfo>{
         {JtkEntity::kEntity, {0, "JtkEntity"}},
         {JtkEntity::kRefCounted, {JtkEntity::kEntity, "JtkRefCounted"}},
         {JtkEntity::kHierarchy, {JtkEntity::kRefCounted, "JtkHierarchy"}},
@@ -78,7 +79,7 @@ const std::map<JtkEntity::TypeID, TypeInfo>& typeTable()
         {JtkEntity::kCADImporter, {JtkEntity::kEntity, "JtkCADImporter"}},
         {JtkEntity::kConfig, {JtkEntity::kEntity, "JtkConfig"}},
     };
-    return table;
+    return *table;
 }
 
 // The registry of live entities. It is never destroyed, so that references dropped during static
