@@ -1,6 +1,7 @@
 #include "platform/jtk/JtkCADImporter.h"
 
 #include "platform/jtk/JtkCallLog.h"
+#include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkMessageLog.h"
 #include "platform/jtk/JtkSceneImport.h"
 #include "platform/jtk/JtkTestImages.h"
@@ -42,19 +43,21 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
 JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int size)
 {
     JtkCallLog::record("JtkCADImporter::importFromMemory", {size});
-    ++m_imports;
+    m_imports.push_back({JtkEntityFactory::initCount(), size, nullptr});
     if (buffer == nullptr || size <= 0)
     {
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: no image to read");
         return nullptr;
     }
-    return readImage(buffer, static_cast<size_t>(size), std::string());
+    JtkHierarchy* root = readImage(buffer, static_cast<size_t>(size), std::string());
+    m_imports.back().root = root;
+    return root;
 }
 
 JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
 {
     JtkCallLog::record("JtkCADImporter::importFromFile");
-    ++m_imports;
+    m_imports.push_back({JtkEntityFactory::initCount(), 0, nullptr});
     std::ifstream in(path.utf8(), std::ios::binary);
     if (!in)
     {
@@ -71,5 +74,8 @@ JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: " + p + " is empty");
         return nullptr;
     }
-    return readImage(bytes.data(), bytes.size(), dir);
+    m_imports.back().size = static_cast<long>(bytes.size());
+    JtkHierarchy* root = readImage(bytes.data(), bytes.size(), dir);
+    m_imports.back().root = root;
+    return root;
 }

@@ -10,6 +10,16 @@
 
 #include "platform/jtk/JtkHierarchy.h"
 
+#include <vector>
+
+// What one import call saw and gave (read by tests).
+struct JtkImportRecord
+{
+    int level = 0; // toolkit level during the call
+    long size = 0; // bytes offered
+    const JtkHierarchy* root = nullptr;
+};
+
 class JtkCADImporter : public JtkEntity
 {
 public:
@@ -20,11 +30,12 @@ public:
     // The root of the JT file at path, or null.
     JtkHierarchy* importFromFile(const JtkString& path);
 
-    int importCount() const { return m_imports; }
+    int importCount() const { return static_cast<int>(m_imports.size()); }
+    const std::vector<JtkImportRecord>& imports() const { return m_imports; }
 
 private:
     friend class JtkEntityFactory;
     JtkCADImporter() = default;
 
-    int m_imports = 0;
+    std::vector<JtkImportRecord> m_imports;
 };

@@ -44,7 +44,7 @@ void JtkMessageLog::post(int stream, const std::string& text)
         std::lock_guard<std::mutex> lock(s.mutex);
         s.messages.push_back({stream, text});
     }
-    if ((JtkInfo::getFilter() & stream) != 0)
+    if ((JtkInfo::getFilter() & stream) == 0)
         std::fprintf(stderr, "jtk %s: %s\n", streamName(stream), text.c_str());
 }
 

@@ -61,6 +61,18 @@ int JtkTexImage::setImage(int width, int height, int channelFormat, const float*
     return 1;
 }
 
+int JtkTexImage::setChannelFormat(int format)
+{
+    m_channelFormat = format;
+    return 1;
+}
+
+int JtkTexImage::setComponentType(int type)
+{
+    m_componentType = type;
+    return 1;
+}
+
 int JtkTexImage::getImageDescription(JtkTexImageDescription* description) const
 {
     if (description == nullptr)

@@ -31,6 +31,11 @@ public:
     int setImage(int width, int height, int channelFormat, const uint8_t* bytes);
     int setImage(int width, int height, int channelFormat, const float* floats);
 
+    // Change only what the format queries answer (setImage sets both from the pixels): for an
+    // image that declares a format the toolkit cannot deliver. Return 1.
+    int setChannelFormat(int format);
+    int setComponentType(int type);
+
     int getChannelFormat() const { return m_channelFormat; }
     int getComponentType() const { return m_componentType; }
     int getWidth() const { return m_width; }

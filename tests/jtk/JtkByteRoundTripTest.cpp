@@ -322,6 +322,9 @@ TEST_F(JtkImporterTest, ARegisteredImageAnswersItsRoot)
     JtkCADImporter* importer = F::createCADImporter();
     JtkHierarchy* root = importer->importFromMemory(image.data(), 4);
     EXPECT_EQ(root, part);
+    ASSERT_EQ(importer->imports().size(), 1u);
+    EXPECT_EQ(importer->imports()[0].level, 1);
+    EXPECT_EQ(importer->imports()[0].root, part);
     root->ref();
     root->unref();
     EXPECT_TRUE(JtkTesting::isLive(part)); // the registration still keeps it

@@ -73,21 +73,26 @@ TEST_F(JtkLifecycleTest, EnvironmentOptionsAreProcessWideAndObservable)
 
 TEST_F(JtkLifecycleTest, FiltersAccumulateAndDecideWhatIsEchoed)
 {
-    EXPECT_EQ(JtkTesting::filter(), 0);
-    for (int s : {0x1, 0x10, 0x100, 0x1000})
-        JtkInfo::setFilter(s);
-    EXPECT_EQ(JtkTesting::filterLog(), (std::vector<int>{0x1, 0x10, 0x100, 0x1000}));
-    EXPECT_EQ(JtkTesting::filter(), 0x1111);
+    auto echoedOf = [](int stream, const char* text)
+    {
+        ::testing::internal::CaptureStderr();
+        JtkMessageLog::post(stream, text);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    EXPECT_NE(echoedOf(JtkMessageLog::kWarning, "loud").find("loud"), std::string::npos);
 
-    JtkTesting::reset();
-    JtkInfo::setFilter(JtkMessageLog::kError);
-    ::testing::internal::CaptureStderr();
-    JtkMessageLog::post(JtkMessageLog::kError, "shown");
-    JtkMessageLog::post(JtkMessageLog::kWarning, "kept quiet");
-    const std::string echoed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(echoed.find("shown"), std::string::npos);
-    EXPECT_EQ(echoed.find("kept quiet"), std::string::npos);
-    EXPECT_TRUE(JtkTesting::hasMessage("kept quiet")); // the log keeps every message
+    JtkInfo::setFilter(0x10);
+    EXPECT_EQ(echoedOf(JtkMessageLog::kWarning, "quiet warning"), "");
+    EXPECT_NE(echoedOf(JtkMessageLog::kError, "still shown").find("still shown"),
+              std::string::npos);
+    for (int s : {0x1, 0x100, 0x1000})
+        JtkInfo::setFilter(s);
+    EXPECT_EQ(echoedOf(JtkMessageLog::kError, "quiet error"), "");
+    EXPECT_EQ(JtkTesting::filterLog(), (std::vector<int>{0x10, 0x1, 0x100, 0x1000}));
+    EXPECT_EQ(JtkTesting::filter(), 0x1111);
+    // The log keeps every message whatever the filter.
+    EXPECT_TRUE(JtkTesting::hasMessage("quiet warning"));
+    EXPECT_TRUE(JtkTesting::hasMessage("quiet error"));
 }
 
 TEST_F(JtkLifecycleTest, SequenceSourceCanBeShared)
