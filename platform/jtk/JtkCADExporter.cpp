@@ -1,0 +1,246 @@
+#include "platform/jtk/JtkCADExporter.h"
+
+#include "platform/jtk/JtkCallLog.h"
+#include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEnvironment.h"
+#include "platform/jtk/JtkMemory.h"
+#include "platform/jtk/JtkMessageLog.h"
+#include "platform/jtk/JtkSanitizeString.h"
+#include "platform/jtk/JtkSceneExport.h"
+#include "platform/jtk/JtkSwitchboard.h"
+#include "platform/jtk/format/JtWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+const char* versionText(int version)
+{
+    switch (version)
+    {
+    case JtkCADExporter::kVersion81:
+        return "JT 8.1";
+    case JtkCADExporter::kVersion95:
+        return "JT 9.5";
+    case JtkCADExporter::kVersion100:
+        return "JT 10.0";
+    case JtkCADExporter::kVersion105:
+        return "JT 10.5";
+    default:
+        return "unknown";
+    }
+}
+
+void postAll(const std::vector<std::string>& messages, int stream)
+{
+    for (const std::string& m : messages)
+        JtkMessageLog::post(stream, "JT writer: " + m);
+}
+
+} // namespace
+
+int JtkCADExporter::setOption(Options value)
+{
+    JtkCallLog::record("JtkCADExporter::setOption", {value});
+    m_optionLog.push_back(value);
+    switch (value)
+    {
+    case kVersion81:
+    case kVersion95:
+    case kVersion100:
+    case kVersion105:
+        m_version = value;
+        return 1;
+    case kMonolithic:
+    case kPerPart:
+    case kFullShatter:
+        m_structure = value;
+        return 1;
+    case kTessellationOnly:
+    case kBrepAndTessellation:
+    case kBrepOnly:
+        m_geometry = value;
+        return 1;
+    case kJtBrep:
+    case kXtBrep:
+        m_brepKind = value;
+        return 1;
+    default:
+        JtkMessageLog::post(JtkMessageLog::kWarning, "JtkCADExporter: unknown option value " +
+                                                         std::to_string(value) + " ignored");
+        return 0;
+    }
+}
+
+JtkCADExporter::Options JtkCADExporter::getOption(int selector) const
+{
+    JtkCallLog::record("JtkCADExporter::getOption", {selector});
+    switch (selector)
+    {
+    case kStructureSelector:
+        return m_structure;
+    case kGeometrySelector:
+        return m_geometry;
+    case kVersionSelector:
+        return m_version;
+    case kBrepKindSelector:
+        return m_brepKind;
+    default:
+        JtkMessageLog::post(JtkMessageLog::kWarning,
+                            "JtkCADExporter: unknown option selector " + std::to_string(selector));
+        return 0;
+    }
+}
+
+int JtkCADExporter::setOutputDirectory(const JtkString& directory)
+{
+    JtkCallLog::record("JtkCADExporter::setOutputDirectory");
+    m_directory = directory;
+    return 1;
+}
+
+JtkExportRecord JtkCADExporter::startRecord(bool toBuffer, const JtkHierarchy* root) const
+{
+    JtkExportRecord record;
+    record.toBuffer = toBuffer;
+    record.level = JtkEntityFactory::initCount();
+    int option28 = 0;
+    JtkEnvironment::getOption(28, option28);
+    record.option28 = option28;
+    record.root = root;
+    record.directory = m_directory.utf8();
+    return record;
+}
+
+bool JtkCADExporter::writeImage(JtkHierarchy* root, std::vector<unsigned char>& bytes) const
+{
+    if (root == nullptr)
+    {
+        JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: no root node to export");
+        return false;
+    }
+    if (m_version != kVersion81)
+    {
+        JtkMessageLog::post(JtkMessageLog::kError,
+                            "JtkCADExporter: version option " + std::to_string(m_version) + " (" +
+                                versionText(m_version) +
+                                ") cannot be written yet; only 19 (JT 8.1) is; nothing written");
+        return false;
+    }
+    if (m_structure != kMonolithic)
+    {
+        JtkMessageLog::post(
+            JtkMessageLog::kError,
+            "JtkCADExporter: structure option " + std::to_string(m_structure) +
+                (m_structure == kPerPart ? " (one file per part)" : " (one file per node)") +
+                " is not supported yet; only 1 (monolithic) is; nothing written");
+        return false;
+    }
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    if (!JtkSceneExport::build(root, scene, messages))
+    {
+        postAll(messages, JtkMessageLog::kError);
+        return false;
+    }
+    postAll(messages, JtkMessageLog::kWarning);
+    messages.clear();
+    jt::WriteOptions options;
+    options.version = m_version;
+    if (!jt::WriteJt(scene, options, bytes, messages))
+    {
+        if (!messages.empty())
+        {
+            std::vector<std::string> warnings(messages.begin(), messages.end() - 1);
+            postAll(warnings, JtkMessageLog::kWarning);
+            postAll({messages.back()}, JtkMessageLog::kError);
+        }
+        bytes.clear();
+        return false;
+    }
+    postAll(messages, JtkMessageLog::kWarning);
+    return true;
+}
+
+int JtkCADExporter::exportToFile(JtkHierarchy* root)
+{
+    JtkCallLog::record("JtkCADExporter::exportToFile");
+    JtkExportRecord record = startRecord(false, root);
+    const std::string name =
+        JtkSanitizeString::fileName(root != nullptr ? root->getName() : JtkString());
+    record.path = record.directory.empty() ? name : record.directory + "/" + name;
+    const int forced = JtkSwitchboard::forcedExportResult();
+    if (forced >= 0)
+    {
+        record.result = forced;
+        m_exports.push_back(record);
+        return forced;
+    }
+    std::vector<unsigned char> bytes;
+    if (writeImage(root, bytes))
+    {
+        FILE* f = std::fopen(record.path.c_str(), "wb");
+        if (f == nullptr)
+        {
+            JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: cannot open " +
+                                                           record.path +
+                                                           " for writing: " + std::strerror(errno));
+        }
+        else
+        {
+            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            const bool closed = std::fclose(f) == 0;
+            if (written && closed)
+                record.result = 1;
+            else
+                JtkMessageLog::post(JtkMessageLog::kError,
+                                    "JtkCADExporter: writing " + record.path + " failed");
+        }
+    }
+    m_exports.push_back(record);
+    return record.result;
+}
+
+int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, int& length)
+{
+    JtkCallLog::record("JtkCADExporter::exportToBuffer");
+    buffer = nullptr;
+    length = 0;
+    JtkExportRecord record = startRecord(true, root);
+    if (JtkSwitchboard::emptyBufferForced())
+    {
+        buffer = static_cast<unsigned char*>(JtkMemory::allocate(1));
+        record.result = 1;
+        m_exports.push_back(record);
+        return 1;
+    }
+    const int forced = JtkSwitchboard::forcedExportResult();
+    if (forced >= 0)
+    {
+        record.result = forced;
+        m_exports.push_back(record);
+        return forced;
+    }
+    std::vector<unsigned char> bytes;
+    if (writeImage(root, bytes))
+    {
+        if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        {
+            JtkMessageLog::post(JtkMessageLog::kError,
+                                "JtkCADExporter: the image is too large for a buffer");
+        }
+        else
+        {
+            buffer = static_cast<unsigned char*>(JtkMemory::allocate(bytes.size()));
+            std::memcpy(buffer, bytes.data(), bytes.size());
+            length = static_cast<int>(bytes.size());
+            record.result = 1;
+        }
+    }
+    m_exports.push_back(record);
+    return record.result;
+}

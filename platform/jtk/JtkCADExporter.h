@@ -1,0 +1,103 @@
+// JtkCADExporter: writes a scene (a JtkHierarchy and everything below it) as a JT file or a JT
+// image in memory, through the JT file layer.
+//
+// Options. One setter takes a value, and the value says which option it sets:
+//   version    19 JT 8.1, 21 JT 9.5, 23 JT 10.0, 25 JT 10.5            (selector 4, default 19)
+//   structure  1 monolithic (one file), 2 one file per part, 3 one file per node
+//                                                                       (selector 2, default 1)
+//   geometry   9 tessellation only, 10 B-rep and tessellation, 11 B-rep only
+//                                                                       (selector 3, default 10)
+//   B-rep kind 61 JT B-rep, 62 XT B-rep                                 (selector 20, default 61)
+// An unknown value is ignored and reported. Only what the file layer can produce is written:
+// version 19 and structure 1 for now; any other choice makes the export fail with a message that
+// names it, and nothing is written under another version's name.
+//
+// File name: the root node's name, sanitised (JtkSanitizeString), then ".jt"; "untitled.jt" for
+// an empty name; written in the output directory (the current folder when it is empty).
+//
+// The exporter keeps no scene and no buffer after a call returns. It is not reference counted:
+// the toolkit owns it until the process ends.
+#pragma once
+
+#include "platform/jtk/JtkHierarchy.h"
+
+#include <string>
+#include <vector>
+
+// What one export call saw and did (read by tests).
+struct JtkExportRecord
+{
+    bool toBuffer = false;
+    int level = 0;    // toolkit level during the call
+    int option28 = 0; // environment option 28 during the call
+    const JtkHierarchy* root = nullptr;
+    std::string directory;
+    std::string path; // the file written (or that would have been written)
+    int result = 0;
+};
+
+class JtkCADExporter : public JtkEntity
+{
+public:
+    using Options = int;
+
+    enum : int
+    {
+        kStructureSelector = 2,
+        kGeometrySelector = 3,
+        kVersionSelector = 4,
+        kBrepKindSelector = 20
+    };
+    enum : int
+    {
+        kMonolithic = 1,
+        kPerPart = 2,
+        kFullShatter = 3,
+        kTessellationOnly = 9,
+        kBrepAndTessellation = 10,
+        kBrepOnly = 11,
+        kVersion81 = 19,
+        kVersion95 = 21,
+        kVersion100 = 23,
+        kVersion105 = 25,
+        kJtBrep = 61,
+        kXtBrep = 62
+    };
+
+    TypeID typeID() const override { return kCADExporter; }
+
+    // Returns 1 when value belongs to an option, else 0 (ignored and reported).
+    int setOption(Options value);
+    // The value of the option selector names (its default when never set); 0 and a report for
+    // an unknown selector.
+    Options getOption(int selector) const;
+
+    int setOutputDirectory(const JtkString& directory);
+    const JtkString& getOutputDirectory() const { return m_directory; }
+
+    // Writes root to its file. Returns 1 on success.
+    int exportToFile(JtkHierarchy* root);
+    // Writes root to a new toolkit buffer that the caller releases with
+    // JtkEntityFactory::deleteMemory. Returns 1 on success (buffer and length filled); on
+    // failure buffer is null and length 0.
+    int exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, int& length);
+
+    // Every value setOption received, in order; the exports made.
+    const std::vector<Options>& optionLog() const { return m_optionLog; }
+    const std::vector<JtkExportRecord>& exports() const { return m_exports; }
+
+private:
+    friend class JtkEntityFactory;
+    JtkCADExporter() = default;
+    // Builds the image of root into bytes; false (reported) when it cannot be written.
+    bool writeImage(JtkHierarchy* root, std::vector<unsigned char>& bytes) const;
+    JtkExportRecord startRecord(bool toBuffer, const JtkHierarchy* root) const;
+
+    Options m_version = kVersion81;
+    Options m_structure = kMonolithic;
+    Options m_geometry = kBrepAndTessellation;
+    Options m_brepKind = kJtBrep;
+    JtkString m_directory;
+    std::vector<Options> m_optionLog;
+    std::vector<JtkExportRecord> m_exports;
+};

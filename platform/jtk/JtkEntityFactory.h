@@ -1,0 +1,103 @@
+// JtkEntityFactory: starts and stops the toolkit, makes every entity, and takes back the memory
+// the toolkit hands out.
+//
+// Level: init raises the level by one and fini lowers it (never below 0). Creation works only
+// at level 1 or more; below it every create... answers null and the refusal is logged. The level
+// does not decide how long entities live: they live by their reference counts, and whatever is
+// still alive when the process ends is freed then.
+//
+// Every create... answers a new, unreferenced entity or null (also when a test switched the
+// function off, see JtkTesting). The id arguments are kept for the calling convention only.
+#pragma once
+
+#include "platform/jtk/JtkAssembly.h"
+#include "platform/jtk/JtkBrep.h"
+#include "platform/jtk/JtkEntityList.h"
+#include "platform/jtk/JtkInstance.h"
+#include "platform/jtk/JtkLineStripSet.h"
+#include "platform/jtk/JtkMaterial.h"
+#include "platform/jtk/JtkPart.h"
+#include "platform/jtk/JtkPointSet.h"
+#include "platform/jtk/JtkPolygonSet.h"
+#include "platform/jtk/JtkPrimShape.h"
+#include "platform/jtk/JtkProperty.h"
+#include "platform/jtk/JtkTexImage.h"
+#include "platform/jtk/JtkTransform.h"
+#include "platform/jtk/JtkTriStripSet.h"
+#include "platform/jtk/JtkXTMaterial.h"
+
+#include <cstdint>
+
+class JtkCADExporter;
+class JtkCADImporter;
+class JtkConfig;
+class JtkLayerManager;
+
+class JtkEntityFactory
+{
+public:
+    // Lifecycle. init returns 1; fini returns 1 (at level 0 it changes nothing).
+    static int init(int parasolidOption = 1, int environmentOption = 0, const char* path = nullptr);
+    static int fini();
+    static int initCount();
+
+    // Nodes.
+    static JtkPart* createPart(const JtkString& name, int flags = 0, int id = -1);
+    static JtkAssembly* createAssembly(const JtkString& name, int flags = 0, int id = -1);
+    static JtkInstance* createInstance(JtkHierarchy* original, int id = -1);
+
+    // B-rep.
+    static JtkBrep* createBrep(int id = -1);
+    static JtkRegion* createRegion(int id = -1);
+    static JtkShell* createShell(int id = -1);
+    static JtkWire* createWire(int id = -1);
+
+    // Shapes, with their normal, colour and texture bindings (0 none, 1 per vertex).
+    static JtkPolygonSet* createPolygonSet(JtkShape::Binding normal, JtkShape::Binding colour,
+                                           JtkShape::Binding texture);
+    static JtkTriStripSet* createTriStripSet(JtkShape::Binding normal, JtkShape::Binding colour,
+                                             JtkShape::Binding texture);
+    static JtkLineStripSet* createLineStripSet(JtkShape::Binding normal = 0,
+                                               JtkShape::Binding colour = 0,
+                                               JtkShape::Binding texture = 0);
+    static JtkPointSet* createPointSet(JtkShape::Binding normal = 0, JtkShape::Binding colour = 0,
+                                       JtkShape::Binding texture = 0);
+    static JtkPrimShape* createPrimShape(const JtkString& kindName, JtkPrimShape::Binding colour,
+                                         JtkPrimShape::Binding texture);
+
+    // Attributes and values.
+    static JtkMaterial* createMaterial(JtkAttrib::JtkFieldInheritanceType inheritance = 1);
+    static JtkXTMaterial* createXTMaterial();
+    static JtkTexImage* createTexImage();
+    static JtkTexImageDescription* createTexImageDescription();
+    // 16 doubles, column-major; null gives the identity.
+    static JtkTransform* createTransform(const double elements[16]);
+
+    static JtkProperty* createProperty(const JtkString& key, const JtkString& text, int a = 1,
+                                       int b = 1);
+    static JtkProperty* createProperty(const JtkString& key, int value, int a = 1, int b = 1);
+    static JtkProperty* createProperty(const JtkString& key, float value, int a = 1, int b = 1);
+    // Month 0-11.
+    static JtkProperty* createProperty(const JtkString& key, int16_t year, int16_t month,
+                                       int16_t day, int16_t hour, int16_t minute, int16_t second,
+                                       int a = 1, int b = 1, int c = 0);
+
+    static JtkEntityList* createEntityList(int flags = 0);
+
+    // Toolkit-owned objects (not reference counted; released when the process ends).
+    static JtkCADExporter* createCADExporter();
+    static JtkCADImporter* createCADImporter();
+    static JtkConfig* createConfig();
+    static JtkLayerManager* getLayerManager();
+
+    // Takes back memory the toolkit handed out. Null is ignored; a pointer the toolkit did not
+    // hand out, or one already released, is reported and left alone. Returns 1 when released.
+    static int deleteMemory(void* buffer);
+
+    // Test seams: init and fini calls since the last reset, the init arguments, and the number
+    // of creations refused because the toolkit was not started.
+    static int initCalls();
+    static int finiCalls();
+    static int refusedBelowLevelOne();
+    static void resetLifecycle();
+};

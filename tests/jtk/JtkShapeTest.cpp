@@ -1,0 +1,144 @@
+#include "platform/jtk/JtkEntityPtr.h"
+
+#include "JtkTestFixture.h"
+
+namespace
+{
+
+using JtkShapeTest = JtkTest;
+using F = JtkEntityFactory;
+
+struct SetArrays
+{
+    float* v = nullptr;
+    float* n = nullptr;
+    float* c = nullptr;
+    float* t = nullptr;
+    int nv = -1, nn = -1, nc = -1, nt = -1;
+    int result = -1;
+
+    SetArrays(const JtkShape& shape, int index)
+    {
+        result = shape.getSet(index, v, nv, n, nn, c, nc, t, nt);
+    }
+    ~SetArrays()
+    {
+        for (float* p : {v, n, c, t})
+            JtkEntityFactory::deleteMemory(p);
+    }
+};
+
+TEST_F(JtkShapeTest, AddPolygonCopiesItsArraysAndGetSetHandsOutFreshCopies)
+{
+    JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 1, 0));
+    float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    float normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    float colours[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(set->addPolygon(positions, 3, normals, 3, colours, 3, nullptr, 0, 0), 1);
+    positions[0] = 42; // the toolkit kept its own copy
+    ASSERT_EQ(set->addPolygon(positions, 3, normals, 3, nullptr, 0, nullptr, 0, 0), 1);
+
+    int nb, cb, tb;
+    set->getBindings(nb, cb, tb);
+    EXPECT_EQ((std::array<int, 3>{nb, cb, tb}), (std::array<int, 3>{1, 1, 0}));
+    ASSERT_EQ(set->numSets(), 2);
+
+    const size_t before = JtkTesting::outstandingBuffers();
+    {
+        SetArrays first(*set, 0);
+        EXPECT_EQ(first.result, 1);
+        EXPECT_EQ(first.nv, 3);
+        EXPECT_EQ(first.nn, 3);
+        EXPECT_EQ(first.nc, 3);
+        EXPECT_EQ(first.nt, 0);
+        EXPECT_EQ(first.v[0], 0);
+        EXPECT_EQ(first.c[4], 1);
+        EXPECT_EQ(first.t, nullptr);
+        EXPECT_EQ(JtkTesting::outstandingBuffers(), before + 3);
+
+        SetArrays second(*set, 1);
+        EXPECT_EQ(second.v[0], 42);
+        EXPECT_EQ(second.nc, 0);
+        EXPECT_EQ(second.c, nullptr);
+    }
+    EXPECT_EQ(JtkTesting::outstandingBuffers(), before);
+
+    SetArrays outOfRange(*set, 2);
+    EXPECT_EQ(outOfRange.result, 0);
+    EXPECT_EQ(outOfRange.v, nullptr);
+    EXPECT_EQ(outOfRange.nv, 0);
+}
+
+TEST_F(JtkShapeTest, MalformedSetsAreRefused)
+{
+    JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 0, 0));
+    const float v[3] = {1, 2, 3};
+    EXPECT_EQ(set->addPolygon(nullptr, 3, nullptr, 0, nullptr, 0), 0); // missing array
+    EXPECT_EQ(set->addPolygon(v, -1, nullptr, 0, nullptr, 0), 0);      // negative count
+    EXPECT_EQ(set->addPolygon(v, 1, nullptr, 2, nullptr, 0), 0);       // normals promised
+    EXPECT_EQ(set->numSets(), 0);
+    EXPECT_TRUE(JtkTesting::hasMessage("JtkPolygonSet: a set with a negative count"));
+}
+
+TEST_F(JtkShapeTest, PointSetsTakeTheAddPolygonArgumentShape)
+{
+    JtkEntityPtr<JtkPointSet> points(F::createPointSet());
+    const float p[3] = {1.5f, -2.0f, 1e-9f};
+    EXPECT_EQ(points->addPoints(p, 1, nullptr, 0, nullptr, 0, nullptr, 0, 0), 1);
+    SetArrays got(*points, 0);
+    EXPECT_EQ(got.nv, 1);
+    EXPECT_EQ(got.v[2], 1e-9f);
+
+    JtkMaterial* m = F::createMaterial(1);
+    JtkMaterial* out = nullptr;
+    EXPECT_EQ(points->getMaterial(out), 0);
+    EXPECT_EQ(out, nullptr);
+    points->setMaterial(m);
+    EXPECT_NE(points->getMaterial(out), 0);
+    EXPECT_EQ(out, m);
+}
+
+TEST_F(JtkShapeTest, StripsAndPolylinesKeepTextureCoordinatesAndImages)
+{
+    JtkEntityPtr<JtkTriStripSet> strips(F::createTriStripSet(1, 0, 1));
+    const float v[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    strips->addStrip(v, 4, v, 4, nullptr, 0, uv, 4, 0);
+    JtkTexImage* image = F::createTexImage();
+    strips->setTexImage(image);
+    JtkTexImage* got = nullptr;
+    strips->getTexImage(got);
+    EXPECT_EQ(got, image);
+    SetArrays set(*strips, 0);
+    EXPECT_EQ(set.nt, 4);
+    EXPECT_EQ(set.t[5], 1);
+
+    JtkEntityPtr<JtkLineStripSet> lines(F::createLineStripSet());
+    lines->addPolyline(v, 4, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(lines->numSets(), 1);
+    JtkTexImage* none = image;
+    lines->getTexImage(none);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(JtkShapeTest, PrimitiveShapeSetsCarryThreeArrays)
+{
+    JtkEntityPtr<JtkPrimShape> prim(F::createPrimShape("JtkPrimCylinder", 1, 0));
+    const float params[7] = {0, 0, 0, 0, 0, 1, 0.5f};
+    const float colour[3] = {1, 0, 0};
+    ASSERT_EQ(prim->addSet(params, 7, colour, 1, nullptr, 0), 1);
+    EXPECT_EQ(prim->addSet(nullptr, 7, nullptr, 0, nullptr, 0), 0);
+    float *a, *b, *c;
+    int na, nb, nc;
+    ASSERT_EQ(prim->getSet(0, a, na, b, nb, c, nc), 1);
+    EXPECT_EQ(na, 7);
+    EXPECT_EQ(nb, 1);
+    EXPECT_EQ(nc, 0);
+    EXPECT_EQ(a[6], 0.5f);
+    EXPECT_EQ(c, nullptr);
+    JtkEntityFactory::deleteMemory(a);
+    JtkEntityFactory::deleteMemory(b);
+    EXPECT_EQ(JtkTesting::badReleases(), 0u);
+}
+
+} // namespace
