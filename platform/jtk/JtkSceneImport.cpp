@@ -112,8 +112,9 @@ private:
         if (!n.name.empty())
             instance->setName(JtkString::fromUtf8(n.name));
         instance->setTransform(transform(n.transform));
-        if (n.kind == jt::Node::Kind::Instance)
-            properties(n, *instance);
+        if (n.kind != jt::Node::Kind::Instance)
+            return instance; // a part or assembly placed again: its index still names itself
+        properties(n, *instance);
         m_placements[static_cast<size_t>(index)] = instance.get();
         return instance;
     }

@@ -184,7 +184,9 @@ TEST_F(JtkSceneConversionTest, ANodePlacedDirectlyTwiceGetsAnInstanceWithItsOwnT
     jt::Node top;
     top.kind = jt::Node::Kind::Assembly;
     top.children = {1, 1};
+    top.overrides = {{0, {1}}}; // names the part itself, not its second placement
     scene.nodes = {top, partNode("p", 5)};
+    scene.materials.resize(1);
     scene.root = 0;
     std::vector<std::string> messages;
     JtkEntityPtr<JtkHierarchy> root(JtkSceneImport::build(scene, messages));
@@ -194,6 +196,9 @@ TEST_F(JtkSceneConversionTest, ANodePlacedDirectlyTwiceGetsAnInstanceWithItsOwnT
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->getOriginal(), assembly->getChild(0));
     EXPECT_EQ(instance->getTransform()->elements()[12], 5);
+    auto* material = dynamic_cast<JtkMaterial*>(assembly->getAttrib(0));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getReference(0)->getPath()->getEntity(0), assembly->getChild(0));
 }
 
 TEST_F(JtkSceneConversionTest, ASinglePartSceneImportsAsAPart)
