@@ -28,6 +28,16 @@ protected:
     E* exporter = nullptr;
 };
 
+TEST_F(JtkExporterTest, TheLastExporterMadeIsKnownToTests)
+{
+    EXPECT_EQ(JtkTesting::lastExporter(), exporter);
+    E* second = F::createCADExporter();
+    EXPECT_EQ(JtkTesting::lastExporter(), second);
+    JtkTesting::failCreate("createCADExporter");
+    EXPECT_EQ(F::createCADExporter(), nullptr);
+    EXPECT_EQ(JtkTesting::lastExporter(), second) << "a refused creation changes nothing";
+}
+
 TEST_F(JtkExporterTest, DefaultsAnswerBySelector)
 {
     EXPECT_EQ(exporter->getOption(E::kVersionSelector), 19);
