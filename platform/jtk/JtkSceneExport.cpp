@@ -51,7 +51,7 @@ uint8_t floatToByte(float v)
 }
 
 // Nesting deeper than this is refused rather than followed (the conversion recurses).
-constexpr size_t kMaxDepth = 4096;
+constexpr size_t kMaxDepth = 1000;
 
 class Builder
 {

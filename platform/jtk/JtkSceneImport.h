@@ -28,5 +28,5 @@ public:
     static JtkHierarchy* build(const jt::JtScene& scene, std::vector<std::string>& messages);
 
     // Nesting deeper than this is refused rather than followed.
-    static constexpr int kMaxDepth = 4096;
+    static constexpr int kMaxDepth = 1000;
 };
