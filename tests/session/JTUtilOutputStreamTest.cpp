@@ -204,8 +204,7 @@ TEST_F(OutputStreamTest, AnXtWriteRunsInItsOwnSessionWithOption28Set)
               (std::vector<std::string>{"init(1,0,0)", "GetCharactersToBeSanitized()",
                                         "SetCharactersToBeSanitized()", "setOutputDirectory()",
                                         "getOption(28,5)", "setOption(28,1)", "exportToFile()",
-                                        // the exporter's own record of the option
-                                        "getOption(28,1)", "setOption(28,5)", "fini()"}));
+                                        "setOption(28,5)", "fini()"}));
     const JtkExportRecord& record = JtkTesting::lastExporter()->exports().back();
     EXPECT_EQ(record.level, 2);
     EXPECT_EQ(record.option28, 1);
