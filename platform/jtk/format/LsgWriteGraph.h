@@ -1,7 +1,7 @@
-// LsgGraph: the Logical Scene Graph that the writer builds from a JtScene before any byte is
+// WriteGraph: the Logical Scene Graph that the writer builds from a JtScene before any byte is
 // written, and the two steps around it.
 //
-// BuildLsgGraph shapes the scene the way real producers shape JT files:
+// BuildWriteGraph shapes the scene the way real producers shape JT files:
 //
 //   Partition (file root) -> Meta Data (assembly) -> Instance [transform, materials] -> ...
 //   Part -> Range LOD -> Group (LOD 0) -> Shape nodes [material, texture]
@@ -30,7 +30,7 @@
 namespace jt
 {
 
-struct LsgValue
+struct WriteValue
 {
     enum class Kind
     {
@@ -48,13 +48,13 @@ struct LsgValue
     int segment = -1;
 };
 
-struct LsgProperty
+struct WriteProperty
 {
     std::string key;
-    LsgValue value;
+    WriteValue value;
 };
 
-struct LsgAttribute
+struct WriteAttribute
 {
     enum class Kind
     {
@@ -65,10 +65,10 @@ struct LsgAttribute
     Kind kind = Kind::Material;
     int source = -1;               // material or texture index in the scene
     Matrix4 transform = kIdentity; // Kind::Transform
-    std::vector<LsgProperty> properties;
+    std::vector<WriteProperty> properties;
 };
 
-struct LsgNode
+struct WriteNode
 {
     enum class Kind
     {
@@ -81,23 +81,23 @@ struct LsgNode
         Shape
     };
     Kind kind = Kind::Group;
-    std::vector<int> children;   // LsgGraph::nodes
-    std::vector<int> attributes; // LsgGraph::attributes
-    std::vector<LsgProperty> properties;
-    int segment = -1; // Kind::Shape: index into LsgGraph::shapes
+    std::vector<int> children;   // WriteGraph::nodes
+    std::vector<int> attributes; // WriteGraph::attributes
+    std::vector<WriteProperty> properties;
+    int segment = -1; // Kind::Shape: index into WriteGraph::shapes
 };
 
-struct ShapeSegment
+struct WriteShapeSegment
 {
     EncodedShapeLod lod;
     int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
 };
 
-struct LsgGraph
+struct WriteGraph
 {
-    std::vector<LsgNode> nodes; // nodes[0] is the root partition
-    std::vector<LsgAttribute> attributes;
-    std::vector<ShapeSegment> shapes;
+    std::vector<WriteNode> nodes; // nodes[0] is the root partition
+    std::vector<WriteAttribute> attributes;
+    std::vector<WriteShapeSegment> shapes;
     const JtScene* scene = nullptr;
     std::string fileName; // the partition's file name
 };
@@ -106,11 +106,11 @@ struct LsgGraph
 // that would make a cycle, a degenerate polygon, an invalid texture) are dropped and reported in
 // messages. Returns false, with the reason as the last message, when the scene has no valid
 // root.
-bool BuildLsgGraph(const JtScene& scene, const std::string& fileName, LsgGraph& graph,
-                   std::vector<std::string>& messages);
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages);
 
 // The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
-std::vector<uint8_t> WriteLsg(const LsgGraph& graph, const std::vector<Guid>& shapeSegmentIds);
+std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds);
 
 // The segment type of the shape LOD segment of LOD level: 7 for LOD 0 up to 16, which also
 // serves every level beyond 9.
