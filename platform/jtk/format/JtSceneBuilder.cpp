@@ -468,7 +468,6 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
     const LsgNode& top = doc.root();
     if (top.kind != LsgNodeKind::Partition)
         messages_.push_back("the scene graph does not start with a partition node");
-    // A file that holds a single part is that part.
     std::vector<int32_t> kids;
     for (int32_t id : top.children)
     {
@@ -476,9 +475,15 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
         if (k && !k->ignored())
             kids.push_back(id);
     }
+    // A file that holds a single part is that part; a file that holds a single assembly (and
+    // places it nowhere) is that assembly.
     const LsgNode* only = kids.size() == 1 ? doc.graph().node(kids.front()) : nullptr;
-    root =
-        only && only->kind == LsgNodeKind::Part ? mapNode(c, only->id, 1) : mapNode(c, top.id, 0);
+    bool unplaced = top.attributes.empty();
+    bool single =
+        only &&
+        (only->kind == LsgNodeKind::Part ||
+         (unplaced && (only->kind == LsgNodeKind::MetaData || only->kind == LsgNodeKind::Group)));
+    root = single ? mapNode(c, only->id, 1) : mapNode(c, top.id, 0);
     if (!path.empty())
         openFiles_.pop_back();
     if (!c.error.empty())

@@ -47,6 +47,7 @@ enum class LsgShapeKind
 struct LsgNode
 {
     int32_t id = 0;
+    Guid type; // the element's object type
     LsgNodeKind kind = LsgNodeKind::Base;
     LsgShapeKind shapeKind = LsgShapeKind::Base; // kind == Shape
     uint32_t flags = 0;                          // bit 0: ignored by traversals

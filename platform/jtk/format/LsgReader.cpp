@@ -127,6 +127,7 @@ bool readIdList(FieldReader& in, std::vector<int32_t>& ids, const char* field)
 
 bool readNode(FieldReader& in, const NodeType& t, LsgNode& node)
 {
+    node.type = *t.type;
     node.kind = t.kind;
     node.shapeKind = t.shape;
     node.id = in.i32("object ID");

@@ -1,0 +1,97 @@
+// JtTestFile: builds small JT 8.1 files byte by byte for the reader's tests, following the
+// format's minimal recipes (one part with one tri-strip mesh; an assembly placing one part
+// twice), with switches for the variations real producers show (byte order, codecs, vertex
+// storage, end markers, base types, NUL-terminated strings, out-of-range shininess...).
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jttest
+{
+
+// Appends JT scalars in a chosen byte order.
+class ByteWriter
+{
+public:
+    explicit ByteWriter(bool littleEndian = true) : little_(littleEndian) {}
+
+    void u8(uint8_t v) { bytes.push_back(v); }
+    void i16(int16_t v) { scalar(static_cast<uint16_t>(v)); }
+    void u16(uint16_t v) { scalar(v); }
+    void i32(int32_t v) { scalar(static_cast<uint32_t>(v)); }
+    void u32(uint32_t v) { scalar(v); }
+    void f32(float v);
+    void guid(const jt::Guid& g);
+    void mbString(const std::string& ascii, bool nulTerminated = false);
+    void raw(const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
+    void patchI32(size_t at, int32_t v);
+    size_t size() const { return bytes.size(); }
+    bool littleEndian() const { return little_; }
+
+    std::vector<uint8_t> bytes;
+
+private:
+    template <typename T> void scalar(T v)
+    {
+        uint8_t b[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i)
+            b[little_ ? i : sizeof(T) - 1 - i] = static_cast<uint8_t>(v >> (8 * i));
+        bytes.insert(bytes.end(), b, b + sizeof(T));
+    }
+    bool little_ = true;
+};
+
+enum class Codec
+{
+    Null,
+    Bitlength
+};
+
+enum class EndMarker
+{
+    Inside, // counted in the segment length (the newest producers)
+    Absent, // older producers
+    Outside // written but not counted
+};
+
+struct Options
+{
+    bool bigEndian = false;
+    Codec codec = Codec::Null;
+    bool zlibVertices = false;
+    bool normals = true;
+    bool colours = false;
+    bool texture = false; // a 2x2 RGB texture image and per-vertex texture coordinates
+    EndMarker marker = EndMarker::Inside;
+    bool baseTypeZero = false;     // every element with base type 0
+    bool noDetectionBytes = false; // "Version 8.1" padded with spaces, no line-end bytes
+    bool nulStrings = false;       // keys and values with a trailing NUL counted
+    float shininess = 30.0f;
+    bool duplicateAttribute = false; // the shape lists its material twice
+    bool userProperties = false;     // integer, float and date atoms on the part
+    bool metadata = false;           // a meta data segment with a property proxy on the part
+    bool lsgUncompressed = false;    // LSG with compression flag 0
+    bool lsgOneByteShort = false;    // LSG segment length one byte short of its payload
+    std::string partName = "part";
+};
+
+// The minimal one-part file: a tetrahedron as four one-triangle strips.
+std::vector<uint8_t> BuildPartFile(const Options& options = {});
+// The minimal assembly: two instances of one part, translated by (0,0,0) and (20,0,0).
+std::vector<uint8_t> BuildAssemblyFile(const Options& options = {});
+// An assembly whose two instances place a partition that refers to the file partFile.
+std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile);
+
+// The tetrahedron: 4 triangles, 12 expanded vertices.
+std::vector<std::array<float, 3>> TetrahedronVertices();
+
+// Bitlength code of values, as (code text bits, words).
+std::pair<int32_t, std::vector<uint32_t>> EncodeBitlength(const std::vector<int32_t>& values);
+
+} // namespace jttest
