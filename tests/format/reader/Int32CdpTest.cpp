@@ -12,90 +12,22 @@ namespace
 
 using jt::Int32Predictor;
 
-// MSB-first bit string builder for probability contexts and code text.
-struct Bits
-{
-    std::vector<bool> bits;
-    void put(uint32_t v, int n)
-    {
-        for (int i = n - 1; i >= 0; --i)
-            bits.push_back((v >> i) & 1u);
-    }
-    void putString(const char* s)
-    {
-        for (; *s; ++s)
-            if (*s == '0' || *s == '1')
-                bits.push_back(*s == '1');
-    }
-    std::vector<uint8_t> bytes() const
-    {
-        std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
-        for (size_t i = 0; i < bits.size(); ++i)
-            if (bits[i])
-                out[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
-        return out;
-    }
-    std::vector<uint32_t> words() const
-    {
-        std::vector<uint32_t> out((bits.size() + 31) / 32, 0);
-        for (size_t i = 0; i < bits.size(); ++i)
-            if (bits[i])
-                out[i / 32] |= 1u << (31 - i % 32);
-        return out;
-    }
-};
+using jttest::ArithmeticEncoder;
+using Bits = jttest::BitString;
+using Entry = jttest::TableEntry;
 
-struct Entry
-{
-    int32_t symbol;
-    uint32_t occurrences;
-    int32_t value; // table 0 only
-    uint32_t next;
-};
-
-// Probability contexts with fixed field widths: symbol 8, occurrence 8, value 16, next 1.
 void putContexts(jttest::ByteWriter& w, const std::vector<std::vector<Entry>>& tables,
                  int32_t minValue)
 {
-    w.u8(static_cast<uint8_t>(tables.size()));
-    Bits b;
-    int nextBits = tables.size() > 1 ? 1 : 0;
-    for (size_t t = 0; t < tables.size(); ++t)
-    {
-        b.put(static_cast<uint32_t>(tables[t].size()), 32);
-        b.put(8, 6);
-        b.put(8, 6);
-        if (t == 0)
-            b.put(16, 6);
-        b.put(static_cast<uint32_t>(nextBits), 6);
-        if (t == 0)
-            b.put(static_cast<uint32_t>(minValue), 32);
-        for (const Entry& e : tables[t])
-        {
-            b.put(static_cast<uint32_t>(e.symbol + 2), 8);
-            b.put(e.occurrences, 8);
-            if (t == 0)
-                b.put(static_cast<uint32_t>(e.value - minValue), 16);
-            b.put(e.next, nextBits);
-        }
-    }
-    w.raw(b.bytes());
+    jttest::PutContexts(w, tables, minValue);
 }
-
 void putNull(jttest::ByteWriter& w, const std::vector<int32_t>& values)
 {
-    w.u8(0);
-    w.i32(static_cast<int32_t>(values.size()));
-    for (int32_t v : values)
-        w.i32(v);
+    jttest::PutNullPacket(w, values);
 }
-
 void putCodeText(jttest::ByteWriter& w, const Bits& code)
 {
-    auto words = code.words();
-    w.i32(static_cast<int32_t>(words.size()));
-    for (uint32_t v : words)
-        w.u32(v);
+    jttest::PutCodeText(w, code);
 }
 
 bool decode(const std::vector<uint8_t>& bytes, Int32Predictor p, std::vector<int32_t>& out,
@@ -301,56 +233,6 @@ TEST(Huffman, EscapeWithoutOutOfBandValueIsAnError)
     EXPECT_FALSE(decode(w.bytes, Int32Predictor::Null, out, error));
     EXPECT_NE(error.find("out-of-band"), std::string::npos) << error;
 }
-
-// A 16-bit arithmetic encoder, the mirror of the decoder, for building packets by hand.
-class ArithmeticEncoder
-{
-public:
-    void encode(uint32_t cumLow, uint32_t cumHigh, uint32_t total)
-    {
-        uint32_t range = high_ - low_ + 1;
-        high_ = low_ + range * cumHigh / total - 1;
-        low_ = low_ + range * cumLow / total;
-        for (;;)
-        {
-            if (high_ < 0x8000)
-                emit(0);
-            else if (low_ >= 0x8000)
-            {
-                emit(1);
-                low_ -= 0x8000;
-                high_ -= 0x8000;
-            }
-            else if (low_ >= 0x4000 && high_ < 0xC000)
-            {
-                ++pending_;
-                low_ -= 0x4000;
-                high_ -= 0x4000;
-            }
-            else
-                break;
-            low_ = 2 * low_;
-            high_ = 2 * high_ + 1;
-        }
-    }
-    Bits finish()
-    {
-        ++pending_;
-        emit(low_ < 0x4000 ? 0 : 1);
-        return bits_;
-    }
-
-private:
-    void emit(int bit)
-    {
-        bits_.put(static_cast<uint32_t>(bit), 1);
-        for (; pending_ > 0; --pending_)
-            bits_.put(static_cast<uint32_t>(!bit), 1);
-    }
-    uint32_t low_ = 0, high_ = 0xFFFF;
-    int pending_ = 0;
-    Bits bits_;
-};
 
 TEST(Arithmetic, DecodesOneAndTwoContextPackets)
 {

@@ -83,6 +83,134 @@ std::pair<int32_t, std::vector<uint32_t>> EncodeBitlength(const std::vector<int3
     return {static_cast<int32_t>(bits.size()), words};
 }
 
+void BitString::put(uint32_t v, int n)
+{
+    for (int i = n - 1; i >= 0; --i)
+        bits.push_back((v >> i) & 1u);
+}
+
+void BitString::putString(const char* s)
+{
+    for (; *s; ++s)
+        if (*s == '0' || *s == '1')
+            bits.push_back(*s == '1');
+}
+
+std::vector<uint8_t> BitString::bytes() const
+{
+    std::vector<uint8_t> out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i])
+            out[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+    return out;
+}
+
+std::vector<uint32_t> BitString::words() const
+{
+    std::vector<uint32_t> out((bits.size() + 31) / 32, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i])
+            out[i / 32] |= 1u << (31 - i % 32);
+    return out;
+}
+
+void PutContexts(ByteWriter& w, const std::vector<std::vector<TableEntry>>& tables,
+                 int32_t minValue)
+{
+    w.u8(static_cast<uint8_t>(tables.size()));
+    BitString b;
+    int nextBits = tables.size() > 1 ? 1 : 0;
+    for (size_t t = 0; t < tables.size(); ++t)
+    {
+        b.put(static_cast<uint32_t>(tables[t].size()), 32);
+        b.put(8, 6);
+        b.put(8, 6);
+        if (t == 0)
+            b.put(16, 6);
+        b.put(static_cast<uint32_t>(nextBits), 6);
+        if (t == 0)
+            b.put(static_cast<uint32_t>(minValue), 32);
+        for (const TableEntry& e : tables[t])
+        {
+            b.put(static_cast<uint32_t>(e.symbol + 2), 8);
+            b.put(e.occurrences, 8);
+            if (t == 0)
+                b.put(static_cast<uint32_t>(e.value - minValue), 16);
+            b.put(e.next, nextBits);
+        }
+    }
+    w.raw(b.bytes());
+}
+
+void PutNullPacket(ByteWriter& w, const std::vector<int32_t>& values)
+{
+    w.u8(0);
+    w.i32(static_cast<int32_t>(values.size()));
+    for (int32_t v : values)
+        w.i32(v);
+}
+
+void PutBitlengthPacket(ByteWriter& w, const std::vector<int32_t>& values)
+{
+    auto [bits, words] = EncodeBitlength(values);
+    w.u8(1);
+    w.i32(bits);
+    w.i32(static_cast<int32_t>(values.size()));
+    w.i32(static_cast<int32_t>(words.size()));
+    for (uint32_t x : words)
+        w.u32(x);
+}
+
+void PutCodeText(ByteWriter& w, const BitString& code)
+{
+    auto words = code.words();
+    w.i32(static_cast<int32_t>(words.size()));
+    for (uint32_t v : words)
+        w.u32(v);
+}
+
+void ArithmeticEncoder::encode(uint32_t cumLow, uint32_t cumHigh, uint32_t total)
+{
+    uint32_t range = high_ - low_ + 1;
+    high_ = low_ + range * cumHigh / total - 1;
+    low_ = low_ + range * cumLow / total;
+    for (;;)
+    {
+        if (high_ < 0x8000)
+            emit(0);
+        else if (low_ >= 0x8000)
+        {
+            emit(1);
+            low_ -= 0x8000;
+            high_ -= 0x8000;
+        }
+        else if (low_ >= 0x4000 && high_ < 0xC000)
+        {
+            ++pending_;
+            low_ -= 0x4000;
+            high_ -= 0x4000;
+        }
+        else
+            break;
+        low_ = 2 * low_;
+        high_ = 2 * high_ + 1;
+    }
+}
+
+BitString ArithmeticEncoder::finish()
+{
+    ++pending_;
+    emit(low_ < 0x4000 ? 0 : 1);
+    return bits_;
+}
+
+void ArithmeticEncoder::emit(int bit)
+{
+    bits_.put(static_cast<uint32_t>(bit), 1);
+    for (; pending_ > 0; --pending_)
+        bits_.put(static_cast<uint32_t>(!bit), 1);
+}
+
 std::vector<std::array<float, 3>> TetrahedronVertices()
 {
     const std::array<float, 3> p[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
@@ -387,6 +515,62 @@ std::vector<uint8_t> lsgSegment(const Options& o, Lsg& lsg)
     return w.bytes;
 }
 
+// StripIndex residuals of values (the encoder's side of the predictor).
+std::vector<int32_t> stripIndexResiduals(const std::vector<int32_t>& v)
+{
+    std::vector<int32_t> r = v;
+    for (size_t i = 4; i < v.size(); ++i)
+    {
+        int32_t d = v[i - 2] - v[i - 4];
+        int32_t p = (d > -8 && d < 8) ? v[i - 2] + d : v[i - 2] + 2;
+        r[i] = v[i] - p;
+    }
+    return r;
+}
+
+// The tetrahedron's four corners on a 1-bit grid over [0, 10], one (1,0,0) Deering normal per
+// corner, and the 12 expanded vertices as indices.
+void putLossyVertices(ByteWriter& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        b.f32(0.0f);
+        b.f32(10.0f);
+        b.u8(1);
+    }
+    b.i32(4);
+    // X codes 0 1 0 0 in a Huffman packet: with counts {0: 3, 1: 1} the code of 1 is "1".
+    b.u8(2);
+    PutContexts(b, {{{0, 3, 0, 0}, {1, 1, 1, 0}}}, 0);
+    b.i32(0);
+    BitString x;
+    x.putString("0100");
+    b.i32(4);
+    b.i32(4);
+    PutCodeText(b, x);
+    // Y codes 0 0 1 0 in an arithmetic packet.
+    ArithmeticEncoder enc;
+    for (int s : {0, 0, 1, 0})
+        enc.encode(s == 0 ? 0 : 3, s == 0 ? 3 : 4, 4);
+    BitString y = enc.finish();
+    b.u8(3);
+    PutContexts(b, {{{0, 3, 0, 0}, {1, 1, 1, 0}}}, 0);
+    b.i32(0);
+    b.i32(static_cast<int32_t>(y.bits.size()));
+    b.i32(4);
+    PutCodeText(b, y);
+    // Z codes 0 0 0 1 in a bitlength packet.
+    PutBitlengthPacket(b, {0, 0, 0, 1});
+    // Normals: sextant 0, octant 7, theta 2^6, psi 0 is (1, 0, 0).
+    b.u8(6);
+    b.i32(4);
+    PutNullPacket(b, {0, 0, 0, 0});
+    PutNullPacket(b, {7, 7, 7, 7});
+    PutNullPacket(b, {64, 64, 64, 64});
+    PutNullPacket(b, {0, 0, 0, 0});
+    PutBitlengthPacket(b, stripIndexResiduals({0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}));
+}
+
 Segment shapeSegment(const Options& o, uint32_t n)
 {
     ByteWriter b(!o.bigEndian);
@@ -401,7 +585,8 @@ Segment shapeSegment(const Options& o, uint32_t n)
     b.u8(o.normals ? 1 : 0);
     b.u8(o.texture ? 1 : 0);
     b.u8(o.colours ? 1 : 0);
-    for (int i = 0; i < 4; ++i)
+    b.u8(o.lossy ? 1 : 0); // bits per vertex: 0 is lossless
+    for (int i = 0; i < 3; ++i)
         b.u8(0);
     // Primitive list 0, 3, 6, 9, 12 as Stride1 residuals.
     std::vector<int32_t> residuals = {0, 3, 6, 9, 0};
@@ -423,7 +608,7 @@ Segment shapeSegment(const Options& o, uint32_t n)
             b.u32(w);
     }
     ByteWriter data(!o.bigEndian);
-    for (int32_t v = 0; v < nv; ++v)
+    for (int32_t v = 0; v < nv && !o.lossy; ++v)
     {
         const auto& p = verts[static_cast<size_t>(v)];
         int tri = v / 3;
@@ -447,8 +632,11 @@ Segment shapeSegment(const Options& o, uint32_t n)
         for (float c : p)
             data.f32(c);
     }
-    b.i32(static_cast<int32_t>(data.size()));
-    if (o.zlibVertices)
+    if (!o.lossy)
+        b.i32(static_cast<int32_t>(data.size()));
+    if (o.lossy)
+        putLossyVertices(b);
+    else if (o.zlibVertices)
     {
         std::vector<uint8_t> z = deflate(data.bytes);
         b.i32(static_cast<int32_t>(z.size()));
@@ -592,10 +780,22 @@ std::vector<int32_t> shapeAttributes(const Options& o, int32_t material, int32_t
     return a;
 }
 
+Options normalized(Options o)
+{
+    if (o.lossy)
+    {
+        o.normals = true;
+        o.colours = false;
+        o.texture = false;
+    }
+    return o;
+}
+
 } // namespace
 
-std::vector<uint8_t> BuildPartFile(const Options& o)
+std::vector<uint8_t> BuildPartFile(const Options& requested)
 {
+    const Options o = normalized(requested);
     Lsg lsg(o);
     lsg.partition(0, {1}, o.partName + ".jt");
     lsg.part(1, {}, {2});
@@ -616,8 +816,9 @@ std::vector<uint8_t> BuildPartFile(const Options& o)
     return assemble(o, segs);
 }
 
-std::vector<uint8_t> BuildAssemblyFile(const Options& o)
+std::vector<uint8_t> BuildAssemblyFile(const Options& requested)
 {
+    const Options o = normalized(requested);
     Lsg lsg(o);
     lsg.partition(0, {1}, "assembly.jt");
     lsg.metaData(1, {2, 3});

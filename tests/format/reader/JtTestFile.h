@@ -78,6 +78,9 @@ struct Options
     bool metadata = false;           // a meta data segment with a property proxy on the part
     bool lsgUncompressed = false;    // LSG with compression flag 0
     bool lsgOneByteShort = false;    // LSG segment length one byte short of its payload
+    // Quantised vertex data: coordinates in Huffman, arithmetic and bitlength packets, Deering
+    // normals, StripIndex vertex indices (forces normals on, colours and texture off).
+    bool lossy = false;
     std::string partName = "part";
 };
 
@@ -93,5 +96,45 @@ std::vector<std::array<float, 3>> TetrahedronVertices();
 
 // Bitlength code of values, as (code text bits, words).
 std::pair<int32_t, std::vector<uint32_t>> EncodeBitlength(const std::vector<int32_t>& values);
+
+// An MSB-first bit string, for probability contexts and code text.
+struct BitString
+{
+    std::vector<bool> bits;
+    void put(uint32_t v, int n);
+    void putString(const char* s); // '0' and '1', anything else ignored
+    std::vector<uint8_t> bytes() const;
+    std::vector<uint32_t> words() const;
+};
+
+struct TableEntry
+{
+    int32_t symbol;
+    uint32_t occurrences;
+    int32_t value; // table 0 only
+    uint32_t next;
+};
+
+// Probability contexts with fixed field widths: symbol 8, occurrence 8, value 16, next 1
+// (0 with one table).
+void PutContexts(ByteWriter& w, const std::vector<std::vector<TableEntry>>& tables,
+                 int32_t minValue);
+void PutNullPacket(ByteWriter& w, const std::vector<int32_t>& values);
+void PutBitlengthPacket(ByteWriter& w, const std::vector<int32_t>& values);
+void PutCodeText(ByteWriter& w, const BitString& code);
+
+// A 16-bit arithmetic encoder, the mirror of the reader's decoder.
+class ArithmeticEncoder
+{
+public:
+    void encode(uint32_t cumLow, uint32_t cumHigh, uint32_t total);
+    BitString finish();
+
+private:
+    void emit(int bit);
+    uint32_t low_ = 0, high_ = 0xFFFF;
+    int pending_ = 0;
+    BitString bits_;
+};
 
 } // namespace jttest

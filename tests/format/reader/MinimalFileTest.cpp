@@ -132,6 +132,35 @@ TEST(MinimalFiles, OnePartFileIsThePart)
     }
 }
 
+TEST(MinimalFiles, LossyVerticesInEveryCodec)
+{
+    // Coordinates in Huffman, arithmetic and bitlength packets, Deering normals and StripIndex
+    // vertex indices, in both byte orders.
+    for (bool be : {false, true})
+    {
+        Options o;
+        o.lossy = true;
+        o.bigEndian = be;
+        jt::JtScene scene;
+        std::string last;
+        ASSERT_TRUE(read(jttest::BuildPartFile(o), scene, last)) << last;
+        const jt::Shape& shape = scene.nodes.at(0).lods.at(0).at(0);
+        ASSERT_EQ(shape.sets.size(), 4u);
+        auto verts = jttest::TetrahedronVertices();
+        for (size_t s = 0; s < 4; ++s)
+        {
+            ASSERT_EQ(shape.sets[s].vertices.size(), 9u);
+            ASSERT_EQ(shape.sets[s].normals.size(), 9u);
+            for (size_t v = 0; v < 3; ++v)
+            {
+                for (size_t a = 0; a < 3; ++a)
+                    EXPECT_FLOAT_EQ(shape.sets[s].vertices[3 * v + a], verts[3 * s + v][a]);
+                EXPECT_NEAR(shape.sets[s].normals[3 * v], 1.0f, 1e-6f);
+            }
+        }
+    }
+}
+
 TEST(MinimalFiles, AssemblyPlacesTheSharedPartTwice)
 {
     for (bool be : {false, true})
