@@ -149,7 +149,7 @@ void printText(const std::string& file, const jt::JtFileInfo& info, bool complet
     out << "segments: " << info.segments.size() << "\n";
     for (const auto& s : info.segments)
         out << "  " << s.typeName << "  offset " << s.offset << "  length " << s.length << "  "
-            << s.id << "\n";
+            << s.id << (s.element.empty() ? "" : "  (" + s.element + ")") << "\n";
     if (complete)
     {
         out << "nodes:";

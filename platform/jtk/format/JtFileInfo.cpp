@@ -213,6 +213,38 @@ void assignLods(JtFileInfo& info, const std::unordered_map<int32_t, size_t>& ind
             n.lod = 0;
 }
 
+// Names the first element of the segments whose content this reader skips (B-rep, XT B-rep,
+// wireframe, PMI, meta data), checking their framing: segment header, compression prefix and
+// zlib stream, and the element header. A broken frame is noted, not fatal.
+void frameSkippedSegments(const uint8_t* data, size_t size, const JtHeader& header,
+                          const std::vector<TocEntry>& toc, ReadBudget& budget, JtFileInfo& info,
+                          std::vector<std::string>& messages)
+{
+    for (size_t i = 0; i < toc.size(); ++i)
+    {
+        int type = toc[i].type();
+        if (type == segment_type::kLsg || IsShapeSegment(type))
+            continue;
+        SegmentData segment;
+        std::string error;
+        if (!OpenSegment(data, size, header, toc[i], budget, segment, error))
+        {
+            messages.push_back(error);
+            continue;
+        }
+        ByteReader r(segment.data, segment.size, header.littleEndian);
+        int32_t length = 0;
+        Guid guid;
+        if (!r.readI32(length) || !r.readGuid(guid) || length < 16 ||
+            static_cast<size_t>(length) > segment.size - 4)
+        {
+            messages.push_back(segment.describe() + ": its first element's header is broken");
+            continue;
+        }
+        info.segments[i].element = ElementName(guid);
+    }
+}
+
 bool fail(std::vector<std::string>& messages, const std::string& error)
 {
     messages.push_back(error);
@@ -267,7 +299,8 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     info.littleEndian = h.littleEndian;
     for (const TocEntry& e : doc.toc())
         info.segments.push_back(
-            {e.id.toString(), e.type(), SegmentTypeName(e.type()), e.offset, e.length});
+            {e.id.toString(), e.type(), SegmentTypeName(e.type()), e.offset, e.length, {}});
+    frameSkippedSegments(data, size, h, doc.toc(), budget, info, messages);
     if (!doc.readGraph(error))
         return fail(messages, error);
 

@@ -88,6 +88,9 @@ struct JtFileInfo
         std::string typeName; // "LSG", "ShapeLOD0", ...
         uint64_t offset = 0;
         uint32_t length = 0;
+        // The segment's first element ("XT B-Rep", "PMI Manager Meta Data", ...), found by its
+        // framing; empty for shape and scene-graph segments, which are read in full.
+        std::string element;
     };
     std::vector<Segment> segments; // TOC order
 

@@ -205,6 +205,15 @@ TEST(SampleFiles, NewerVersionsAreRefusedClearly)
         EXPECT_FALSE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
         EXPECT_GE(info.major, 9);
         EXPECT_FALSE(info.segments.empty());
+        // Segments this reader skips are still recognised by their framing.
+        if (std::string(file) == "Fan_v9.0.jt")
+        {
+            std::map<std::string, int> elements;
+            for (const auto& s : info.segments)
+                ++elements[s.element];
+            EXPECT_EQ(elements["XT B-Rep"], 2);
+            EXPECT_EQ(elements["PMI Manager Meta Data"], 2);
+        }
     }
 }
 
