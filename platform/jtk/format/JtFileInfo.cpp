@@ -181,32 +181,34 @@ struct Placer
     }
 };
 
-// Gives each shape the index of the range-LOD child it sits under.
+// Gives each shape the index of the range-LOD child it sits under. Each node is walked once:
+// a subgraph shared by two LODs keeps the first (finest) one, which keeps the walk linear in
+// the size of the graph whatever the file's sharing.
 void assignLods(JtFileInfo& info, const std::unordered_map<int32_t, size_t>& index)
 {
     std::vector<std::pair<int32_t, int>> stack;
-    std::unordered_set<int64_t> seen;
+    std::unordered_set<int32_t> seen;
     for (const InfoNode& n : info.nodes)
     {
         if (n.kind != InfoNodeKind::Lod)
             continue;
-        for (size_t i = 0; i < n.children.size(); ++i)
+        for (size_t i = n.children.size(); i-- > 0;)
             stack.emplace_back(n.children[i], static_cast<int>(i));
-    }
-    while (!stack.empty())
-    {
-        auto [id, lod] = stack.back();
-        stack.pop_back();
-        auto it = index.find(id);
-        if (it == index.end() || !seen.insert((int64_t(id) << 20) ^ lod).second)
-            continue;
-        InfoNode& n = info.nodes[it->second];
-        if (n.kind == InfoNodeKind::Lod)
-            continue; // a nested LOD node numbers its own children
-        if (n.kind == InfoNodeKind::Shape && n.lod < 0)
-            n.lod = lod;
-        for (int32_t c : n.children)
-            stack.emplace_back(c, lod);
+        while (!stack.empty())
+        {
+            auto [id, lod] = stack.back();
+            stack.pop_back();
+            auto it = index.find(id);
+            if (it == index.end() || !seen.insert(id).second)
+                continue;
+            InfoNode& c = info.nodes[it->second];
+            if (c.kind == InfoNodeKind::Lod)
+                continue; // a nested LOD node numbers its own children
+            if (c.kind == InfoNodeKind::Shape)
+                c.lod = lod;
+            for (size_t k = c.children.size(); k-- > 0;)
+                stack.emplace_back(c.children[k], lod);
+        }
     }
     for (InfoNode& n : info.nodes)
         if (n.kind == InfoNodeKind::Shape && n.lod < 0)
