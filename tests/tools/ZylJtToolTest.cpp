@@ -255,6 +255,22 @@ TEST(ZylJtInfo, JsonDescribesOurAssembly)
     EXPECT_EQ(lod["points"].count(), 0u);
 }
 
+TEST(ZylJtInfo, JsonCountsEveryLod)
+{
+    Json j = infoJson(ownFile("part_three_lods.jt"));
+    EXPECT_EQ(j["nodes"]["shape"].count(), 3u);
+    ASSERT_EQ(j["lods"].items.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Json& lod = j["lods"].items[i];
+        EXPECT_EQ(lod["lod"].count(), i);
+        EXPECT_EQ(lod["shapes"].count(), 1u);
+        EXPECT_EQ(lod["triangles"].count(), 4u);
+        EXPECT_EQ(lod["placed_triangles"].count(), 4u);
+    }
+    EXPECT_EQ(j["segments"]["ShapeLOD2"].count(), 1u);
+}
+
 TEST(ZylJtInfo, TextShowsTreeNamesPropertiesAndTransforms)
 {
     ToolRun r = run({"info", ownFile("assembly_textured_metadata.jt")});

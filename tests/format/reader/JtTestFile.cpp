@@ -571,7 +571,7 @@ void putLossyVertices(ByteWriter& b)
     PutBitlengthPacket(b, stripIndexResiduals({0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}));
 }
 
-Segment shapeSegment(const Options& o, uint32_t n)
+Segment shapeSegment(const Options& o, uint32_t n, int type = 7)
 {
     ByteWriter b(!o.bigEndian);
     auto verts = TetrahedronVertices();
@@ -652,7 +652,7 @@ Segment shapeSegment(const Options& o, uint32_t n)
     seg.guid(t::kTriStripSetShapeLOD);
     seg.u8(o.baseTypeZero ? 0 : 4);
     seg.raw(b.bytes);
-    Segment s{segmentGuid(n), 7, {}, 0};
+    Segment s{segmentGuid(n), type, {}, 0};
     if (o.marker != EndMarker::Absent)
         Lsg::eoe(seg);
     s.bytes = seg.bytes;
@@ -799,18 +799,34 @@ std::vector<uint8_t> BuildPartFile(const Options& requested)
     Lsg lsg(o);
     lsg.partition(0, {1}, o.partName + ".jt");
     lsg.part(1, {}, {2});
-    lsg.rangeLod(2, {3});
+    // Coarser LODs: groups 30 + k holding shapes 40 + k, linked by atoms 50 + k.
+    std::vector<int32_t> lodGroups = {3};
+    for (int k = 1; k < o.lods; ++k)
+        lodGroups.push_back(30 + k);
+    lsg.rangeLod(2, lodGroups);
     lsg.group(3, {4});
     lsg.triStripShape(4, shapeAttributes(o, 5, 20), 12, 4);
+    for (int k = 1; k < o.lods; ++k)
+    {
+        lsg.group(30 + k, {40 + k});
+        lsg.triStripShape(40 + k, {5}, 12, 4);
+    }
     lsg.material(5);
     if (o.texture)
         lsg.texture(20);
     lsg.endGraph();
     partAtoms(o, lsg, 1, 4, 6, segmentGuid(2), segmentGuid(3));
     lsg.property(0, 6, 7);
+    for (int k = 1; k < o.lods; ++k)
+    {
+        lsg.lateLoaded(50 + k, segmentGuid(static_cast<uint32_t>(3 + k)), 7 + k);
+        lsg.property(40 + k, 10, 50 + k);
+    }
     std::vector<Segment> segs;
     segs.push_back({segmentGuid(1), 1, lsgSegment(o, lsg), 0});
     segs.push_back(shapeSegment(o, 2));
+    for (int k = 1; k < o.lods; ++k)
+        segs.push_back(shapeSegment(o, static_cast<uint32_t>(3 + k), 7 + k));
     if (o.metadata)
         segs.push_back(metadataSegment(o, 3));
     return assemble(o, segs);

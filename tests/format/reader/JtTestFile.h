@@ -81,6 +81,7 @@ struct Options
     // Quantised vertex data: coordinates in Huffman, arithmetic and bitlength packets, Deering
     // normals, StripIndex vertex indices (forces normals on, colours and texture off).
     bool lossy = false;
+    int lods = 1; // the part file's range LOD holds this many groups, one shape each (1..3)
     std::string partName = "part";
 };
 

@@ -161,6 +161,24 @@ TEST(MinimalFiles, LossyVerticesInEveryCodec)
     }
 }
 
+TEST(MinimalFiles, RangeLodChildrenAreTheLodsInOrder)
+{
+    Options o;
+    o.lods = 3;
+    jt::JtScene scene;
+    std::string last;
+    ASSERT_TRUE(read(jttest::BuildPartFile(o), scene, last)) << last;
+    const jt::Node& part = scene.nodes.at(0);
+    ASSERT_EQ(part.lods.size(), 3u);
+    for (const auto& lod : part.lods)
+    {
+        ASSERT_EQ(lod.size(), 1u);
+        EXPECT_EQ(lod[0].sets.size(), 4u);
+        EXPECT_EQ(lod[0].material, 0); // one material attribute, shared by all three
+    }
+    EXPECT_EQ(scene.materials.size(), 1u);
+}
+
 TEST(MinimalFiles, AssemblyPlacesTheSharedPartTwice)
 {
     for (bool be : {false, true})
