@@ -15,6 +15,7 @@ constexpr size_t kVersionTextSize = 80;
 constexpr size_t kSegmentHeaderSize = 24;
 constexpr size_t kCompressionPrefixSize = 9;
 constexpr uint32_t kCompressionZlibFlag = 2;
+constexpr uint32_t kCompressionLzmaFlag = 3; // 10.x
 constexpr uint8_t kAlgorithmNone = 1;
 constexpr uint8_t kAlgorithmZlib = 2;
 
@@ -237,6 +238,12 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
     if (!in.ok())
     {
         error = in.error();
+        return false;
+    }
+    if (flag == kCompressionLzmaFlag)
+    {
+        error = where + ", offset " + std::to_string(prefixAt) +
+                ": LZMA compression (flag 3) is not supported yet";
         return false;
     }
     if (flag != kCompressionZlibFlag || algorithm == kAlgorithmNone)

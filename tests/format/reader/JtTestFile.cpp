@@ -340,12 +340,21 @@ public:
         b.i32(triangles);
         b.i32(0);
         b.f32(0);
-        b.i32(o_.normals ? 1 : 0);
-        b.i32(o_.texture ? 1 : 0);
-        b.i32(o_.colours ? 1 : 0);
-        for (int i = 0; i < 4; ++i)
-            b.u8(0);
-        element(graph_, t::kTriStripSetShapeNode, 2, b);
+        bool shortForm = o_.shape == ShapeKind::Points && o_.shortPointSetNode;
+        if (!shortForm)
+        {
+            b.i32(o_.normals ? 1 : 0);
+            b.i32(o_.texture ? 1 : 0);
+            b.i32(o_.colours ? 1 : 0);
+            for (int i = 0; i < 4; ++i)
+                b.u8(0);
+        }
+        if (o_.shape != ShapeKind::TriStrips)
+            b.f32(1.0f); // area factor
+        const jt::Guid& type = o_.shape == ShapeKind::Polylines ? t::kPolylineSetShapeNode
+                               : o_.shape == ShapeKind::Points  ? t::kPointSetShapeNode
+                                                                : t::kTriStripSetShapeNode;
+        element(graph_, type, 2, b);
     }
     void attributeHeader(ByteWriter& b, int32_t id) const
     {
@@ -590,6 +599,8 @@ Segment shapeSegment(const Options& o, uint32_t n, int type = 7)
         b.u8(0);
     // Primitive list 0, 3, 6, 9, 12 as Stride1 residuals.
     std::vector<int32_t> residuals = {0, 3, 6, 9, 0};
+    if (o.emptyPrimitiveList)
+        residuals.clear();
     if (o.codec == Codec::Null)
     {
         b.u8(0);
@@ -649,7 +660,9 @@ Segment shapeSegment(const Options& o, uint32_t n, int type = 7)
     }
     ByteWriter seg(!o.bigEndian);
     seg.i32(static_cast<int32_t>(17 + b.size()));
-    seg.guid(t::kTriStripSetShapeLOD);
+    seg.guid(o.shape == ShapeKind::Polylines ? t::kPolylineSetShapeLOD
+             : o.shape == ShapeKind::Points  ? t::kPointSetShapeLOD
+                                             : t::kTriStripSetShapeLOD);
     seg.u8(o.baseTypeZero ? 0 : 4);
     seg.raw(b.bytes);
     Segment s{segmentGuid(n), type, {}, 0};

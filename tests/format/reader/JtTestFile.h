@@ -53,6 +53,13 @@ enum class Codec
     Bitlength
 };
 
+enum class ShapeKind
+{
+    TriStrips,
+    Polylines,
+    Points
+};
+
 enum class EndMarker
 {
     Inside, // counted in the segment length (the newest producers)
@@ -81,6 +88,9 @@ struct Options
     // Quantised vertex data: coordinates in Huffman, arithmetic and bitlength packets, Deering
     // normals, StripIndex vertex indices (forces normals on, colours and texture off).
     bool lossy = false;
+    ShapeKind shape = ShapeKind::TriStrips;
+    bool emptyPrimitiveList = false; // points as some producers write them: no list at all
+    bool shortPointSetNode = false;  // a point set node without bindings and quantisation
     int lods = 1; // the part file's range LOD holds this many groups, one shape each (1..3)
     std::string partName = "part";
 };

@@ -161,6 +161,46 @@ TEST(MinimalFiles, LossyVerticesInEveryCodec)
     }
 }
 
+TEST(MinimalFiles, PolylinesAndPoints)
+{
+    struct Case
+    {
+        const char* name;
+        jttest::ShapeKind kind;
+        bool emptyList, shortNode;
+        jt::Shape::Kind expected;
+        size_t sets;
+    };
+    const Case cases[] = {
+        {"polylines", jttest::ShapeKind::Polylines, false, false, jt::Shape::Kind::LineStripSet, 4},
+        {"points", jttest::ShapeKind::Points, false, false, jt::Shape::Kind::PointSet, 4},
+        // Without a primitive list every vertex is a point: one run of all twelve.
+        {"points, no list", jttest::ShapeKind::Points, true, false, jt::Shape::Kind::PointSet, 1},
+        {"points, short node", jttest::ShapeKind::Points, true, true, jt::Shape::Kind::PointSet, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Options o;
+        o.shape = c.kind;
+        o.emptyPrimitiveList = c.emptyList;
+        o.shortPointSetNode = c.shortNode;
+        o.normals = false;
+        o.bigEndian = c.shortNode;
+        jt::JtScene scene;
+        std::string last;
+        ASSERT_TRUE(read(jttest::BuildPartFile(o), scene, last)) << last;
+        const jt::Shape& shape = scene.nodes.at(0).lods.at(0).at(0);
+        EXPECT_EQ(shape.kind, c.expected);
+        ASSERT_EQ(shape.sets.size(), c.sets);
+        size_t vertices = 0;
+        for (const auto& set : shape.sets)
+            vertices += set.vertices.size() / 3;
+        EXPECT_EQ(vertices, 12u);
+        EXPECT_FLOAT_EQ(shape.sets.back().vertices.back(), 10.0f);
+    }
+}
+
 TEST(MinimalFiles, RangeLodChildrenAreTheLodsInOrder)
 {
     Options o;
