@@ -226,8 +226,13 @@ std::string ownFile(const char* name)
 
 std::string sample(const char* name)
 {
+#ifdef ZYL_SAMPLES_DIR
     std::string path = std::string(ZYL_SAMPLES_DIR) + "/" + name;
-    return fs::is_regular_file(path) ? path : std::string();
+    if (fs::is_regular_file(path))
+        return path;
+#endif
+    (void)name;
+    return {};
 }
 
 TEST(ZylJtInfo, JsonDescribesOurAssembly)

@@ -24,6 +24,7 @@ std::string samplePath(const std::string& name)
     if (std::filesystem::is_regular_file(path))
         return path;
 #endif
+    (void)name;
     return {};
 }
 

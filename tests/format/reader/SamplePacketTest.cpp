@@ -18,9 +18,19 @@
 namespace
 {
 
-std::vector<uint8_t> load(const std::string& name)
+std::string samplePath(const std::string& name)
 {
+#ifdef ZYL_SAMPLES_DIR
     std::string path = std::string(ZYL_SAMPLES_DIR) + "/" + name;
+    if (std::filesystem::is_regular_file(path))
+        return path;
+#endif
+    (void)name;
+    return {};
+}
+
+std::vector<uint8_t> load(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -31,10 +41,11 @@ TEST(SamplePackets, EveryCodecDecodesToItsArray)
     size_t packets = 0;
     for (const char* file : {"butterflyvalve_v8.0.jt", "Radial_Engine_v8.2.jt"})
     {
-        if (!std::filesystem::is_regular_file(std::string(ZYL_SAMPLES_DIR) + "/" + file))
+        std::string path = samplePath(file);
+        if (path.empty())
             GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
         SCOPED_TRACE(file);
-        std::vector<uint8_t> bytes = load(file);
+        std::vector<uint8_t> bytes = load(path);
         jt::ReadBudget budget(uint64_t(1) << 30);
         std::vector<std::string> messages;
         jt::JtDocument doc(budget, messages);
