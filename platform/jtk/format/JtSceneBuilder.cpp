@@ -484,6 +484,11 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
         (only->kind == LsgNodeKind::Part ||
          (unplaced && (only->kind == LsgNodeKind::MetaData || only->kind == LsgNodeKind::Group)));
     root = single ? mapNode(c, only->id, 1) : mapNode(c, top.id, 0);
+    // An unnamed top assembly takes the file's name from the partition that holds it.
+    if (single && root >= 0 && scene_.nodes[static_cast<size_t>(root)].name.empty())
+        if (const LsgAtom* name = doc.graph().property(top.id, "JT_PROP_NAME"))
+            if (name->kind == LsgAtomKind::String)
+                scene_.nodes[static_cast<size_t>(root)].name = nameFromJtName(name->text);
     if (!path.empty())
         openFiles_.pop_back();
     if (!c.error.empty())
