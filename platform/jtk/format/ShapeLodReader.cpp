@@ -243,7 +243,9 @@ bool readLossyColours(FieldReader& in, ReadBudget& budget, VertexSource& src)
     uint8_t componentArrays = in.u8("component arrays flag");
     if (!in.ok())
         return false;
-    src.colourSize = floats == 4 ? 4 : 3;
+    // Three floats are RGB (or HSV) with opaque alpha; four, and the packed form (one code of
+    // four 8-bit components), keep their alpha.
+    src.colourSize = floats == 3 ? 3 : 4;
     std::vector<int32_t> c[4];
     size_t count = 0;
     if (componentArrays == 1)

@@ -349,11 +349,12 @@ public:
             for (int i = 0; i < 4; ++i)
                 b.u8(0);
         }
-        if (o_.shape != ShapeKind::TriStrips)
+        if (o_.shape == ShapeKind::Polylines || o_.shape == ShapeKind::Points)
             b.f32(1.0f); // area factor
-        const jt::Guid& type = o_.shape == ShapeKind::Polylines ? t::kPolylineSetShapeNode
-                               : o_.shape == ShapeKind::Points  ? t::kPointSetShapeNode
-                                                                : t::kTriStripSetShapeNode;
+        const jt::Guid& type = o_.shape == ShapeKind::Polylines  ? t::kPolylineSetShapeNode
+                               : o_.shape == ShapeKind::Points   ? t::kPointSetShapeNode
+                               : o_.shape == ShapeKind::Polygons ? t::kPolygonSetShapeNode
+                                                                 : t::kTriStripSetShapeNode;
         element(graph_, type, 2, b);
     }
     void attributeHeader(ByteWriter& b, int32_t id) const
@@ -539,7 +540,7 @@ std::vector<int32_t> stripIndexResiduals(const std::vector<int32_t>& v)
 
 // The tetrahedron's four corners on a 1-bit grid over [0, 10], one (1,0,0) Deering normal per
 // corner, and the 12 expanded vertices as indices.
-void putLossyVertices(ByteWriter& b)
+void putLossyVertices(ByteWriter& b, const Options& o)
 {
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -577,6 +578,47 @@ void putLossyVertices(ByteWriter& b)
     PutNullPacket(b, {7, 7, 7, 7});
     PutNullPacket(b, {64, 64, 64, 64});
     PutNullPacket(b, {0, 0, 0, 0});
+    if (o.texture)
+    {
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            b.f32(0.0f);
+            b.f32(1.0f);
+            b.u8(1);
+        }
+        b.u8(1);
+        PutNullPacket(b, {0, 1, 0, 1});
+        PutBitlengthPacket(b, {0, 0, 1, 1});
+    }
+    if (o.colours)
+    {
+        b.u8(0); // RGB, not HSV
+        for (int c = 0; c < 4; ++c)
+        {
+            b.f32(0.0f);
+            b.f32(1.0f);
+            b.u8(8);
+        }
+        b.u8(8);
+        b.u8(o.packedColours ? 1 : 4);
+        b.u8(o.packedColours ? 0 : 1);
+        const int32_t r[4] = {0, 85, 170, 255};
+        if (o.packedColours)
+        {
+            std::vector<int32_t> packed;
+            for (int i = 0; i < 4; ++i)
+                packed.push_back(static_cast<int32_t>(
+                    uint32_t(r[i]) << 24 | uint32_t(255 - r[i]) << 16 | uint32_t(128) << 8 | 255u));
+            PutNullPacket(b, packed);
+        }
+        else
+        {
+            PutNullPacket(b, {r[0], r[1], r[2], r[3]});
+            PutNullPacket(b, {255 - r[0], 255 - r[1], 255 - r[2], 255 - r[3]});
+            PutBitlengthPacket(b, {128, 128, 128, 128});
+            PutNullPacket(b, {255, 255, 255, 255});
+        }
+    }
     PutBitlengthPacket(b, stripIndexResiduals({0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}));
 }
 
@@ -646,7 +688,7 @@ Segment shapeSegment(const Options& o, uint32_t n, int type = 7)
     if (!o.lossy)
         b.i32(static_cast<int32_t>(data.size()));
     if (o.lossy)
-        putLossyVertices(b);
+        putLossyVertices(b, o);
     else if (o.zlibVertices)
     {
         std::vector<uint8_t> z = deflate(data.bytes);
@@ -660,9 +702,10 @@ Segment shapeSegment(const Options& o, uint32_t n, int type = 7)
     }
     ByteWriter seg(!o.bigEndian);
     seg.i32(static_cast<int32_t>(17 + b.size()));
-    seg.guid(o.shape == ShapeKind::Polylines ? t::kPolylineSetShapeLOD
-             : o.shape == ShapeKind::Points  ? t::kPointSetShapeLOD
-                                             : t::kTriStripSetShapeLOD);
+    seg.guid(o.shape == ShapeKind::Polylines  ? t::kPolylineSetShapeLOD
+             : o.shape == ShapeKind::Points   ? t::kPointSetShapeLOD
+             : o.shape == ShapeKind::Polygons ? t::kPolygonSetShapeLOD
+                                              : t::kTriStripSetShapeLOD);
     seg.u8(o.baseTypeZero ? 0 : 4);
     seg.raw(b.bytes);
     Segment s{segmentGuid(n), type, {}, 0};
@@ -798,8 +841,6 @@ Options normalized(Options o)
     if (o.lossy)
     {
         o.normals = true;
-        o.colours = false;
-        o.texture = false;
     }
     return o;
 }

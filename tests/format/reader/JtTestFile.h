@@ -57,7 +57,8 @@ enum class ShapeKind
 {
     TriStrips,
     Polylines,
-    Points
+    Points,
+    Polygons
 };
 
 enum class EndMarker
@@ -86,8 +87,11 @@ struct Options
     bool lsgUncompressed = false;    // LSG with compression flag 0
     bool lsgOneByteShort = false;    // LSG segment length one byte short of its payload
     // Quantised vertex data: coordinates in Huffman, arithmetic and bitlength packets, Deering
-    // normals, StripIndex vertex indices (forces normals on, colours and texture off).
+    // normals, StripIndex vertex indices (forces normals on); colours and texture coordinates
+    // quantised too when asked for: colour i of the four corners is (i/3, 1 - i/3, 0.5, 1),
+    // texture coordinate i is (i & 1, i >> 1).
     bool lossy = false;
+    bool packedColours = false; // lossy colours as one packed 32-bit code each, RGBA
     ShapeKind shape = ShapeKind::TriStrips;
     bool emptyPrimitiveList = false; // points as some producers write them: no list at all
     bool shortPointSetNode = false;  // a point set node without bindings and quantisation

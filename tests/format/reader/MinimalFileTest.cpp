@@ -177,6 +177,7 @@ TEST(MinimalFiles, PolylinesAndPoints)
         // Without a primitive list every vertex is a point: one run of all twelve.
         {"points, no list", jttest::ShapeKind::Points, true, false, jt::Shape::Kind::PointSet, 1},
         {"points, short node", jttest::ShapeKind::Points, true, true, jt::Shape::Kind::PointSet, 1},
+        {"polygons", jttest::ShapeKind::Polygons, false, false, jt::Shape::Kind::PolygonSet, 4},
     };
     for (const auto& c : cases)
     {
@@ -217,6 +218,45 @@ TEST(MinimalFiles, RangeLodChildrenAreTheLodsInOrder)
         EXPECT_EQ(lod[0].material, 0); // one material attribute, shared by all three
     }
     EXPECT_EQ(scene.materials.size(), 1u);
+}
+
+TEST(MinimalFiles, LossyColoursAndTextureCoordinates)
+{
+    // Corner i of the tetrahedron, in the order the strips use them.
+    const int corner[12] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    for (bool packed : {false, true})
+    {
+        SCOPED_TRACE(packed ? "packed colour codes" : "colour component arrays");
+        Options o;
+        o.lossy = true;
+        o.colours = true;
+        o.texture = true;
+        o.packedColours = packed;
+        jt::JtScene scene;
+        std::string last;
+        ASSERT_TRUE(read(jttest::BuildPartFile(o), scene, last)) << last;
+        const jt::Shape& shape = scene.nodes.at(0).lods.at(0).at(0);
+        EXPECT_EQ(shape.colourBinding, 1);
+        EXPECT_EQ(shape.textureBinding, 1);
+        ASSERT_EQ(shape.sets.size(), 4u);
+        for (size_t s = 0; s < 4; ++s)
+        {
+            const jt::ShapeSet& set = shape.sets[s];
+            ASSERT_EQ(set.colourSize, 4);
+            ASSERT_EQ(set.colours.size(), 12u);
+            ASSERT_EQ(set.texCoords.size(), 6u);
+            for (size_t v = 0; v < 3; ++v)
+            {
+                int i = corner[3 * s + v];
+                EXPECT_NEAR(set.colours[4 * v], i / 3.0f, 1e-6f);
+                EXPECT_NEAR(set.colours[4 * v + 1], 1.0f - i / 3.0f, 1e-6f);
+                EXPECT_NEAR(set.colours[4 * v + 2], 128.0f / 255.0f, 1e-6f);
+                EXPECT_NEAR(set.colours[4 * v + 3], 1.0f, 1e-6f);
+                EXPECT_FLOAT_EQ(set.texCoords[2 * v], static_cast<float>(i & 1));
+                EXPECT_FLOAT_EQ(set.texCoords[2 * v + 1], static_cast<float>(i >> 1));
+            }
+        }
+    }
 }
 
 TEST(MinimalFiles, AssemblyPlacesTheSharedPartTwice)
