@@ -1,7 +1,7 @@
 #include "platform/jtk/format/JtFileInfo.h"
 
+#include "platform/jtk/format/ElementNames.h"
 #include "platform/jtk/format/JtDocument.h"
-#include "platform/jtk/format/LsgReader.h"
 #include "platform/jtk/format/SegmentReader.h"
 
 #include <cstdio>

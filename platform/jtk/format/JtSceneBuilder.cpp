@@ -1,6 +1,7 @@
 #include "platform/jtk/format/JtSceneBuilder.h"
 
 #include "platform/jtk/format/ExternalFileResolver.h"
+#include "platform/jtk/format/JtNames.h"
 #include "platform/jtk/format/PropertyProxyReader.h"
 
 #include <algorithm>
@@ -20,68 +21,6 @@ namespace
 // the visits at every level).
 constexpr int kMaxGraphDepth = 256;
 constexpr uint64_t kMaxPartVisits = uint64_t(1) << 22;
-
-struct UnitName
-{
-    const char* text;
-    int units;
-};
-
-// JtkUnits values of the unit texts a file may give (compared ignoring case).
-const UnitName kUnits[] = {
-    {"micrometers", 1}, {"millimeters", 2}, {"centimeters", 3}, {"decimeters", 4},
-    {"meters", 5},      {"kilometers", 6},  {"mils", 7},        {"inches", 8},
-    {"feet", 9},        {"yards", 10},      {"miles", 11},
-};
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-int unitsFromText(const std::string& text)
-{
-    std::string t = lower(text);
-    for (const auto& u : kUnits)
-        if (t == u.text)
-            return u.units;
-    return 0; // "Unknown" and anything else: no units set
-}
-
-bool isInteger(const std::string& s)
-{
-    size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-    if (i >= s.size())
-        return false;
-    for (; i < s.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(s[i])))
-            return false;
-    return true;
-}
-
-// "Crank Case.part;2375;444:" names "Crank Case"; text of another form is the name itself.
-std::string nameFromJtName(const std::string& text)
-{
-    if (text.size() < 2 || text.back() != ':')
-        return text;
-    std::string body = text.substr(0, text.size() - 1);
-    size_t b = body.rfind(';');
-    if (b == std::string::npos || !isInteger(body.substr(b + 1)))
-        return text;
-    size_t a = body.rfind(';', b - 1);
-    if (b == 0 || a == std::string::npos || !isInteger(body.substr(a + 1, b - a - 1)))
-        return text;
-    std::string name = body.substr(0, a);
-    for (const char* ext : {".part", ".asm"})
-    {
-        size_t n = std::char_traits<char>::length(ext);
-        if (name.size() > n && lower(name.substr(name.size() - n)) == ext)
-            return name.substr(0, name.size() - n);
-    }
-    return name;
-}
 
 Matrix4 multiply(const Matrix4& a, const Matrix4& b)
 {
@@ -220,9 +159,9 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
     {
         Node& node = scene_.nodes[static_cast<size_t>(index)];
         if (key == "JT_PROP_NAME" && value->kind == LsgAtomKind::String)
-            node.name = nameFromJtName(value->text);
+            node.name = NameFromJtName(value->text);
         else if (key == "JT_PROP_MEASUREMENT_UNITS" && value->kind == LsgAtomKind::String)
-            node.units = unitsFromText(value->text);
+            node.units = UnitsFromJtText(value->text);
         else if (value->kind == LsgAtomKind::LateLoaded)
         {
             if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL")
@@ -488,7 +427,7 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
     if (single && root >= 0 && scene_.nodes[static_cast<size_t>(root)].name.empty())
         if (const LsgAtom* name = doc.graph().property(top.id, "JT_PROP_NAME"))
             if (name->kind == LsgAtomKind::String)
-                scene_.nodes[static_cast<size_t>(root)].name = nameFromJtName(name->text);
+                scene_.nodes[static_cast<size_t>(root)].name = NameFromJtName(name->text);
     if (!path.empty())
         openFiles_.pop_back();
     if (!c.error.empty())

@@ -21,7 +21,4 @@ namespace jt
 bool ReadLsg(const SegmentData& segment, bool littleEndian, ReadBudget& budget, LsgGraph& graph,
              std::vector<std::string>& messages, std::string& error);
 
-// The element's name ("Partition Node"), or its GUID when it is not one this reader knows.
-std::string ElementName(const Guid& type);
-
 } // namespace jt

@@ -1,8 +1,8 @@
 #include "platform/jtk/format/PropertyProxyReader.h"
 
+#include "platform/jtk/format/ElementNames.h"
 #include "platform/jtk/format/FieldReader.h"
 #include "platform/jtk/format/JtObjectTypes.h"
-#include "platform/jtk/format/LsgReader.h"
 
 namespace jt
 {
