@@ -148,13 +148,15 @@ private:
 
     // Puts the eligible entities on the JT layer of hostLayerId.
     void AssignLayer(const std::vector<JtkEntityPtr<JtkEntity>>& entities, int hostLayerId);
+    // The same for one entity. It takes no reference of its own, so that an entity nobody
+    // holds yet (one the registry did not store) is not released by being looked at.
+    void AssignLayer(JtkEntity* entity, int hostLayerId);
     // The JT layer with jtLayerId, found or made through the layer manager; null without one.
     JtkLayer* GetLayer(int jtLayerId);
     // |hostLayerId|; the smallest int, which has no positive counterpart, gives the largest.
     static int MapZYLLayerIdToJTLayerId(int hostLayerId);
-    // Hands list to AssignLayer when assignLayer is set and a layer is recorded for id.
-    void AssignLayerIfMapped(const UTF8String& id, const std::vector<JtkEntityPtr<JtkEntity>>& list,
-                             bool assignLayer);
+    // The host layer recorded for id, when assignLayer asks for one and there is one.
+    bool FindLayerToAssign(const UTF8String& id, bool assignLayer, int& hostLayerId) const;
     // Deletes the pending PMI exporter, if any (kept beside the PMI operations).
     void DeletePMIExporter();
 
