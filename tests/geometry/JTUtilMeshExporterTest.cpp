@@ -196,6 +196,43 @@ TEST_F(MeshColourTest, UnstyledPolygonsTakeTheMeshStyleAndVertexStylesWin)
     EXPECT_EQ(vertexSet->sets()[1].colours, Repeat({1, 0, 0}, 3));
 }
 
+// A polygon that names no mesh vertices.
+class IndexlessPolygon : public ZYL::IPolygon
+{
+public:
+    unsigned VertexCount() const override { return 3; }
+    const uint32_t* VertexIndices() const override { return nullptr; }
+    const uint32_t* NormalIndices() const override { return nullptr; }
+};
+
+// A mesh whose polygon 0 has no vertex indices.
+class MeshWithIndexlessPolygon : public MemoryPolygonMesh
+{
+public:
+    using MemoryPolygonMesh::MemoryPolygonMesh;
+    ZYL::IsValueSpecifiedEnum PolygonAt(unsigned long index,
+                                        const ZYL::IPolygon*& polygon) const override
+    {
+        if (index != 0)
+            return MemoryPolygonMesh::PolygonAt(index, polygon);
+        polygon = &indexless_;
+        return ZYL::eValueSpecified;
+    }
+
+private:
+    IndexlessPolygon indexless_;
+};
+
+TEST_F(MeshExporterTest, APolygonWithoutVertexIndicesIsSkipped)
+{
+    MeshWithIndexlessPolygon mesh("indexless");
+    mesh.SetVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}).AddPolygon({0, 0, 0}).AddPolygon({0, 1, 2});
+    JtkPolygonSet* set = Export(mesh);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->numSets(), 1);
+    EXPECT_EQ(set->sets()[0].vertices, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+}
+
 TEST_F(MeshExporterTest, VersionEnumerationToVersionOption)
 {
     const struct
