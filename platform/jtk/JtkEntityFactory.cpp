@@ -229,9 +229,22 @@ JtkPMIEntity* JtkEntityFactory::createPMI(JtkEntity::TypeID type, JtkUnitHierarc
     return pmi;
 }
 
+namespace
+{
+JtkCADExporter* g_lastExporter = nullptr; // test seam: the exporter made last
+} // namespace
+
 JtkCADExporter* JtkEntityFactory::createCADExporter()
 {
-    return mayCreate("createCADExporter") ? new JtkCADExporter : nullptr;
+    if (!mayCreate("createCADExporter"))
+        return nullptr;
+    g_lastExporter = new JtkCADExporter;
+    return g_lastExporter;
+}
+
+JtkCADExporter* JtkEntityFactory::lastCADExporter()
+{
+    return g_lastExporter;
 }
 
 JtkCADImporter* JtkEntityFactory::createCADImporter()
