@@ -152,4 +152,19 @@ MemoryView& MemoryModel::AddView(const UTF8String& id)
     return Make<MemoryView>(IdOrGenerated(id, "view"));
 }
 
+MemoryBrep& MemoryModel::AddBrep(const UTF8String& id)
+{
+    return Make<MemoryBrep>(IdOrGenerated(id, "brep"));
+}
+
+MemoryAnnotationCallout& MemoryModel::AddCallout(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCallout>(IdOrGenerated(id, "callout"));
+}
+
+MemoryAnnotationCalloutElement& MemoryModel::AddCalloutElement(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCalloutElement>(IdOrGenerated(id, "element"));
+}
+
 } // namespace ZYL

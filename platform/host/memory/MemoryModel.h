@@ -14,7 +14,10 @@
 // relations between its objects beyond the ids they list.
 #pragma once
 
+#include "platform/host/memory/MemoryAnnotationCallout.h"
+#include "platform/host/memory/MemoryAnnotationCalloutElement.h"
 #include "platform/host/memory/MemoryAssembly.h"
+#include "platform/host/memory/MemoryBrep.h"
 #include "platform/host/memory/MemoryCamera.h"
 #include "platform/host/memory/MemoryCurve.h"
 #include "platform/host/memory/MemoryExtensionGeometry.h"
@@ -85,6 +88,11 @@ public:
     MemoryMaterialTexture& AddTexture(const UTF8String& id);
     MemoryCamera& AddCamera(const UTF8String& id);
     MemoryView& AddView(const UTF8String& id);
+
+    // Bodies and annotations (semantic PMI rides on them as extension data).
+    MemoryBrep& AddBrep(const UTF8String& id);
+    MemoryAnnotationCallout& AddCallout(const UTF8String& id);
+    MemoryAnnotationCalloutElement& AddCalloutElement(const UTF8String& id);
 
     // Takes ownership of any host object (one of the test's own kinds, for example).
     template <class T> T& Adopt(std::unique_ptr<T> object)
