@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/host/memory/MemoryAssembly.h"
+#include "platform/host/memory/MemoryBrep.h"
 #include "platform/host/memory/MemoryCamera.h"
 #include "platform/host/memory/MemoryCurve.h"
 #include "platform/host/memory/MemoryExtensionGeometry.h"
@@ -70,6 +71,8 @@ public:
     MemoryGeometricSet& AddGeometricSet(const UTF8String& id);
     MemoryExtensionGeometry& AddExtensionGeometry(const UTF8String& id);
     MemoryLod& AddLod(const UTF8String& id, const UTF16String& name);
+    // An empty solid body; MemoryBrepShapes builds shapes into it.
+    MemoryBrep& AddBrep(const UTF8String& id);
 
     // Work features.
     MemoryWorkAxis& AddWorkAxis(const UTF8String& id, const Position& first,
