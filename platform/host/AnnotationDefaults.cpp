@@ -19,10 +19,4 @@ void IAnnotationCalloutElement::AcceptVisitor(ObjectVisitor* visitor)
         visitor->VisitAnnotationCalloutElement(this);
 }
 
-void IBrep::AcceptVisitor(ObjectVisitor* visitor)
-{
-    if (visitor)
-        visitor->VisitBrep(this);
-}
-
 } // namespace ZYL

@@ -75,6 +75,11 @@ MemoryPolygonMesh& MemoryModel::AddMesh(const UTF8String& id, const std::vector<
     return mesh;
 }
 
+MemoryBrep& MemoryModel::AddBrep(const UTF8String& id)
+{
+    return Make<MemoryBrep>(IdOrGenerated(id, "brep"));
+}
+
 MemoryCurve& MemoryModel::AddCurve(const UTF8String& id)
 {
     return Make<MemoryCurve>(IdOrGenerated(id, "curve"));
@@ -152,10 +157,6 @@ MemoryView& MemoryModel::AddView(const UTF8String& id)
     return Make<MemoryView>(IdOrGenerated(id, "view"));
 }
 
-MemoryBrep& MemoryModel::AddBrep(const UTF8String& id)
-{
-    return Make<MemoryBrep>(IdOrGenerated(id, "brep"));
-}
 
 MemoryAnnotationCallout& MemoryModel::AddCallout(const UTF8String& id)
 {

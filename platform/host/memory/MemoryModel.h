@@ -73,6 +73,8 @@ public:
     MemoryGeometricSet& AddGeometricSet(const UTF8String& id);
     MemoryExtensionGeometry& AddExtensionGeometry(const UTF8String& id);
     MemoryLod& AddLod(const UTF8String& id, const UTF16String& name);
+    // An empty solid body; MemoryBrepShapes builds shapes into it.
+    MemoryBrep& AddBrep(const UTF8String& id);
 
     // Work features.
     MemoryWorkAxis& AddWorkAxis(const UTF8String& id, const Position& first,
@@ -89,8 +91,7 @@ public:
     MemoryCamera& AddCamera(const UTF8String& id);
     MemoryView& AddView(const UTF8String& id);
 
-    // Bodies and annotations (semantic PMI rides on them as extension data).
-    MemoryBrep& AddBrep(const UTF8String& id);
+    // Annotations (semantic PMI rides on bodies as extension data).
     MemoryAnnotationCallout& AddCallout(const UTF8String& id);
     MemoryAnnotationCalloutElement& AddCalloutElement(const UTF8String& id);
 
