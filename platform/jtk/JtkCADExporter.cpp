@@ -108,9 +108,10 @@ JtkExportRecord JtkCADExporter::startRecord(bool toBuffer, const JtkHierarchy* r
     JtkExportRecord record;
     record.toBuffer = toBuffer;
     record.level = JtkEntityFactory::initCount();
-    int option28 = 0;
-    JtkEnvironment::getOption(28, option28);
-    record.option28 = option28;
+    // Read quietly: the record must not add a call of its own to the call log.
+    const auto options = JtkEnvironment::options();
+    const auto it = options.find(28);
+    record.option28 = it == options.end() ? 0 : it->second;
     record.root = root;
     record.directory = m_directory.utf8();
     return record;

@@ -88,6 +88,7 @@ public:
 
 private:
     friend class JtkEntityFactory;
+    friend class JtkConfig;
     JtkCADExporter() = default;
     // Builds the image of root into bytes; false (reported) when it cannot be written.
     bool writeImage(JtkHierarchy* root, std::vector<unsigned char>& bytes) const;

@@ -258,7 +258,7 @@ void JtkConfig::applyTo(JtkCADExporter& exporter) const
     const std::string geomText = value("includeGeom");
     if (!brepText.empty() || !geomText.empty())
     {
-        const int current = exporter.getOption(JtkCADExporter::kGeometrySelector);
+        const int current = exporter.m_geometry;
         int brep = current != JtkCADExporter::kTessellationOnly ? 1 : 0;
         int geom = current != JtkCADExporter::kBrepOnly ? 1 : 0;
         if (!brepText.empty())

@@ -209,9 +209,22 @@ JtkEntityList* JtkEntityFactory::createEntityList(int)
     return mayCreate("createEntityList") ? new JtkEntityList : nullptr;
 }
 
+namespace
+{
+JtkCADExporter* g_lastExporter = nullptr; // test seam: the exporter made last
+} // namespace
+
 JtkCADExporter* JtkEntityFactory::createCADExporter()
 {
-    return mayCreate("createCADExporter") ? new JtkCADExporter : nullptr;
+    if (!mayCreate("createCADExporter"))
+        return nullptr;
+    g_lastExporter = new JtkCADExporter;
+    return g_lastExporter;
+}
+
+JtkCADExporter* JtkEntityFactory::lastCADExporter()
+{
+    return g_lastExporter;
 }
 
 JtkCADImporter* JtkEntityFactory::createCADImporter()

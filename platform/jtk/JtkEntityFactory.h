@@ -100,4 +100,6 @@ public:
     static int finiCalls();
     static int refusedBelowLevelOne();
     static void resetLifecycle();
+    // The exporter createCADExporter made last (exporters live until the process ends), or null.
+    static JtkCADExporter* lastCADExporter();
 };

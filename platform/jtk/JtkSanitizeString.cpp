@@ -75,7 +75,17 @@ std::string JtkSanitizeString::fileName(const JtkString& name)
 {
     if (name.isEmpty())
         return "untitled.jt";
-    return sanitize(name).utf8() + ".jt";
+    std::u32string points = sanitize(name).codePoints();
+    // File systems limit a name to 255 bytes: keep whole characters within kMaxNameBytes.
+    std::string out;
+    for (char32_t c : points)
+    {
+        const std::string one = JtkString::fromCodePoints(std::u32string(1, c)).utf8();
+        if (out.size() + one.size() > kMaxNameBytes)
+            break;
+        out += one;
+    }
+    return out + ".jt";
 }
 
 JtkString JtkSanitizeString::current()

@@ -8,12 +8,14 @@
 
 #include "platform/jtk/JtkString.h"
 
+#include <cstddef>
 #include <string>
 
 class JtkSanitizeString
 {
 public:
     static constexpr const char* kDefaultSet = "<>:\"/\\|?*-";
+    static constexpr size_t kMaxNameBytes = 200;
 
     static int GetCharactersToBeSanitized(JtkString& set);
     static int SetCharactersToBeSanitized(const JtkString& set);
@@ -21,8 +23,8 @@ public:
     // name with every character of the set, every path separator, every control character and
     // every ".." replaced by '_'.
     static JtkString sanitize(const JtkString& name);
-    // The file name the exporter writes for a root named name: sanitize(name) + ".jt", or
-    // "untitled.jt" for an empty name.
+    // The file name the exporter writes for a root named name: sanitize(name), cut to at most
+    // kMaxNameBytes bytes of whole characters, + ".jt"; "untitled.jt" for an empty name.
     static std::string fileName(const JtkString& name);
 
     // The current set, read without counting as a call.

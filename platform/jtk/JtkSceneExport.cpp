@@ -50,8 +50,9 @@ uint8_t floatToByte(float v)
     return static_cast<uint8_t>(scaled);
 }
 
-// Nesting deeper than this is refused rather than followed (the conversion recurses).
-constexpr size_t kMaxDepth = 4096;
+// Nesting deeper than this is refused rather than followed: the conversion recurses, and
+// product structures are far shallower.
+constexpr size_t kMaxDepth = 256;
 
 class Builder
 {

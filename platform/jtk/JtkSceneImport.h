@@ -27,6 +27,7 @@ public:
     // left out are appended to messages. Needs a started toolkit (entities are created).
     static JtkHierarchy* build(const jt::JtScene& scene, std::vector<std::string>& messages);
 
-    // Nesting deeper than this is refused rather than followed.
-    static constexpr int kMaxDepth = 4096;
+    // Nesting deeper than this is refused rather than followed: the build recurses, and product
+    // structures are far shallower.
+    static constexpr int kMaxDepth = 256;
 };

@@ -162,3 +162,8 @@ void JtkTesting::registerImage(const std::vector<unsigned char>& image, JtkHiera
 {
     JtkTestImages::add(image, root);
 }
+
+JtkCADExporter* JtkTesting::lastExporter()
+{
+    return JtkEntityFactory::lastCADExporter();
+}

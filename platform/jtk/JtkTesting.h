@@ -16,6 +16,7 @@
 #include <vector>
 
 class JtkEntity;
+class JtkCADExporter;
 class JtkHierarchy;
 
 class JtkTesting
@@ -63,6 +64,8 @@ public:
     static void forceExportResult(int result); // -1 off
     static void forceEmptyBuffer(bool on);
     static void forceConfigReadFailure(bool on);
+    // The exporter made last (to read its options and export records), or null.
+    static JtkCADExporter* lastExporter();
 
     // The sanitised set and how often it was replaced.
     static std::string sanitizedSet();

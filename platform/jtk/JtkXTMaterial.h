@@ -1,4 +1,4 @@
-// JtkXTMaterial: the colour of a body as an XT (Parasolid) material: one RGBA colour. A new XT
+// JtkXTMaterial: the colour of a body as an XT material: one RGBA colour. A new XT
 // material has no colour until one is set.
 #pragma once
 

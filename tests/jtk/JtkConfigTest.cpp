@@ -179,12 +179,9 @@ TEST_F(JtkConfigTest, CallsAreRecordedInOrder)
     config->getSettings(1);
     const auto names = JtkTesting::callNames();
     const std::vector<std::string> expected = {
-        "JtkConfig::load",           "JtkConfig::setActive",      "JtkConfig::setExporter",
-        "JtkCADExporter::getOption", "JtkCADExporter::setOption", "JtkConfig::getSettings"};
-    // The geometry read happens only when a geometry key is given.
-    std::vector<std::string> withoutGeometry = expected;
-    withoutGeometry.erase(withoutGeometry.begin() + 3);
-    EXPECT_EQ(names, withoutGeometry);
+        "JtkConfig::load", "JtkConfig::setActive", "JtkConfig::setExporter",
+        "JtkCADExporter::setOption", "JtkConfig::getSettings"};
+    EXPECT_EQ(names, expected);
 }
 
 } // namespace

@@ -28,6 +28,16 @@ protected:
     E* exporter = nullptr;
 };
 
+TEST_F(JtkExporterTest, TheLastExporterMadeIsKnownToTests)
+{
+    EXPECT_EQ(JtkTesting::lastExporter(), exporter);
+    E* second = F::createCADExporter();
+    EXPECT_EQ(JtkTesting::lastExporter(), second);
+    JtkTesting::failCreate("createCADExporter");
+    EXPECT_EQ(F::createCADExporter(), nullptr);
+    EXPECT_EQ(JtkTesting::lastExporter(), second) << "a refused creation changes nothing";
+}
+
 TEST_F(JtkExporterTest, DefaultsAnswerBySelector)
 {
     EXPECT_EQ(exporter->getOption(E::kVersionSelector), 19);
@@ -90,6 +100,13 @@ TEST(JtkFileNameTest, RootNamesBecomeSafeFileNames)
     };
     for (const Case& c : withDefaultSet)
         EXPECT_EQ(JtkSanitizeString::fileName(c.name), c.file) << c.name;
+
+    // Over-long names are cut at a character boundary, within what a file system takes.
+    std::string longName;
+    for (int i = 0; i < 150; ++i)
+        longName += "\xC3\xA9"; // two bytes each
+    const std::string cut = JtkSanitizeString::fileName(JtkString(longName.c_str()));
+    EXPECT_EQ(cut, longName.substr(0, 200) + ".jt");
 
     // Emptied, the set still cannot let a name climb out of its folder.
     JtkSanitizeString::SetCharactersToBeSanitized(JtkString(""));
@@ -178,6 +195,8 @@ TEST_F(JtkExportRunTest, RecordsWhatEachExportSaw)
     EXPECT_EQ(r.directory, dir);
     EXPECT_EQ(r.path, dir + "/part_1.jt");
     EXPECT_FALSE(r.toBuffer);
+    // Recording added no call of its own between the export's start and its end.
+    EXPECT_EQ(JtkTesting::callNames().back(), "JtkCADExporter::exportToFile");
 }
 
 TEST_F(JtkExportRunTest, ForcedResultsAndEmptyBuffers)
