@@ -1,14 +1,70 @@
 #include "platform/jtk/format/JtReader.h"
 
+#include "platform/jtk/format/ExternalFileResolver.h"
+#include "platform/jtk/format/JtDocument.h"
+#include "platform/jtk/format/JtSceneBuilder.h"
+
+#include <filesystem>
+
 namespace jt
 {
 
-bool ReadJt(const uint8_t*, size_t, JtScene& scene, std::vector<std::string>& messages,
-            const ReadOptions&)
+namespace
+{
+
+bool readImage(const uint8_t* data, size_t size, const std::string& directory,
+               const std::string& path, JtScene& scene, std::vector<std::string>& messages,
+               const ReadOptions& options, ReadBudget& budget)
 {
     scene = JtScene{};
-    messages.push_back("JT reading is not available yet");
-    return false;
+    JtDocument doc(budget, messages);
+    std::string error;
+    JtSceneBuilder builder(scene, budget, messages, options);
+    int root = -1;
+    if (!doc.open(data, size, error) || !builder.add(doc, directory, path, root, error))
+    {
+        scene = JtScene{};
+        messages.push_back(error);
+        return false;
+    }
+    builder.finish();
+    scene.root = root;
+    return true;
+}
+
+} // namespace
+
+bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,
+            const ReadOptions& options)
+{
+    ReadBudget budget(options.memoryLimit);
+    return readImage(data, size, options.baseDirectory, {}, scene, messages, options, budget);
+}
+
+bool ReadJtFile(const std::string& path, JtScene& scene, std::vector<std::string>& messages,
+                const ReadOptions& options)
+{
+    scene = JtScene{};
+    ReadBudget budget(options.memoryLimit);
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+    {
+        messages.push_back("\"" + path + "\" is not a regular file");
+        return false;
+    }
+    if (!ReadExternalFile(path, options.memoryLimit, bytes, problem) ||
+        !budget.charge(bytes.size(), 1))
+    {
+        messages.push_back("\"" + path +
+                           "\" could not be read: " + (problem.empty() ? "memory limit" : problem));
+        return false;
+    }
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    std::string canonical = std::filesystem::weakly_canonical(path, ec).string();
+    return readImage(bytes.data(), bytes.size(), dir.empty() ? "." : dir, ec ? path : canonical,
+                     scene, messages, options, budget);
 }
 
 } // namespace jt

@@ -16,12 +16,28 @@ struct ReadOptions
     // Folder against which references to other JT files are resolved; empty when the image came
     // from memory (references are then reported, not followed).
     std::string baseDirectory;
+    // The most memory one read may spend on what the file declares (inflated segments, decoded
+    // arrays, vertex data, texels), referenced files included.
+    uint64_t memoryLimit = uint64_t(1) << 30;
+    // How deep references to other JT files may nest.
+    int maxReferenceDepth = 16;
 };
 
 // Reads the image of size bytes at data into scene (replacing its contents). Every byte is
 // treated as hostile. Warnings (skipped segments, unknown elements) are appended to messages.
 // Returns false on error, with the reason (what was wrong, at which offset) as the last message.
+//
+// Mapping: a root partition holding a single part gives that part as the root; otherwise the
+// root is an assembly. Meta data and group nodes become assemblies, instance nodes instances
+// (an instance's transform is composed with the placed node's own, so that the instance's
+// transform alone places it), part nodes parts with one LOD per child of their range-LOD node.
 bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,
             const ReadOptions& options = {});
+
+// Reads the JT file at path, resolving references to other files against its folder
+// (options.baseDirectory is ignored). Returns false on error, with the reason as the last
+// message.
+bool ReadJtFile(const std::string& path, JtScene& scene, std::vector<std::string>& messages,
+                const ReadOptions& options = {});
 
 } // namespace jt

@@ -1,7 +1,7 @@
 #include "platform/jtk/format/JtWriter.h"
 
 #include "platform/jtk/format/ByteWriter.h"
-#include "platform/jtk/format/LsgGraph.h"
+#include "platform/jtk/format/LsgWriteGraph.h"
 
 #include <zlib.h>
 
@@ -140,8 +140,8 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
         fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
                                              : std::string());
     }
-    LsgGraph graph;
-    if (!BuildLsgGraph(scene, fileName, graph, messages))
+    WriteGraph graph;
+    if (!BuildWriteGraph(scene, fileName, graph, messages))
         return false; // the reason is the last message already
 
     // Shape segments first: the LSG refers to them by ID, so their IDs must be known.

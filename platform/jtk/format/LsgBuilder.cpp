@@ -1,5 +1,5 @@
-// Turns a JtScene into an LsgGraph (see LsgGraph.h for the shape of the result).
-#include "platform/jtk/format/LsgGraph.h"
+// Turns a JtScene into an WriteGraph (see LsgWriteGraph.h for the shape of the result).
+#include "platform/jtk/format/LsgWriteGraph.h"
 
 #include <algorithm>
 #include <map>
@@ -13,35 +13,35 @@ const char* const kNameKey = "JT_PROP_NAME";
 const char* const kUnitsKey = "JT_PROP_MEASUREMENT_UNITS";
 const char* const kShapeKey = "JT_LLPROP_SHAPEIMPL";
 
-LsgProperty TextProperty(const std::string& key, const std::string& text)
+WriteProperty TextProperty(const std::string& key, const std::string& text)
 {
-    LsgProperty p;
+    WriteProperty p;
     p.key = key;
-    p.value.kind = LsgValue::Kind::Text;
+    p.value.kind = WriteValue::Kind::Text;
     p.value.text = text;
     return p;
 }
 
-LsgProperty FromSceneProperty(const Property& property)
+WriteProperty FromSceneProperty(const Property& property)
 {
-    LsgProperty p;
+    WriteProperty p;
     p.key = property.key;
     switch (property.kind)
     {
     case Property::Kind::Text:
-        p.value.kind = LsgValue::Kind::Text;
+        p.value.kind = WriteValue::Kind::Text;
         p.value.text = property.text;
         break;
     case Property::Kind::Int:
-        p.value.kind = LsgValue::Kind::Int;
+        p.value.kind = WriteValue::Kind::Int;
         p.value.intValue = property.intValue;
         break;
     case Property::Kind::Float:
-        p.value.kind = LsgValue::Kind::Float;
+        p.value.kind = WriteValue::Kind::Float;
         p.value.floatValue = property.floatValue;
         break;
     case Property::Kind::Date:
-        p.value.kind = LsgValue::Kind::Date;
+        p.value.kind = WriteValue::Kind::Date;
         p.value.date = property.date;
         break;
     }
@@ -79,7 +79,7 @@ bool ValidTexture(const TextureImage& image)
 class Builder
 {
 public:
-    Builder(const JtScene& scene, LsgGraph& graph, std::vector<std::string>& messages)
+    Builder(const JtScene& scene, WriteGraph& graph, std::vector<std::string>& messages)
         : scene_(scene), graph_(graph), messages_(messages), visiting_(scene.nodes.size(), false),
           placed_(scene.nodes.size(), -1), placements_(scene.nodes.size(), 0)
     {
@@ -87,7 +87,7 @@ public:
 
     bool build()
     {
-        graph_.nodes.push_back(LsgNode{LsgNode::Kind::Partition, {}, {}, {}, -1});
+        graph_.nodes.push_back(WriteNode{WriteNode::Kind::Partition, {}, {}, {}, -1});
         Placement root;
         if (!resolve(scene_.root, root))
         {
@@ -151,8 +151,9 @@ private:
             return -1;
         visiting_[static_cast<size_t>(index)] = true;
         const Node& n = node(index);
-        LsgNode lsg;
-        lsg.kind = n.kind == Node::Kind::Assembly ? LsgNode::Kind::MetaData : LsgNode::Kind::Part;
+        WriteNode lsg;
+        lsg.kind =
+            n.kind == Node::Kind::Assembly ? WriteNode::Kind::MetaData : WriteNode::Kind::Part;
         lsg.properties.push_back(TextProperty(kNameKey, JtName(n, n.name, 0)));
         lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
         for (const Property& p : n.properties)
@@ -197,8 +198,8 @@ private:
         const Node* instance = placement.instance >= 0 ? &node(placement.instance) : nullptr;
         const std::string& name =
             instance && !instance->name.empty() ? instance->name : placedNode.name;
-        LsgNode lsg;
-        lsg.kind = LsgNode::Kind::Instance;
+        WriteNode lsg;
+        lsg.kind = WriteNode::Kind::Instance;
         lsg.children.push_back(target);
         lsg.properties.push_back(
             TextProperty(kNameKey, JtName(placedNode, name,
@@ -219,13 +220,13 @@ private:
     void addLods(int self, int index)
     {
         const Node& part = node(index);
-        LsgNode range;
-        range.kind = LsgNode::Kind::RangeLod;
+        WriteNode range;
+        range.kind = WriteNode::Kind::RangeLod;
         const int rangeIndex = add(std::move(range));
         graph_.nodes[static_cast<size_t>(self)].children.push_back(rangeIndex);
         for (size_t level = 0; level < part.lods.size(); ++level)
         {
-            const int group = add(LsgNode{LsgNode::Kind::Group, {}, {}, {}, -1});
+            const int group = add(WriteNode{WriteNode::Kind::Group, {}, {}, {}, -1});
             graph_.nodes[static_cast<size_t>(rangeIndex)].children.push_back(group);
             const std::vector<Shape>& shapes = part.lods[level];
             for (size_t s = 0; s < shapes.size(); ++s)
@@ -247,19 +248,19 @@ private:
         const Rgba fallback = hasMaterial
                                   ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
                                   : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
-        ShapeSegment segment;
+        WriteShapeSegment segment;
         segment.level = level;
         if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_))
             return;
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
 
-        LsgNode lsg;
-        lsg.kind = LsgNode::Kind::Shape;
+        WriteNode lsg;
+        lsg.kind = WriteNode::Kind::Shape;
         lsg.segment = segmentIndex;
-        LsgProperty link;
+        WriteProperty link;
         link.key = kShapeKey;
-        link.value.kind = LsgValue::Kind::LateLoaded;
+        link.value.kind = WriteValue::Kind::LateLoaded;
         link.value.segment = segmentIndex;
         lsg.properties.push_back(link);
         const int self = add(std::move(lsg));
@@ -292,8 +293,8 @@ private:
         auto found = materials_.find(m);
         if (found != materials_.end())
             return found->second;
-        LsgAttribute a;
-        a.kind = LsgAttribute::Kind::Material;
+        WriteAttribute a;
+        a.kind = WriteAttribute::Kind::Material;
         a.source = m;
         const std::string& name = scene_.materials[static_cast<size_t>(m)].name;
         if (!name.empty())
@@ -316,8 +317,8 @@ private:
             textures_[t] = -1;
             return -1;
         }
-        LsgAttribute a;
-        a.kind = LsgAttribute::Kind::Texture;
+        WriteAttribute a;
+        a.kind = WriteAttribute::Kind::Texture;
         a.source = t;
         const std::string& name = scene_.textures[static_cast<size_t>(t)].name;
         if (!name.empty())
@@ -329,8 +330,8 @@ private:
 
     void prependTransform(int self, const Matrix4& transform)
     {
-        LsgAttribute a;
-        a.kind = LsgAttribute::Kind::Transform;
+        WriteAttribute a;
+        a.kind = WriteAttribute::Kind::Transform;
         a.transform = transform;
         const int index = addAttribute(std::move(a));
         std::vector<int>& attributes = graph_.nodes[static_cast<size_t>(self)].attributes;
@@ -344,20 +345,20 @@ private:
             attributes.push_back(attribute);
     }
 
-    int add(LsgNode n)
+    int add(WriteNode n)
     {
         graph_.nodes.push_back(std::move(n));
         return static_cast<int>(graph_.nodes.size()) - 1;
     }
 
-    int addAttribute(LsgAttribute a)
+    int addAttribute(WriteAttribute a)
     {
         graph_.attributes.push_back(std::move(a));
         return static_cast<int>(graph_.attributes.size()) - 1;
     }
 
     const JtScene& scene_;
-    LsgGraph& graph_;
+    WriteGraph& graph_;
     std::vector<std::string>& messages_;
     std::vector<bool> visiting_;
     std::vector<int> placed_;     // scene node -> LSG node
@@ -378,10 +379,10 @@ const char* UnitsText(int units)
     return kTexts[units];
 }
 
-bool BuildLsgGraph(const JtScene& scene, const std::string& fileName, LsgGraph& graph,
-                   std::vector<std::string>& messages)
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages)
 {
-    graph = LsgGraph{};
+    graph = WriteGraph{};
     graph.scene = &scene;
     graph.fileName = fileName;
     Builder builder(scene, graph, messages);

@@ -1,125 +1,136 @@
-// LsgGraph: the Logical Scene Graph that the writer builds from a JtScene before any byte is
-// written, and the two steps around it.
+// LsgGraph: the Logical Scene Graph of a JT file as read, before it is turned into a scene.
 //
-// BuildLsgGraph shapes the scene the way real producers shape JT files:
-//
-//   Partition (file root) -> Meta Data (assembly) -> Instance [transform, materials] -> ...
-//   Part -> Range LOD -> Group (LOD 0) -> Shape nodes [material, texture]
-//                     -> Group (LOD 1) -> ...
-//
-// Every placement of a node becomes an instance node carrying the placement's transform; a
-// part or assembly is stored once however often it is placed, so the graph is a DAG. A scene
-// Instance places its target with its own transform, which replaces the target's. Shapes are
-// encoded here already (ShapeLodWriter), one shape LOD segment each, so that the graph knows
-// their bounding boxes and counts.
-//
-// WriteLsg gives object IDs generation by generation from the partition (ID 0) down, each
-// generation's attributes after its nodes, so that every child follows all of its parents, and
-// writes the graph elements, the property atoms and the property table: the content of the LSG
-// segment before compression.
+// Nodes, attributes and property atoms are kept in file order, each with its object ID; the
+// links between them (children, attributes, property pairs) are still IDs, resolved through
+// find(). The graph is a DAG as the file states it: nothing here has been checked for cycles.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtScene.h"
-#include "platform/jtk/format/ShapeLodWriter.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace jt
 {
 
-struct LsgValue
+enum class LsgNodeKind
 {
-    enum class Kind
-    {
-        Text,
-        Int,
-        Float,
-        Date,
-        LateLoaded // a shape LOD segment, by its index among the shape segments
-    };
-    Kind kind = Kind::Text;
-    std::string text;
-    int32_t intValue = 0;
-    float floatValue = 0.0f;
-    Date date; // months 0-11 here; the file stores 1-12
-    int segment = -1;
+    Partition,
+    Group,
+    Switch,
+    Base,
+    MetaData,
+    Part,
+    Instance,
+    Lod,
+    RangeLod,
+    Shape
 };
 
-struct LsgProperty
+enum class LsgShapeKind
 {
-    std::string key;
-    LsgValue value;
-};
-
-struct LsgAttribute
-{
-    enum class Kind
-    {
-        Material,
-        Texture,
-        Transform
-    };
-    Kind kind = Kind::Material;
-    int source = -1;               // material or texture index in the scene
-    Matrix4 transform = kIdentity; // Kind::Transform
-    std::vector<LsgProperty> properties;
+    TriStripSet,
+    PolylineSet,
+    PointSet,
+    PolygonSet,
+    Null,
+    PrimitiveSet,
+    WireHarnessSet,
+    Vertex,
+    Base
 };
 
 struct LsgNode
 {
-    enum class Kind
-    {
-        Partition,
-        MetaData,
-        Instance,
-        Part,
-        RangeLod,
-        Group,
-        Shape
-    };
-    Kind kind = Kind::Group;
-    std::vector<int> children;   // LsgGraph::nodes
-    std::vector<int> attributes; // LsgGraph::attributes
-    std::vector<LsgProperty> properties;
-    int segment = -1; // Kind::Shape: index into LsgGraph::shapes
+    int32_t id = 0;
+    Guid type; // the element's object type
+    LsgNodeKind kind = LsgNodeKind::Base;
+    LsgShapeKind shapeKind = LsgShapeKind::Base; // kind == Shape
+    uint32_t flags = 0;                          // bit 0: ignored by traversals
+    std::vector<int32_t> attributes;
+    std::vector<int32_t> children; // Instance: the one node it places
+    std::string fileName;          // Partition
+    size_t offset = 0;             // of the element in the inflated LSG, for messages
+
+    bool ignored() const { return (flags & 1u) != 0; }
 };
 
-struct ShapeSegment
+enum class LsgAttributeKind
 {
-    EncodedShapeLod lod;
-    int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
+    Material,
+    Transform,
+    Texture,
+    Other
+};
+
+struct LsgAttribute
+{
+    int32_t id = 0;
+    LsgAttributeKind kind = LsgAttributeKind::Other;
+    Guid type;
+    Material material;
+    Matrix4 transform = kIdentity; // column-major, column vectors (as JtScene keeps it)
+    TextureImage texture;
+    std::string problem; // why a texture could not be taken over, if it could not
+};
+
+enum class LsgAtomKind
+{
+    String,
+    Int,
+    Float,
+    Date,
+    LateLoaded,
+    ObjectReference,
+    Other
+};
+
+struct LsgAtom
+{
+    int32_t id = 0;
+    LsgAtomKind kind = LsgAtomKind::Other;
+    std::string text;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    Date date;      // months as the file has them (1-12)
+    Guid segmentId; // LateLoaded
+    int32_t segmentType = 0;
+    int32_t objectId = 0; // ObjectReference
 };
 
 struct LsgGraph
 {
-    std::vector<LsgNode> nodes; // nodes[0] is the root partition
+    enum class RefKind
+    {
+        Node,
+        Attribute,
+        Atom
+    };
+    struct Ref
+    {
+        RefKind kind;
+        size_t index;
+    };
+
+    std::vector<LsgNode> nodes;
     std::vector<LsgAttribute> attributes;
-    std::vector<ShapeSegment> shapes;
-    const JtScene* scene = nullptr;
-    std::string fileName; // the partition's file name
+    std::vector<LsgAtom> atoms;
+    std::unordered_map<int32_t, Ref> ids;
+    // Object ID -> (key atom ID, value atom ID) pairs, in file order.
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> properties;
+    size_t unknownElements = 0;
+
+    const LsgNode* node(int32_t id) const;
+    const LsgAttribute* attribute(int32_t id) const;
+    const LsgAtom* atom(int32_t id) const;
+    // The properties of an object as (key text, value atom), keys without a value skipped.
+    std::vector<std::pair<std::string, const LsgAtom*>> propertiesOf(int32_t id) const;
+    // The string value of key on object id, or nullptr.
+    const LsgAtom* property(int32_t id, const std::string& key) const;
 };
-
-// Builds graph from scene. Items that cannot be written (a placement of a missing node or one
-// that would make a cycle, a degenerate polygon, an invalid texture) are dropped and reported in
-// messages. Returns false, with the reason as the last message, when the scene has no valid
-// root.
-bool BuildLsgGraph(const JtScene& scene, const std::string& fileName, LsgGraph& graph,
-                   std::vector<std::string>& messages);
-
-// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
-std::vector<uint8_t> WriteLsg(const LsgGraph& graph, const std::vector<Guid>& shapeSegmentIds);
-
-// The segment type of the shape LOD segment of LOD level: 7 for LOD 0 up to 16, which also
-// serves every level beyond 9.
-inline int32_t ShapeSegmentType(int level)
-{
-    return level < 0 ? 7 : level > 9 ? 16 : 7 + level;
-}
-
-// The JT unit text of a JtkUnits value; 0 and unknown values give "Unknown".
-const char* UnitsText(int units);
 
 } // namespace jt

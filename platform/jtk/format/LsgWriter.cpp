@@ -1,8 +1,8 @@
-// Writes an LsgGraph as the content of a JT 8.1 LSG segment: graph elements, end marker,
+// Writes an WriteGraph as the content of a JT 8.1 LSG segment: graph elements, end marker,
 // property atoms, end marker, property table.
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/JtObjectTypes.h"
-#include "platform/jtk/format/LsgGraph.h"
+#include "platform/jtk/format/LsgWriteGraph.h"
 
 #include <algorithm>
 #include <array>
@@ -101,7 +101,7 @@ struct Summary
 class Writer
 {
 public:
-    Writer(const LsgGraph& graph, const std::vector<Guid>& segmentIds)
+    Writer(const WriteGraph& graph, const std::vector<Guid>& segmentIds)
         : graph_(graph), segmentIds_(segmentIds), summaries_(graph.nodes.size()),
           summarised_(graph.nodes.size(), false)
     {
@@ -136,7 +136,7 @@ private:
     struct Atom
     {
         int32_t id;
-        const LsgValue* value; // null: a string atom holding text
+        const WriteValue* value; // null: a string atom holding text
         std::string text;
     };
 
@@ -147,7 +147,7 @@ private:
         nodeIds_.assign(graph_.nodes.size(), -1);
         attributeIds_.assign(graph_.attributes.size(), -1);
         std::vector<int> parents(graph_.nodes.size(), 0);
-        for (const LsgNode& n : graph_.nodes)
+        for (const WriteNode& n : graph_.nodes)
             for (int c : n.children)
                 ++parents[static_cast<size_t>(c)];
         int32_t next = 0;
@@ -179,7 +179,7 @@ private:
         nextId_ = next;
     }
 
-    void baseNodeData(const LsgNode& n, int index)
+    void baseNodeData(const WriteNode& n, int index)
     {
         w_.i32(nodeIds_[static_cast<size_t>(index)]);
         w_.u32(0); // node flags
@@ -188,7 +188,7 @@ private:
             w_.i32(attributeIds_[static_cast<size_t>(a)]);
     }
 
-    void groupNodeData(const LsgNode& n, int index)
+    void groupNodeData(const WriteNode& n, int index)
     {
         baseNodeData(n, index);
         w_.i32(static_cast<int32_t>(n.children.size()));
@@ -212,11 +212,11 @@ private:
 
     void writeNode(int index)
     {
-        const LsgNode& n = graph_.nodes[static_cast<size_t>(index)];
+        const WriteNode& n = graph_.nodes[static_cast<size_t>(index)];
         size_t start = 0;
         switch (n.kind)
         {
-        case LsgNode::Kind::Partition:
+        case WriteNode::Kind::Partition:
         {
             const Summary& s = summary(index);
             start = w_.beginElement(types::kPartitionNode, kGroupGraphNode);
@@ -231,24 +231,24 @@ private:
             box(s.box);
             break;
         }
-        case LsgNode::Kind::MetaData:
+        case WriteNode::Kind::MetaData:
             start = w_.beginElement(types::kMetaDataNode, kGroupGraphNode);
             groupNodeData(n, index);
             w_.i16(1); // version
             break;
-        case LsgNode::Kind::Instance:
+        case WriteNode::Kind::Instance:
             start = w_.beginElement(types::kInstanceNode, kBaseGraphNode);
             baseNodeData(n, index);
             w_.i32(nodeIds_[static_cast<size_t>(n.children.front())]);
             break;
-        case LsgNode::Kind::Part:
+        case WriteNode::Kind::Part:
             start = w_.beginElement(types::kPartNode, kGroupGraphNode);
             groupNodeData(n, index);
             w_.i16(1); // meta-data version
             w_.i16(1); // part version
             w_.i32(0); // reserved
             break;
-        case LsgNode::Kind::RangeLod:
+        case WriteNode::Kind::RangeLod:
             start = w_.beginElement(types::kRangeLODNode, kGroupGraphNode);
             groupNodeData(n, index);
             w_.i32(0); // reserved VecF32, empty
@@ -258,18 +258,18 @@ private:
             w_.f32(0.0f);
             w_.f32(0.0f);
             break;
-        case LsgNode::Kind::Group:
+        case WriteNode::Kind::Group:
             start = w_.beginElement(types::kGroupNode, kGroupGraphNode);
             groupNodeData(n, index);
             break;
-        case LsgNode::Kind::Shape:
+        case WriteNode::Kind::Shape:
             start = writeShape(n, index);
             break;
         }
         w_.endElement(start);
     }
 
-    size_t writeShape(const LsgNode& n, int index)
+    size_t writeShape(const WriteNode& n, int index)
     {
         const EncodedShapeLod& lod = graph_.shapes[static_cast<size_t>(n.segment)].lod;
         const size_t start = w_.beginElement(lod.nodeType, kShapeGraphNode);
@@ -305,9 +305,9 @@ private:
 
     void writeAttribute(int index)
     {
-        const LsgAttribute& a = graph_.attributes[static_cast<size_t>(index)];
-        const Guid& type = a.kind == LsgAttribute::Kind::Material ? types::kMaterialAttribute
-                           : a.kind == LsgAttribute::Kind::Texture
+        const WriteAttribute& a = graph_.attributes[static_cast<size_t>(index)];
+        const Guid& type = a.kind == WriteAttribute::Kind::Material ? types::kMaterialAttribute
+                           : a.kind == WriteAttribute::Kind::Texture
                                ? types::kTextureImageAttribute
                                : types::kGeometricTransformAttribute;
         const size_t start = w_.beginElement(type, kBaseAttribute);
@@ -316,13 +316,13 @@ private:
         w_.u32(0); // field inhibit flags
         switch (a.kind)
         {
-        case LsgAttribute::Kind::Material:
+        case WriteAttribute::Kind::Material:
             writeMaterial(graph_.scene->materials[static_cast<size_t>(a.source)]);
             break;
-        case LsgAttribute::Kind::Texture:
+        case WriteAttribute::Kind::Texture:
             writeTexture(graph_.scene->textures[static_cast<size_t>(a.source)]);
             break;
-        case LsgAttribute::Kind::Transform:
+        case WriteAttribute::Kind::Transform:
             writeMatrixMasked(a.transform);
             break;
         }
@@ -407,10 +407,10 @@ private:
     {
         if (summarised_[static_cast<size_t>(index)])
             return summaries_[static_cast<size_t>(index)];
-        const LsgNode& n = graph_.nodes[static_cast<size_t>(index)];
+        const WriteNode& n = graph_.nodes[static_cast<size_t>(index)];
         Summary s;
         s.nodes = 1;
-        if (n.kind == LsgNode::Kind::Shape)
+        if (n.kind == WriteNode::Kind::Shape)
         {
             const EncodedShapeLod& lod = graph_.shapes[static_cast<size_t>(n.segment)].lod;
             s.box.add(lod.bboxMin);
@@ -419,7 +419,7 @@ private:
             s.finestVertices = s.coarsestVertices = lod.vertexCount;
             s.finestPolygons = s.coarsestPolygons = lod.triangleCount;
         }
-        else if (n.kind == LsgNode::Kind::RangeLod)
+        else if (n.kind == WriteNode::Kind::RangeLod)
         {
             for (int c : n.children)
                 s.box.add(summary(c).box);
@@ -450,8 +450,8 @@ private:
             }
             for (int a : n.attributes)
             {
-                const LsgAttribute& attribute = graph_.attributes[static_cast<size_t>(a)];
-                if (attribute.kind == LsgAttribute::Kind::Transform)
+                const WriteAttribute& attribute = graph_.attributes[static_cast<size_t>(a)];
+                if (attribute.kind == WriteAttribute::Kind::Transform)
                     s.box = s.box.transformed(attribute.transform);
             }
         }
@@ -465,16 +465,16 @@ private:
     {
         for (const Object& o : order_)
         {
-            const std::vector<LsgProperty>& properties =
+            const std::vector<WriteProperty>& properties =
                 o.node ? graph_.nodes[static_cast<size_t>(o.index)].properties
                        : graph_.attributes[static_cast<size_t>(o.index)].properties;
             if (properties.empty())
                 continue;
             std::vector<std::pair<int32_t, int32_t>> pairs;
-            for (const LsgProperty& p : properties)
+            for (const WriteProperty& p : properties)
             {
                 const int32_t key = stringAtom(p.key);
-                const int32_t value = p.value.kind == LsgValue::Kind::Text
+                const int32_t value = p.value.kind == WriteValue::Kind::Text
                                           ? stringAtom(p.value.text)
                                           : valueAtom(p.value);
                 pairs.emplace_back(key, value);
@@ -496,7 +496,7 @@ private:
         return id;
     }
 
-    int32_t valueAtom(const LsgValue& value)
+    int32_t valueAtom(const WriteValue& value)
     {
         const int32_t id = nextId_++;
         atoms_.push_back({id, &value, std::string()});
@@ -514,25 +514,25 @@ private:
             w_.endElement(start);
             return;
         }
-        const LsgValue& v = *atom.value;
+        const WriteValue& v = *atom.value;
         size_t start = 0;
         switch (v.kind)
         {
-        case LsgValue::Kind::Text: // strings are shared atoms, written above
+        case WriteValue::Kind::Text: // strings are shared atoms, written above
             return;
-        case LsgValue::Kind::Int:
+        case WriteValue::Kind::Int:
             start = w_.beginElement(types::kIntegerPropertyAtom, kBaseProperty);
             w_.i32(atom.id);
             w_.u32(0);
             w_.i32(v.intValue);
             break;
-        case LsgValue::Kind::Float:
+        case WriteValue::Kind::Float:
             start = w_.beginElement(types::kFloatingPointPropertyAtom, kBaseProperty);
             w_.i32(atom.id);
             w_.u32(0);
             w_.f32(v.floatValue);
             break;
-        case LsgValue::Kind::Date:
+        case WriteValue::Kind::Date:
             start = w_.beginElement(types::kDatePropertyAtom, kBaseProperty);
             w_.i32(atom.id);
             w_.u32(0);
@@ -543,7 +543,7 @@ private:
             w_.i16(v.date.minute);
             w_.i16(v.date.second);
             break;
-        case LsgValue::Kind::LateLoaded:
+        case WriteValue::Kind::LateLoaded:
         {
             start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
             w_.i32(atom.id);
@@ -572,7 +572,7 @@ private:
         }
     }
 
-    const LsgGraph& graph_;
+    const WriteGraph& graph_;
     const std::vector<Guid>& segmentIds_;
     ByteWriter w_;
     std::vector<int32_t> nodeIds_;
@@ -588,7 +588,7 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> WriteLsg(const LsgGraph& graph, const std::vector<Guid>& shapeSegmentIds)
+std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds)
 {
     Writer writer(graph, shapeSegmentIds);
     return writer.write();

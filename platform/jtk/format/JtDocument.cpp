@@ -1,0 +1,107 @@
+#include "platform/jtk/format/JtDocument.h"
+
+#include "platform/jtk/format/LsgReader.h"
+#include "platform/jtk/format/PropertyProxyReader.h"
+
+namespace jt
+{
+
+bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& error)
+{
+    data_ = data;
+    size_ = size;
+    return ReadJtHeader(data, size, header_, error) && ReadJtToc(data, size, header_, toc_, error);
+}
+
+bool JtDocument::readGraph(std::string& error)
+{
+    // The 9.x and 10.x element layouts differ from 8.x throughout; they are read by a reader
+    // of their own, not guessed at with this one.
+    if (header_.major != 8)
+    {
+        error = "JT version " + std::to_string(header_.major) + "." +
+                std::to_string(header_.minor) + " (\"" + header_.versionText +
+                "\") is not supported yet: this reader reads JT 8.x files";
+        return false;
+    }
+    const TocEntry* lsg = findSegment(header_.lsgSegmentId);
+    if (!lsg)
+    {
+        error = "the TOC has no entry for the LSG segment " + header_.lsgSegmentId.toString() +
+                " named in the file header";
+        return false;
+    }
+    SegmentData segment;
+    if (!OpenSegment(data_, size_, header_, *lsg, budget_, segment, error))
+        return false;
+    if (segment.type != segment_type::kLsg)
+    {
+        error = segment.describe() + ": the segment the header names as LSG has type " +
+                std::to_string(segment.type);
+        return false;
+    }
+    return ReadLsg(segment, header_.littleEndian, budget_, graph_, messages_, error);
+}
+
+const TocEntry* JtDocument::findSegment(const Guid& id) const
+{
+    for (const auto& e : toc_)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+bool JtDocument::readShape(const LsgNode& shape, ShapeLod& out, std::string& error) const
+{
+    out = ShapeLod{};
+    const LsgAtom* link = graph_.property(shape.id, "JT_LLPROP_SHAPEIMPL");
+    if (!link || link->kind != LsgAtomKind::LateLoaded)
+    {
+        out.note = "shape node " + std::to_string(shape.id) + " has no link to its shape data";
+        return true;
+    }
+    const TocEntry* entry = findSegment(link->segmentId);
+    if (!entry)
+    {
+        out.note = "shape node " + std::to_string(shape.id) + ": segment " +
+                   link->segmentId.toString() + " is not in the TOC";
+        return true;
+    }
+    SegmentData segment;
+    if (!OpenSegment(data_, size_, header_, *entry, budget_, segment, error))
+        return false;
+    if (!IsShapeSegment(segment.type))
+    {
+        out.note = "shape node " + std::to_string(shape.id) + " links to a " +
+                   SegmentTypeName(segment.type) + " segment";
+        return true;
+    }
+    return ReadShapeLod(segment, header_.littleEndian, budget_, out, error);
+}
+
+bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
+                              std::string& error) const
+{
+    out.clear();
+    const LsgAtom* link = graph_.property(objectId, "JT_LLPROP_METADATA");
+    if (!link || link->kind != LsgAtomKind::LateLoaded)
+        return true;
+    const TocEntry* entry = findSegment(link->segmentId);
+    if (!entry)
+    {
+        messages_.push_back("node " + std::to_string(objectId) + ": meta data segment " +
+                            link->segmentId.toString() + " is not in the TOC");
+        return true;
+    }
+    SegmentData segment;
+    if (!OpenSegment(data_, size_, header_, *entry, budget_, segment, error))
+        return false;
+    std::string note;
+    if (!ReadPropertyProxy(segment, header_.littleEndian, out, note, error))
+        return false;
+    if (!note.empty())
+        messages_.push_back(segment.describe() + ": " + note);
+    return true;
+}
+
+} // namespace jt

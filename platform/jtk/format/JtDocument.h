@@ -1,0 +1,63 @@
+// JtDocument: one JT file image, opened: its header, TOC and scene graph, with the late-loaded
+// segments (shape LODs, meta data) read on demand.
+//
+// Both the scene reader and the file-structure view start from here. The document refers to
+// the image; it does not copy it, so the image must outlive the document. Versions other than
+// 8.x are refused when the scene graph is read, after the framing (which every version shares)
+// has been read.
+#pragma once
+
+#include "platform/jtk/format/LsgGraph.h"
+#include "platform/jtk/format/ReadBudget.h"
+#include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/ShapeLodReader.h"
+
+#include <string>
+#include <vector>
+
+namespace jt
+{
+
+class JtDocument
+{
+public:
+    JtDocument(ReadBudget& budget, std::vector<std::string>& messages)
+        : budget_(budget), messages_(messages)
+    {
+    }
+
+    // Reads the framing (header and TOC). Returns false on error, with the reason in error.
+    bool openFraming(const uint8_t* data, size_t size, std::string& error);
+    // Reads the scene graph (after openFraming). Returns false on error.
+    bool readGraph(std::string& error);
+    bool open(const uint8_t* data, size_t size, std::string& error)
+    {
+        return openFraming(data, size, error) && readGraph(error);
+    }
+
+    const JtHeader& header() const { return header_; }
+    const std::vector<TocEntry>& toc() const { return toc_; }
+    const LsgGraph& graph() const { return graph_; }
+    // The root node: the first node of the graph (a partition in every well-formed file).
+    const LsgNode& root() const { return graph_.nodes.front(); }
+    const TocEntry* findSegment(const Guid& id) const;
+
+    // The geometry of a shape node, reached through its JT_LLPROP_SHAPEIMPL link. A missing
+    // link or segment leaves out without geometry and a note. Returns false on malformed
+    // bytes, with the reason in error.
+    bool readShape(const LsgNode& shape, ShapeLod& out, std::string& error) const;
+    // The properties of an object's late-loaded meta data segment (JT_LLPROP_METADATA), if it
+    // has one. Returns false on malformed bytes.
+    bool readMetadata(int32_t objectId, std::vector<Property>& out, std::string& error) const;
+
+private:
+    ReadBudget& budget_;
+    std::vector<std::string>& messages_;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    JtHeader header_;
+    std::vector<TocEntry> toc_;
+    LsgGraph graph_;
+};
+
+} // namespace jt

@@ -1,0 +1,125 @@
+// WriteGraph: the Logical Scene Graph that the writer builds from a JtScene before any byte is
+// written, and the two steps around it.
+//
+// BuildWriteGraph shapes the scene the way real producers shape JT files:
+//
+//   Partition (file root) -> Meta Data (assembly) -> Instance [transform, materials] -> ...
+//   Part -> Range LOD -> Group (LOD 0) -> Shape nodes [material, texture]
+//                     -> Group (LOD 1) -> ...
+//
+// Every placement of a node becomes an instance node carrying the placement's transform; a
+// part or assembly is stored once however often it is placed, so the graph is a DAG. A scene
+// Instance places its target with its own transform, which replaces the target's. Shapes are
+// encoded here already (ShapeLodWriter), one shape LOD segment each, so that the graph knows
+// their bounding boxes and counts.
+//
+// WriteLsg gives object IDs generation by generation from the partition (ID 0) down, each
+// generation's attributes after its nodes, so that every child follows all of its parents, and
+// writes the graph elements, the property atoms and the property table: the content of the LSG
+// segment before compression.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/ShapeLodWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+
+struct WriteValue
+{
+    enum class Kind
+    {
+        Text,
+        Int,
+        Float,
+        Date,
+        LateLoaded // a shape LOD segment, by its index among the shape segments
+    };
+    Kind kind = Kind::Text;
+    std::string text;
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    Date date; // months 0-11 here; the file stores 1-12
+    int segment = -1;
+};
+
+struct WriteProperty
+{
+    std::string key;
+    WriteValue value;
+};
+
+struct WriteAttribute
+{
+    enum class Kind
+    {
+        Material,
+        Texture,
+        Transform
+    };
+    Kind kind = Kind::Material;
+    int source = -1;               // material or texture index in the scene
+    Matrix4 transform = kIdentity; // Kind::Transform
+    std::vector<WriteProperty> properties;
+};
+
+struct WriteNode
+{
+    enum class Kind
+    {
+        Partition,
+        MetaData,
+        Instance,
+        Part,
+        RangeLod,
+        Group,
+        Shape
+    };
+    Kind kind = Kind::Group;
+    std::vector<int> children;   // WriteGraph::nodes
+    std::vector<int> attributes; // WriteGraph::attributes
+    std::vector<WriteProperty> properties;
+    int segment = -1; // Kind::Shape: index into WriteGraph::shapes
+};
+
+struct WriteShapeSegment
+{
+    EncodedShapeLod lod;
+    int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
+};
+
+struct WriteGraph
+{
+    std::vector<WriteNode> nodes; // nodes[0] is the root partition
+    std::vector<WriteAttribute> attributes;
+    std::vector<WriteShapeSegment> shapes;
+    const JtScene* scene = nullptr;
+    std::string fileName; // the partition's file name
+};
+
+// Builds graph from scene. Items that cannot be written (a placement of a missing node or one
+// that would make a cycle, a degenerate polygon, an invalid texture) are dropped and reported in
+// messages. Returns false, with the reason as the last message, when the scene has no valid
+// root.
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages);
+
+// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
+std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds);
+
+// The segment type of the shape LOD segment of LOD level: 7 for LOD 0 up to 16, which also
+// serves every level beyond 9.
+inline int32_t ShapeSegmentType(int level)
+{
+    return level < 0 ? 7 : level > 9 ? 16 : 7 + level;
+}
+
+// The JT unit text of a JtkUnits value; 0 and unknown values give "Unknown".
+const char* UnitsText(int units);
+
+} // namespace jt

@@ -1,0 +1,286 @@
+#include "platform/jtk/format/SegmentReader.h"
+
+#include "platform/jtk/format/FieldReader.h"
+#include "platform/jtk/format/Inflate.h"
+
+#include <cctype>
+
+namespace jt
+{
+
+namespace
+{
+
+constexpr size_t kVersionTextSize = 80;
+constexpr size_t kSegmentHeaderSize = 24;
+constexpr size_t kCompressionPrefixSize = 9;
+constexpr uint32_t kCompressionZlibFlag = 2;
+constexpr uint32_t kCompressionLzmaFlag = 3; // 10.x
+constexpr uint8_t kAlgorithmNone = 1;
+constexpr uint8_t kAlgorithmZlib = 2;
+
+std::string at(uint64_t offset)
+{
+    return "offset " + std::to_string(offset);
+}
+
+bool parseVersion(const std::string& text, int& major, int& minor)
+{
+    // "Version M.n ...": the number starts at character 8.
+    if (text.compare(0, 8, "Version ") != 0)
+        return false;
+    size_t i = 8;
+    int m = 0, n = 0;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4)
+        m = m * 10 + (text[i++] - '0'), ++digits;
+    if (digits == 0 || i >= text.size() || text[i] != '.')
+        return false;
+    ++i;
+    digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4)
+        n = n * 10 + (text[i++] - '0'), ++digits;
+    if (digits == 0)
+        return false;
+    major = m;
+    minor = n;
+    return true;
+}
+
+} // namespace
+
+std::string SegmentTypeName(int type)
+{
+    switch (type)
+    {
+    case segment_type::kLsg:
+        return "LSG";
+    case segment_type::kJtBrep:
+        return "JTBRep";
+    case segment_type::kPmi:
+        return "PMI";
+    case segment_type::kMetaData:
+        return "MetaData";
+    case segment_type::kShape:
+        return "Shape";
+    case segment_type::kXtBrep:
+        return "XTBRep";
+    case segment_type::kWireframe:
+        return "Wireframe";
+    default:
+        break;
+    }
+    if (IsShapeSegment(type))
+        return "ShapeLOD" + std::to_string(type - segment_type::kShapeLod0);
+    return "type " + std::to_string(type);
+}
+
+bool IsZlibCapableSegment(int type)
+{
+    return type == segment_type::kLsg || type == segment_type::kJtBrep ||
+           type == segment_type::kPmi || type == segment_type::kMetaData ||
+           type == segment_type::kXtBrep || type == segment_type::kWireframe;
+}
+
+bool IsShapeSegment(int type)
+{
+    return type >= segment_type::kShape && type <= segment_type::kShapeLod9;
+}
+
+std::string SegmentData::describe() const
+{
+    return SegmentTypeName(type) + " segment at file offset " + std::to_string(entry.offset);
+}
+
+bool ReadJtHeader(const uint8_t* data, size_t size, JtHeader& header, std::string& error)
+{
+    header = JtHeader{};
+    if (size < 105)
+    {
+        error =
+            "not a JT file: " + std::to_string(size) + " bytes are fewer than a file header's 105";
+        return false;
+    }
+    std::string text(reinterpret_cast<const char*>(data), kVersionTextSize);
+    if (!parseVersion(text, header.major, header.minor))
+    {
+        error = "not a JT file: the header does not start with \"Version M.n\"";
+        return false;
+    }
+    // Characters 75..79 are line-end bytes meant to reveal text-mode transfers; older files
+    // pad with spaces instead. Neither belongs to the version text.
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r' ||
+                       text[end - 1] == '\0'))
+        --end;
+    text.resize(end);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            c = ' ';
+    header.versionText = text;
+    uint8_t order = data[kVersionTextSize];
+    if (order > 1)
+    {
+        error = "header byte order " + std::to_string(order) + " at " + at(kVersionTextSize) +
+                " (0 or 1 expected)";
+        return false;
+    }
+    header.littleEndian = order == 0;
+    ByteReader r(data, size, header.littleEndian);
+    r.seek(kVersionTextSize + 1 + 4); // past byte order and file attributes
+    if (header.wideOffsets())
+    {
+        header.headerSize = 109;
+        uint64_t toc = 0;
+        if (size < header.headerSize || !r.readU64(toc))
+        {
+            error = "file header of " + std::to_string(header.headerSize) + " bytes is truncated";
+            return false;
+        }
+        header.tocOffset = toc;
+    }
+    else
+    {
+        int32_t toc = 0;
+        r.readI32(toc);
+        if (toc < 0)
+        {
+            error = "negative TOC offset at " + at(85);
+            return false;
+        }
+        header.tocOffset = static_cast<uint64_t>(toc);
+    }
+    r.readGuid(header.lsgSegmentId);
+    return true;
+}
+
+bool ReadJtToc(const uint8_t* data, size_t size, const JtHeader& header, std::vector<TocEntry>& toc,
+               std::string& error)
+{
+    toc.clear();
+    if (header.tocOffset >= size)
+    {
+        error = "TOC offset " + std::to_string(header.tocOffset) + " lies past the end of the " +
+                std::to_string(size) + "-byte file";
+        return false;
+    }
+    size_t entrySize = header.wideOffsets() ? 32 : 28;
+    FieldReader in(data, size, header.littleEndian, "TOC");
+    in.seek(static_cast<size_t>(header.tocOffset));
+    int32_t count = in.i32("TOC entry count");
+    if (!in.count(count, entrySize, "TOC entry count"))
+    {
+        error = in.error();
+        return false;
+    }
+    toc.resize(static_cast<size_t>(count));
+    for (auto& e : toc)
+    {
+        e.id = in.guid("TOC segment ID");
+        if (header.wideOffsets())
+            e.offset = in.u64("TOC segment offset");
+        else
+        {
+            int32_t off = in.i32("TOC segment offset");
+            if (off < 0)
+                in.fail("negative TOC segment offset");
+            e.offset = static_cast<uint64_t>(off);
+        }
+        e.length = in.u32("TOC segment length");
+        e.attributes = in.u32("TOC segment attributes");
+    }
+    if (!in.ok())
+    {
+        error = in.error();
+        toc.clear();
+        return false;
+    }
+    return true;
+}
+
+bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const TocEntry& entry,
+                 ReadBudget& budget, SegmentData& out, std::string& error)
+{
+    out.entry = entry;
+    out.type = entry.type();
+    out.storage.clear();
+    out.inflated = false;
+    std::string where =
+        SegmentTypeName(entry.type()) + " segment at file offset " + std::to_string(entry.offset);
+    if (entry.offset > size || size - entry.offset < kSegmentHeaderSize)
+    {
+        error = where + ": segment header lies past the end of the file";
+        return false;
+    }
+    FieldReader in(data, size, header.littleEndian, where);
+    in.seek(static_cast<size_t>(entry.offset));
+    Guid id = in.guid("segment ID");
+    int32_t type = in.i32("segment type");
+    in.i32("segment length");
+    if (id != entry.id)
+    {
+        error = where + ": segment ID " + id.toString() + " differs from the TOC's " +
+                entry.id.toString();
+        return false;
+    }
+    out.type = type;
+    if (!IsZlibCapableSegment(type))
+    {
+        out.data = in.cursor();
+        out.size = in.remaining();
+        out.fileOffset = in.offset();
+        return true;
+    }
+    size_t prefixAt = in.offset();
+    uint32_t flag = in.u32("compression flag");
+    int32_t compressedLength = in.i32("compressed data length");
+    uint8_t algorithm = in.u8("compression algorithm");
+    if (!in.ok())
+    {
+        error = in.error();
+        return false;
+    }
+    if (flag == kCompressionLzmaFlag)
+    {
+        error = where + ", offset " + std::to_string(prefixAt) +
+                ": LZMA compression (flag 3) is not supported yet";
+        return false;
+    }
+    if (flag != kCompressionZlibFlag || algorithm == kAlgorithmNone)
+    {
+        // Not compressed: the elements follow the prefix as they are.
+        out.data = in.cursor();
+        out.size = in.remaining();
+        out.fileOffset = in.offset();
+        return true;
+    }
+    if (algorithm != kAlgorithmZlib)
+    {
+        error = where + ", offset " + std::to_string(prefixAt) + ": compression algorithm " +
+                std::to_string(algorithm) + " is not supported";
+        return false;
+    }
+    // The length counts the algorithm byte as well.
+    if (compressedLength < 1 || static_cast<size_t>(compressedLength - 1) > in.remaining())
+    {
+        error = where + ", offset " + std::to_string(prefixAt + 4) + ": compressed data length " +
+                std::to_string(compressedLength) + " does not fit the " +
+                std::to_string(in.remaining()) + " bytes that remain";
+        return false;
+    }
+    std::string why;
+    if (!InflateZlib(in.cursor(), static_cast<size_t>(compressedLength - 1),
+                     budget.limit() - budget.used(), -1, budget, out.storage, why))
+    {
+        error =
+            where + ", offset " + std::to_string(prefixAt + kCompressionPrefixSize) + ": " + why;
+        return false;
+    }
+    out.data = out.storage.data();
+    out.size = out.storage.size();
+    out.inflated = true;
+    out.fileOffset = 0;
+    return true;
+}
+
+} // namespace jt

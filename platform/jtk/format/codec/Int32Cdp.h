@@ -1,0 +1,38 @@
+// Int32Cdp: the Int32 Compressed Data Packet, JT's container for integer arrays.
+//
+// A packet names its codec (null, bitlength, Huffman or arithmetic), carries its own value
+// count and stores residuals; the predictor of the field rebuilds the values. Huffman and
+// arithmetic packets carry probability contexts and may hold values that did not fit their
+// tables in a nested packet of their own ("out of band").
+#pragma once
+
+#include "platform/jtk/format/FieldReader.h"
+#include "platform/jtk/format/ReadBudget.h"
+#include "platform/jtk/format/codec/Int32Predictor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace jt
+{
+
+enum class Int32Codec : uint8_t
+{
+    Null = 0,
+    Bitlength = 1,
+    Huffman = 2,
+    Arithmetic = 3
+};
+
+// Reads one packet at the reader's position, decodes it and unpacks the residuals with
+// predictor into values. field names the packet in messages. The values are charged to
+// budget before they are stored. Returns false on error (recorded in in).
+bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
+                  std::vector<int32_t>& values, const char* field);
+
+// Decodes the bitlength code text of bitCount bits at words (big-endian bytes) into values,
+// expecting valueCount of them. Exposed for tests. Returns false on error.
+bool DecodeBitlength(const uint8_t* bytes, uint64_t bitCount, uint64_t valueCount,
+                     std::vector<int32_t>& values, std::string& error);
+
+} // namespace jt

@@ -1,0 +1,181 @@
+// Multi-file assemblies: a partition node that stands for another JT file is read from that
+// file, resolved against the folder of the file that refers to it; a reference that cannot be
+// followed (missing, outside the folder, not a regular file, a cycle, too deep, or an image
+// read from memory) is reported and the rest of the assembly is read.
+#include "platform/jtk/format/JtReader.h"
+#include "tests/format/reader/JtTestFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class MultiFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ =
+            fs::temp_directory_path() /
+            ("zyl_multifile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> bracket() const
+    {
+        jttest::Options o;
+        o.partName = "bracket";
+        return jttest::BuildPartFile(o);
+    }
+    // Reads file and gives the node the first instance places.
+    const jt::Node* placed(const std::string& file, jt::JtScene& scene,
+                           std::vector<std::string>& messages, int depth = 16)
+    {
+        jt::ReadOptions options;
+        options.maxReferenceDepth = depth;
+        bool ok = jt::ReadJtFile((dir_ / file).string(), scene, messages, options);
+        EXPECT_TRUE(ok) << (messages.empty() ? "" : messages.back());
+        if (!ok)
+            return nullptr;
+        const jt::Node& root = scene.nodes.at(static_cast<size_t>(scene.root));
+        EXPECT_EQ(root.children.size(), 2u);
+        if (root.children.empty())
+            return nullptr;
+        const jt::Node& inst = scene.nodes.at(static_cast<size_t>(root.children[0]));
+        EXPECT_EQ(inst.kind, jt::Node::Kind::Instance);
+        return &scene.nodes.at(static_cast<size_t>(inst.target));
+    }
+    static bool mentions(const std::vector<std::string>& messages, const std::string& text)
+    {
+        for (const auto& m : messages)
+            if (m.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(MultiFile, ReferenceResolvedAgainstTheReferringFile)
+{
+    write("top/assembly.jt", jttest::BuildReferringAssembly("./parts/bracket.jt"));
+    write("top/parts/bracket.jt", bracket());
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    const jt::Node* part = placed("top/assembly.jt", scene, messages);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->kind, jt::Node::Kind::Part);
+    EXPECT_EQ(part->name, "bracket");
+    ASSERT_EQ(part->lods.size(), 1u);
+    EXPECT_EQ(part->lods[0].at(0).sets.size(), 4u);
+    // Both instances place the one part; the second is moved by 20.
+    const jt::Node& root = scene.nodes[static_cast<size_t>(scene.root)];
+    const jt::Node& second = scene.nodes[static_cast<size_t>(root.children[1])];
+    EXPECT_EQ(&scene.nodes[static_cast<size_t>(second.target)], part);
+    EXPECT_EQ((*second.transform)[12], 20.0);
+}
+
+TEST_F(MultiFile, NameThatDiffersInCaseIsFound)
+{
+    write("assembly.jt", jttest::BuildReferringAssembly("./Parts/BRACKET.jt"));
+    write("parts/bracket.jt", bracket());
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    const jt::Node* part = placed("assembly.jt", scene, messages);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->name, "bracket");
+}
+
+TEST_F(MultiFile, ReferencesThatCannotBeFollowedAreReported)
+{
+    struct Case
+    {
+        const char* reference;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing.jt", "no such file"},    {"../outside.jt", "climb out"},
+        {"/etc/passwd", "absolute paths"}, {"folder.jt", "not a regular file"},
+        {"link.jt", "not a regular file"}, {"garbage.jt", "could not be read"},
+    };
+    fs::create_directories(dir_ / "folder.jt");
+    write("target.jt", bracket());
+    fs::create_symlink(dir_ / "target.jt", dir_ / "link.jt");
+    write("garbage.jt", std::vector<uint8_t>(300, 'g'));
+    write("../outside.jt", bracket());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reference);
+        write("assembly.jt", jttest::BuildReferringAssembly(c.reference));
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        const jt::Node* stand = placed("assembly.jt", scene, messages);
+        ASSERT_NE(stand, nullptr);
+        // The reference stays in the scene as an empty assembly named after the file.
+        EXPECT_EQ(stand->kind, jt::Node::Kind::Assembly);
+        EXPECT_EQ(stand->name, c.reference);
+        EXPECT_TRUE(stand->children.empty());
+        EXPECT_TRUE(mentions(messages, c.message)) << messages.back();
+    }
+    fs::remove(dir_ / "../outside.jt");
+}
+
+TEST_F(MultiFile, CyclesAndDepthAreStopped)
+{
+    write("self.jt", jttest::BuildReferringAssembly("self.jt"));
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_NE(placed("self.jt", scene, messages), nullptr);
+    EXPECT_TRUE(mentions(messages, "cycle"));
+
+    for (int i = 0; i < 6; ++i)
+        write("chain" + std::to_string(i) + ".jt",
+              jttest::BuildReferringAssembly("chain" + std::to_string(i + 1) + ".jt"));
+    write("chain6.jt", bracket());
+    messages.clear();
+    const jt::Node* first = placed("chain0.jt", scene, messages, 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(mentions(messages, "nest deeper than 3"));
+    messages.clear();
+    EXPECT_NE(placed("chain0.jt", scene, messages, 16), nullptr);
+    EXPECT_FALSE(mentions(messages, "not followed"));
+}
+
+TEST_F(MultiFile, FromMemoryReferencesAreReportedNotFollowed)
+{
+    write("bracket.jt", bracket());
+    std::vector<uint8_t> top = jttest::BuildReferringAssembly("bracket.jt");
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJt(top.data(), top.size(), scene, messages));
+    EXPECT_TRUE(mentions(messages, "read from memory"));
+    for (const auto& n : scene.nodes)
+        EXPECT_NE(n.kind, jt::Node::Kind::Part);
+
+    // Given a folder, the same image follows its reference.
+    jt::ReadOptions options;
+    options.baseDirectory = dir_.string();
+    messages.clear();
+    ASSERT_TRUE(jt::ReadJt(top.data(), top.size(), scene, messages, options));
+    bool hasPart = false;
+    for (const auto& n : scene.nodes)
+        hasPart = hasPart || n.kind == jt::Node::Kind::Part;
+    EXPECT_TRUE(hasPart);
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// The zyl-jt tool, run as a program: info (text and --json) on our own files and on the real
+// samples (figures checked against the reference), sample, --help, and errors with their exit
+// codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+struct ToolRun
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string tool()
+{
+    return std::string(ZYL_BINARY_DIR) + "/tools/zyl-jt/zyl-jt";
+}
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun run(const std::vector<std::string>& args)
+{
+    fs::path errFile =
+        fs::temp_directory_path() / ("zyl_jt_tool_err_" + std::to_string(::getpid()) + ".txt");
+    std::string cmd = quote(tool());
+    for (const auto& a : args)
+        cmd += " " + quote(a);
+    cmd += " 2>" + quote(errFile.string());
+    ToolRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (FILE* e = std::fopen(errFile.string().c_str(), "r"))
+    {
+        while ((n = std::fread(buf, 1, sizeof buf, e)) > 0)
+            r.err.append(buf, n);
+        std::fclose(e);
+    }
+    fs::remove(errFile);
+    return r;
+}
+
+// A small JSON reader for the tool's output.
+struct Json
+{
+    enum class Type
+    {
+        Null,
+        Bool,
+        Number,
+        String,
+        Array,
+        Object
+    } type = Type::Null;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    const Json& operator[](const std::string& k) const
+    {
+        static const Json none;
+        auto it = members.find(k);
+        return it == members.end() ? none : it->second;
+    }
+    uint64_t count() const { return static_cast<uint64_t>(number); }
+};
+
+class JsonParser
+{
+public:
+    explicit JsonParser(const std::string& s) : s_(s) {}
+    bool parse(Json& out)
+    {
+        bool ok = value(out);
+        space();
+        return ok && i_ == s_.size();
+    }
+
+private:
+    void space()
+    {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_])))
+            ++i_;
+    }
+    bool string(std::string& out)
+    {
+        if (s_[i_] != '"')
+            return false;
+        for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_)
+        {
+            if (s_[i_] == '\\' && i_ + 1 < s_.size())
+            {
+                char c = s_[++i_];
+                if (c == 'u' && i_ + 4 < s_.size())
+                {
+                    out += static_cast<char>(std::stoi(s_.substr(i_ + 1, 4), nullptr, 16));
+                    i_ += 4;
+                }
+                else
+                    out += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+            }
+            else
+                out += s_[i_];
+        }
+        ++i_;
+        return i_ <= s_.size();
+    }
+    bool value(Json& v)
+    {
+        space();
+        if (i_ >= s_.size())
+            return false;
+        char c = s_[i_];
+        if (c == '{')
+        {
+            v.type = Json::Type::Object;
+            ++i_;
+            space();
+            if (s_[i_] == '}')
+                return ++i_, true;
+            for (;;)
+            {
+                space();
+                std::string k;
+                if (!string(k))
+                    return false;
+                space();
+                if (s_[i_++] != ':')
+                    return false;
+                if (!value(v.members[k]))
+                    return false;
+                space();
+                if (s_[i_] == ',')
+                    ++i_;
+                else if (s_[i_] == '}')
+                    return ++i_, true;
+                else
+                    return false;
+            }
+        }
+        if (c == '[')
+        {
+            v.type = Json::Type::Array;
+            ++i_;
+            space();
+            if (s_[i_] == ']')
+                return ++i_, true;
+            for (;;)
+            {
+                v.items.emplace_back();
+                if (!value(v.items.back()))
+                    return false;
+                space();
+                if (s_[i_] == ',')
+                    ++i_;
+                else if (s_[i_] == ']')
+                    return ++i_, true;
+                else
+                    return false;
+            }
+        }
+        if (c == '"')
+        {
+            v.type = Json::Type::String;
+            return string(v.text);
+        }
+        for (const char* word : {"true", "false", "null"})
+            if (s_.compare(i_, std::strlen(word), word) == 0)
+            {
+                v.type = word[0] == 'n' ? Json::Type::Null : Json::Type::Bool;
+                v.number = word[0] == 't';
+                i_ += std::strlen(word);
+                return true;
+            }
+        size_t used = 0;
+        v.type = Json::Type::Number;
+        v.number = std::stod(s_.substr(i_), &used);
+        i_ += used;
+        return used > 0;
+    }
+
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
+Json infoJson(const std::string& file, int expectStatus = 0)
+{
+    ToolRun r = run({"info", "--json", file});
+    EXPECT_EQ(r.status, expectStatus) << r.err;
+    Json j;
+    EXPECT_TRUE(JsonParser(r.out).parse(j)) << r.out;
+    return j;
+}
+
+std::string ownFile(const char* name)
+{
+    return std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name;
+}
+
+std::string sample(const char* name)
+{
+#ifdef ZYL_SAMPLES_DIR
+    std::string path = std::string(ZYL_SAMPLES_DIR) + "/" + name;
+    if (fs::is_regular_file(path))
+        return path;
+#endif
+    (void)name;
+    return {};
+}
+
+TEST(ZylJtInfo, JsonDescribesOurAssembly)
+{
+    Json j = infoJson(ownFile("assembly_le_null_raw.jt"));
+    EXPECT_EQ(j["version"].text, "Version 8.1 JT");
+    EXPECT_EQ(j["segments"]["LSG"].count(), 1u);
+    EXPECT_EQ(j["segments"]["ShapeLOD0"].count(), 1u);
+    const Json& nodes = j["nodes"];
+    EXPECT_EQ(nodes["partition"].count(), 1u);
+    EXPECT_EQ(nodes["metadata"].count(), 1u);
+    EXPECT_EQ(nodes["instance"].count(), 2u);
+    EXPECT_EQ(nodes["part"].count(), 1u);
+    EXPECT_EQ(nodes["lod"].count(), 1u);
+    EXPECT_EQ(nodes["group"].count(), 1u);
+    EXPECT_EQ(nodes["shape"].count(), 1u);
+    EXPECT_EQ(j["materials"].count(), 1u);
+    EXPECT_EQ(j["transforms"].count(), 2u);
+    ASSERT_EQ(j["lods"].items.size(), 1u);
+    const Json& lod = j["lods"].items[0];
+    EXPECT_EQ(lod["shapes"].count(), 1u);
+    EXPECT_EQ(lod["triangles"].count(), 4u);
+    EXPECT_EQ(lod["placed_triangles"].count(), 8u); // the part is placed twice
+    EXPECT_EQ(lod["polylines"].count(), 0u);
+    EXPECT_EQ(lod["points"].count(), 0u);
+}
+
+TEST(ZylJtInfo, JsonCountsEveryLod)
+{
+    Json j = infoJson(ownFile("part_three_lods.jt"));
+    EXPECT_EQ(j["nodes"]["shape"].count(), 3u);
+    ASSERT_EQ(j["lods"].items.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const Json& lod = j["lods"].items[i];
+        EXPECT_EQ(lod["lod"].count(), i);
+        EXPECT_EQ(lod["shapes"].count(), 1u);
+        EXPECT_EQ(lod["triangles"].count(), 4u);
+        EXPECT_EQ(lod["placed_triangles"].count(), 4u);
+    }
+    EXPECT_EQ(j["segments"]["ShapeLOD2"].count(), 1u);
+}
+
+TEST(ZylJtInfo, TextShowsTreeNamesPropertiesAndTransforms)
+{
+    ToolRun r = run({"info", ownFile("assembly_textured_metadata.jt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* text :
+         {"Version 8.1 JT", "instance 3 \"part.part;0;2:\"", "transform: translation (20, 0, 0)",
+          "Author:: = Tester", "Translation Date:: = 2024-12-31 23:59:58",
+          "tri-strip set, LOD 0: 12 vertices, 4 triangles", "(shared: shown above)",
+          "LOD 0: 1 shapes"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
+TEST(ZylJtInfo, JsonFiguresOfTheRealSamples)
+{
+    struct Case
+    {
+        const char* file;
+        uint64_t instances, parts, shapes, materials, transforms, placedTriangles;
+    };
+    const Case cases[] = {
+        {"butterflyvalve_v8.0.jt", 5, 9, 9, 18, 14, 12554},
+        {"Radial_Engine_v8.2.jt", 224, 24, 31, 231, 223, 547519},
+    };
+    for (const auto& c : cases)
+    {
+        std::string path = sample(c.file);
+        if (path.empty())
+            GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
+        SCOPED_TRACE(c.file);
+        Json j = infoJson(path);
+        EXPECT_EQ(j["nodes"]["instance"].count(), c.instances);
+        EXPECT_EQ(j["nodes"]["part"].count(), c.parts);
+        EXPECT_EQ(j["nodes"]["shape"].count(), c.shapes);
+        EXPECT_EQ(j["materials"].count(), c.materials);
+        EXPECT_EQ(j["transforms"].count(), c.transforms);
+        ASSERT_FALSE(j["lods"].items.empty());
+        EXPECT_EQ(j["lods"].items[0]["placed_triangles"].count(), c.placedTriangles);
+        EXPECT_EQ(j["segments"]["LSG"].count(), 1u);
+    }
+}
+
+TEST(ZylJtInfo, ErrorsAndExitCodes)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    fs::path garbage = fs::temp_directory_path() / "zyl_jt_tool_garbage.jt";
+    {
+        FILE* f = std::fopen(garbage.string().c_str(), "wb");
+        std::fputs("this is not a JT file, not even close to one ..........................", f);
+        std::fclose(f);
+    }
+    const Case cases[] = {
+        {{}, 2, "usage: zyl-jt"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"info"}, 2, "no file given"},
+        {{"info", "--yaml", "x.jt"}, 2, "unknown option"},
+        {{"info", "a.jt", "b.jt"}, 2, "one file at a time"},
+        {{"info", "/nonexistent/file.jt"}, 1, "not a readable file"},
+        {{"info", garbage.string()}, 1, "not a JT file"},
+        {{"sample"}, 2, "no folder given"},
+    };
+    for (const auto& c : cases)
+    {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.err << ": " << r.err;
+    }
+    fs::remove(garbage);
+    for (std::vector<std::string> help :
+         {std::vector<std::string>{"--help"}, {"info", "--help"}, {"sample", "--help"}})
+    {
+        ToolRun r = run(help);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("usage: zyl-jt"), std::string::npos);
+    }
+}
+
+TEST(ZylJtInfo, NewerVersionShowsItsFramingAndFails)
+{
+    std::string path = sample("Pump_v9.5.jt");
+    if (path.empty())
+        GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
+    Json j = infoJson(path, 1);
+    EXPECT_EQ(j["version"].text.rfind("Version 9.5", 0), 0u);
+    EXPECT_NE(j["error"].text.find("not supported yet"), std::string::npos);
+    EXPECT_FALSE(j["segments"].members.empty());
+}
+
+TEST(ZylJtSample, WritesFilesThatInfoReads)
+{
+    fs::path dir = fs::temp_directory_path() / ("zyl_jt_sample_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    ToolRun r = run({"sample", dir.string()});
+    if (r.status == 1 && r.err.find("not available yet") != std::string::npos)
+    {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "the JT writer is not available yet";
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+    {
+        ++files;
+        Json j = infoJson(e.path().string());
+        EXPECT_EQ(j["version"].text.rfind("Version 8.1", 0), 0u) << e.path();
+        EXPECT_NE(r.out.find(e.path().filename().string()), std::string::npos);
+    }
+    EXPECT_GT(files, 0u);
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// zyl-jt: the command-line tool of the JT translation library.
+#include "tools/zyl-jt/Commands.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char kUsage[] = "usage: zyl-jt <command> [options]\n"
+                      "\n"
+                      "commands:\n"
+                      "  info [--json] FILE.jt   print what a JT file holds\n"
+                      "  sample DIR              write the sample scenes as JT files into DIR\n"
+                      "\n"
+                      "zyl-jt <command> --help shows a command's own help.\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+    {
+        std::fputs(kUsage, stderr);
+        return zyljt::kExitUsage;
+    }
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help")
+    {
+        std::fputs(kUsage, stdout);
+        return zyljt::kExitOk;
+    }
+    if (command == "info")
+        return zyljt::RunInfo(args);
+    if (command == "sample")
+        return zyljt::RunSample(args);
+    std::fprintf(stderr, "zyl-jt: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
+    return zyljt::kExitUsage;
+}
