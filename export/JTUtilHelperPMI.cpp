@@ -2,11 +2,12 @@
 // after the last export and deleted by the next export.
 //
 // The PMI exporter lives in its own folder and is built after the registry. Until its header is
-// part of the build, participants are not collected: AddPMIParticipant and ExportPMI do nothing
-// and no PMI entity is made.
+// part of the build, participants cannot be collected: AddPMIParticipant calls the assertion
+// hook and drops the object, and ExportPMI makes no PMI entity.
 #include "export/JTUtilHelper.h"
 
 #include "export/JTUtilHelperImpl.h"
+#include "platform/host/AssertOption.h"
 #include "platform/host/IObject.h"
 
 #if __has_include("pmi/JTUtilPMIExporter.h")
@@ -47,7 +48,11 @@ void JTUtilHelper::ExportPMI(JtkUnitHierarchy* node, JTUtilComponentChildrenMap&
 
 void JTUtilHelper::Impl::PMIExporterDeleter::operator()(JTUtilPMIExporter*) const {}
 
-void JTUtilHelper::AddPMIParticipant(IObject*) {}
+void JTUtilHelper::AddPMIParticipant(IObject* object)
+{
+    if (object != nullptr)
+        AssertOption::IsAssertEnabled();
+}
 
 void JTUtilHelper::ExportPMI(JtkUnitHierarchy*, JTUtilComponentChildrenMap&) {}
 
