@@ -1,0 +1,393 @@
+#include "platform/jtk/format/v9/Int32Cdp2.h"
+
+#include "platform/jtk/format/v9/BitStream.h"
+
+#include <algorithm>
+
+namespace jt
+{
+namespace v9
+{
+namespace
+{
+
+enum Codec : uint8_t
+{
+    kNull = 0,
+    kBitlength = 1,
+    kArithmetic = 3,
+    kChopper = 4
+};
+
+// Producers nest at most three deep (chopper, arithmetic, out-of-band); the limit leaves room
+// for other producers while keeping a hostile packet from recursing without end.
+constexpr int kMaxDepth = 8;
+
+bool Fail(std::string& error, size_t offset, const std::string& what)
+{
+    error = "Int32CDP2 packet at offset " + std::to_string(offset) + ": " + what;
+    return false;
+}
+
+int BitLength(uint64_t v)
+{
+    int n = 0;
+    while (v != 0)
+    {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+// The code text: I32 length in bits, then ceil(bits / 32) words in file byte order.
+bool ReadCodeText(ByteReader& in, size_t start, std::vector<uint32_t>& words, uint64_t& bits,
+                  std::string& error)
+{
+    int32_t length = 0;
+    if (!in.readI32(length))
+        return Fail(error, start, "truncated code text length");
+    if (length < 0)
+        return Fail(error, start, "negative code text length " + std::to_string(length));
+    const uint64_t wordCount = (static_cast<uint64_t>(length) + 31) / 32;
+    if (!in.canHold(wordCount, 4))
+        return Fail(error, start,
+                    "code text of " + std::to_string(length) + " bits runs past the data");
+    words.resize(static_cast<size_t>(wordCount));
+    for (uint32_t& w : words)
+        in.readU32(w);
+    bits = static_cast<uint64_t>(length);
+    return true;
+}
+
+bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                  DecodeBudget& budget, int depth);
+
+bool DecodeNull(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
+                std::string& error)
+{
+    // The length field counts bits in one reading of the format and bytes in another; both
+    // describe n plain words, so accept either and nothing else.
+    int32_t length = 0;
+    if (!in.readI32(length))
+        return Fail(error, start, "truncated null codec length");
+    const uint64_t asBits = static_cast<uint64_t>(n) * 32;
+    const uint64_t asBytes = static_cast<uint64_t>(n) * 4;
+    if (length < 0 ||
+        (static_cast<uint64_t>(length) != asBits && static_cast<uint64_t>(length) != asBytes))
+        return Fail(error, start, "null codec length does not match its value count");
+    if (!in.canHold(n, 4))
+        return Fail(error, start, "null codec values run past the data");
+    out.resize(n);
+    for (int32_t& v : out)
+        in.readI32(v);
+    return true;
+}
+
+bool DecodeBitlength(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
+                     std::string& error)
+{
+    std::vector<uint32_t> words;
+    uint64_t bitCount = 0;
+    if (!ReadCodeText(in, start, words, bitCount, error))
+        return false;
+    CodeTextBits bits(words, bitCount);
+    auto truncated = [&] { return Fail(error, start, "bitlength code text ends early"); };
+
+    out.clear();
+    out.reserve(std::min<uint64_t>(n, bitCount + 1));
+    uint32_t mode = 0;
+    if (!bits.read(1, mode))
+        return truncated();
+    if (mode == 0)
+    {
+        uint32_t kmin = 0, kmax = 0;
+        if (!bits.read(6, kmin) || !bits.read(6, kmax))
+            return truncated();
+        if (kmin > 32 || kmax > 32)
+            return Fail(error, start, "bitlength field width above 32");
+        int32_t vmin = 0, vmax = 0;
+        if (!bits.readSigned(kmin, vmin) || !bits.readSigned(kmax, vmax))
+            return truncated();
+        const int64_t span = static_cast<int64_t>(vmax) - static_cast<int64_t>(vmin);
+        const unsigned width =
+            std::min(31, BitLength(static_cast<uint64_t>(span < 0 ? -span : span)));
+        // Every value costs width bits, so the code text bounds the count before allocating.
+        if (width > 0 && bits.remaining() / width < n)
+            return truncated();
+        out.resize(n);
+        for (int32_t& v : out)
+        {
+            uint32_t offset = 0;
+            bits.read(width, offset);
+            v = static_cast<int32_t>(static_cast<uint32_t>(vmin) + offset);
+        }
+    }
+    else
+    {
+        int32_t mean = 0;
+        uint32_t kd = 0, kr = 0;
+        if (!bits.readSigned(32, mean) || !bits.read(3, kd) || !bits.read(3, kr))
+            return truncated();
+        if (kd == 0)
+            return Fail(error, start, "bitlength width-delta field of 0 bits");
+        const int32_t lo = -(1 << (kd - 1));
+        const int32_t hi = (1 << (kd - 1)) - 1;
+        int32_t width = 0;
+        while (out.size() < n)
+        {
+            // Each delta costs kd >= 1 bits, so this loop ends with the code text.
+            int32_t d = 0;
+            do
+            {
+                if (!bits.readSigned(kd, d))
+                    return truncated();
+                width += d;
+                if (width < 0 || width > 32)
+                    return Fail(error, start, "bitlength value width leaves 0..32");
+            } while (d == lo || d == hi);
+            uint32_t run = 0;
+            if (!bits.read(kr, run))
+                return truncated();
+            if (run > n - out.size())
+                return Fail(error, start, "bitlength run exceeds the value count");
+            for (uint32_t k = 0; k < run; ++k)
+            {
+                int32_t v = 0;
+                if (!bits.readSigned(static_cast<unsigned>(width), v))
+                    return truncated();
+                out.push_back(
+                    static_cast<int32_t>(static_cast<uint32_t>(mean) + static_cast<uint32_t>(v)));
+            }
+        }
+    }
+    if (bits.remaining() != 0)
+        return Fail(error, start,
+                    std::to_string(bits.remaining()) + " bitlength code text bits left over");
+    return true;
+}
+
+struct ProbabilityEntry
+{
+    bool escape = false;
+    uint32_t occurrences = 0;
+    int32_t value = 0;
+};
+
+// The probability context: a bit block in the byte stream, padded to a whole byte.
+bool ReadProbabilityContext(ByteReader& in, size_t start, std::vector<ProbabilityEntry>& table,
+                            std::string& error)
+{
+    ByteBits bits(in);
+    uint32_t count = 0, symbolBits = 0, occurrenceBits = 0, valueBits = 0, minValue = 0;
+    if (!bits.read(16, count) || !bits.read(6, symbolBits) || !bits.read(6, occurrenceBits) ||
+        !bits.read(6, valueBits) || !bits.read(32, minValue))
+        return Fail(error, start, "truncated probability context");
+    if (symbolBits > 32 || occurrenceBits > 32 || valueBits > 32)
+        return Fail(error, start, "probability context field width above 32");
+    table.resize(count);
+    for (ProbabilityEntry& e : table)
+    {
+        uint32_t symbol = 0, value = 0;
+        if (!bits.read(symbolBits, symbol) || !bits.read(occurrenceBits, e.occurrences) ||
+            !bits.read(valueBits, value))
+            return Fail(error, start, "truncated probability context entries");
+        // Symbols are stored plus two; a stored 0 is the escape symbol.
+        e.escape = symbol == 0;
+        e.value = static_cast<int32_t>(value + minValue);
+    }
+    in.skip(bits.bytesUsed());
+    return true;
+}
+
+bool DecodeArithmetic(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
+                      std::string& error, DecodeBudget& budget, int depth)
+{
+    std::vector<uint32_t> words;
+    uint64_t bitCount = 0;
+    if (!ReadCodeText(in, start, words, bitCount, error))
+        return false;
+    std::vector<ProbabilityEntry> table;
+    if (!ReadProbabilityContext(in, start, table, error))
+        return false;
+    std::vector<int32_t> outOfBand;
+    if (!DecodePacket(in, outOfBand, error, budget, depth + 1))
+        return false;
+
+    // Nothing coded: every value went out of band.
+    if (bitCount == 0 && outOfBand.size() == n)
+    {
+        out = std::move(outOfBand);
+        return true;
+    }
+
+    std::vector<uint64_t> cumulative(table.size() + 1, 0);
+    for (size_t j = 0; j < table.size(); ++j)
+        cumulative[j + 1] = cumulative[j] + table[j].occurrences;
+    const uint64_t total = cumulative.back();
+    if (total == 0)
+        return Fail(error, start, "arithmetic probability table has no occurrences");
+
+    CodeTextBits bits(words, bitCount);
+    uint32_t low = 0, high = 0xFFFF, code = 0;
+    for (int i = 0; i < 16; ++i)
+        code = (code << 1) | bits.bitOrZero();
+    size_t nextOutOfBand = 0;
+    out.clear();
+    out.reserve(n);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
+        if (code < low || code > high)
+            return Fail(error, start, "arithmetic code leaves its interval");
+        const uint64_t scaled = ((static_cast<uint64_t>(code) - low + 1) * total - 1) / range;
+        const size_t j =
+            static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), scaled) -
+                                cumulative.begin() - 1);
+        if (j >= table.size())
+            return Fail(error, start, "arithmetic code maps to no symbol");
+        const uint64_t newHigh = low + range * cumulative[j + 1] / total - 1;
+        const uint64_t newLow = low + range * cumulative[j] / total;
+        if (newHigh < newLow || newHigh > 0xFFFF)
+            return Fail(error, start, "arithmetic interval collapses");
+        high = static_cast<uint32_t>(newHigh);
+        low = static_cast<uint32_t>(newLow);
+        for (int guard = 0;; ++guard)
+        {
+            if (guard > 32)
+                return Fail(error, start, "arithmetic renormalisation does not settle");
+            if (((low ^ high) & 0x8000) == 0)
+            {
+                // The top bit is settled: shift it out.
+            }
+            else if ((low & 0x4000) != 0 && (high & 0x4000) == 0)
+            {
+                // Underflow: low and high straddle the middle closely.
+                code ^= 0x4000;
+                low &= 0x3FFF;
+                high |= 0x4000;
+            }
+            else
+            {
+                break;
+            }
+            low = (low << 1) & 0xFFFF;
+            high = ((high << 1) | 1) & 0xFFFF;
+            code = ((code << 1) | bits.bitOrZero()) & 0xFFFF;
+        }
+        if (table[j].escape)
+        {
+            if (nextOutOfBand >= outOfBand.size())
+                return Fail(error, start, "arithmetic escape without an out-of-band value");
+            out.push_back(outOfBand[nextOutOfBand++]);
+        }
+        else
+        {
+            out.push_back(table[j].value);
+        }
+    }
+    if (nextOutOfBand != outOfBand.size())
+        return Fail(error, start, "out-of-band values left over");
+    return true;
+}
+
+bool DecodeChopper(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
+                   std::string& error, DecodeBudget& budget, int depth)
+{
+    uint8_t chopBits = 0;
+    if (!in.readU8(chopBits))
+        return Fail(error, start, "truncated chopper header");
+    if (chopBits == 0)
+    {
+        if (!DecodePacket(in, out, error, budget, depth + 1))
+            return false;
+        if (out.size() != n)
+            return Fail(error, start, "unchopped packet holds a different value count");
+        return true;
+    }
+    int32_t bias = 0;
+    uint8_t spanBits = 0;
+    if (!in.readI32(bias) || !in.readU8(spanBits))
+        return Fail(error, start, "truncated chopper header");
+    if (spanBits > 32 || chopBits > spanBits)
+        return Fail(error, start, "chopper widths out of range");
+    std::vector<int32_t> high, low;
+    if (!DecodePacket(in, high, error, budget, depth + 1) ||
+        !DecodePacket(in, low, error, budget, depth + 1))
+        return false;
+    if (high.size() != n || low.size() != n)
+        return Fail(error, start, "chopper parts hold a different value count");
+    const unsigned shift = static_cast<unsigned>(spanBits - chopBits);
+    out.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const uint64_t joined = (static_cast<uint64_t>(static_cast<uint32_t>(high[i])) << shift) |
+                                static_cast<uint32_t>(low[i]);
+        out[i] = static_cast<int32_t>(static_cast<uint32_t>(joined) + static_cast<uint32_t>(bias));
+    }
+    return true;
+}
+
+bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                  DecodeBudget& budget, int depth)
+{
+    const size_t start = in.offset();
+    if (depth > kMaxDepth)
+        return Fail(error, start, "packets nested too deeply");
+    int32_t count = 0;
+    if (!in.readI32(count))
+        return Fail(error, start, "truncated value count");
+    out.clear();
+    if (count <= 0)
+        return true;
+    const uint32_t n = static_cast<uint32_t>(count);
+    if (n > budget.values)
+        return Fail(error, start,
+                    "value count " + std::to_string(n) + " exceeds the decoding budget");
+    budget.values -= n;
+    uint8_t codec = 0;
+    if (!in.readU8(codec))
+        return Fail(error, start, "truncated codec type");
+    switch (codec)
+    {
+    case kNull:
+        return DecodeNull(in, start, n, out, error);
+    case kBitlength:
+        return DecodeBitlength(in, start, n, out, error);
+    case kArithmetic:
+        return DecodeArithmetic(in, start, n, out, error, budget, depth);
+    case kChopper:
+        return DecodeChopper(in, start, n, out, error, budget, depth);
+    default:
+        return Fail(error, start, "unknown codec type " + std::to_string(codec));
+    }
+}
+
+} // namespace
+
+bool ReadInt32Cdp2(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                   DecodeBudget& budget)
+{
+    return DecodePacket(in, out, error, budget, 0);
+}
+
+bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, std::string& error,
+                DecodeBudget& budget)
+{
+    if (!ReadInt32Cdp2(in, out, error, budget))
+        return false;
+    UnpackResiduals(predictor, out);
+    return true;
+}
+
+void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values)
+{
+    if (predictor == Predictor::Null)
+        return;
+    for (size_t i = 4; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) +
+                                         static_cast<uint32_t>(values[i - 1]));
+}
+
+} // namespace v9
+} // namespace jt

@@ -1,0 +1,62 @@
+// Int32CDP2: the second-generation compressed packet of 32-bit integers that JT 9.x uses for
+// every integer array of its shape LODs (topology symbols, vertex codes, index lists).
+//
+// A packet starts with its value count n (n <= 0 is an empty packet and ends there) and a codec
+// byte:
+//   0 Null        - the values as plain words;
+//   1 Bitlength   - a bit string, either fixed width (min, max, then offsets from min) or
+//                   variable width (a mean, then runs of values whose width moves by deltas);
+//   3 Arithmetic  - a 16-bit range decoder over one probability table; the escape symbol takes
+//                   the next value of a nested out-of-band packet;
+//   4 Chopper     - the values split into high and low parts, each its own nested packet, or a
+//                   single nested packet when nothing was chopped.
+// Decoding yields residuals; a predictor (Lag1 or none) turns them back into values.
+//
+// Every decoder here reads through a bounds-checked ByteReader, checks every count before it
+// allocates, and draws the values it produces from a shared budget, so a hostile packet cannot
+// make it allocate or loop beyond that budget. Functions return false on error with a message
+// that names the offset of the packet.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace v9
+{
+
+// Residual predictors of the 9.x mesh arrays. Lag1 adds the previous value from the fifth value
+// on (the first four are stored verbatim); Null leaves the residuals as they are.
+enum class Predictor
+{
+    Null,
+    Lag1
+};
+
+// How many values the packets of one element may still produce. Real meshes stay orders of
+// magnitude below the default; it exists so that a packet claiming billions of zero-width values
+// fails instead of exhausting memory.
+struct DecodeBudget
+{
+    static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
+    uint64_t values = kDefaultValues;
+};
+
+// Reads one Int32CDP2 packet into out (replacing its contents) as raw residuals.
+// Returns false on error.
+bool ReadInt32Cdp2(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                   DecodeBudget& budget);
+
+// Reads one packet and unpacks its residuals with the predictor. Returns false on error.
+bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, std::string& error,
+                DecodeBudget& budget);
+
+// Turns residuals into values in place (32-bit wrap-around arithmetic).
+void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values);
+
+} // namespace v9
+} // namespace jt
