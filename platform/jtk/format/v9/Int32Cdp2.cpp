@@ -110,8 +110,9 @@ bool DecodeBitlength(ByteReader& in, size_t start, uint32_t n, std::vector<int32
         if (!bits.readSigned(kmin, vmin) || !bits.readSigned(kmax, vmax))
             return truncated();
         const int64_t span = static_cast<int64_t>(vmax) - static_cast<int64_t>(vmin);
+        // A span of 2^31 or more needs all 32 bits; narrowing it would lose values.
         const unsigned width =
-            std::min(31, BitLength(static_cast<uint64_t>(span < 0 ? -span : span)));
+            static_cast<unsigned>(BitLength(static_cast<uint64_t>(span < 0 ? -span : span)));
         // Every value costs width bits, so the code text bounds the count before allocating.
         if (width > 0 && bits.remaining() / width < n)
             return truncated();
