@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace jt
 {
 namespace v9
@@ -54,6 +57,95 @@ TEST_P(TriStripSetLodSample, EverySegmentDecodes)
     }
     EXPECT_EQ(segments, c.segments);
     EXPECT_EQ(triangles, c.triangles);
+}
+
+// Calls visit for every tri-strip set LOD element of a sample.
+void ForEachTriStripLod(const testing::SampleFile& file,
+                        const std::function<void(ByteReader&)>& visit)
+{
+    for (const TocEntry& entry : file.toc)
+    {
+        if (entry.type() < 6 || entry.type() > 16)
+            continue;
+        testing::FirstElement element;
+        std::string error;
+        ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
+        if (element.type != kTriStripSetLodElement)
+            continue;
+        ByteReader payload = element.payload(file.header.littleEndian);
+        visit(payload);
+    }
+}
+
+// The corners come out counter-clockwise seen from where the stored normals point, and every
+// triangle becomes one strip of three vertices.
+TEST(TriStripSetLodShape, WindingAgreesWithTheStoredNormals)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    testing::SampleFile file;
+    std::string error;
+    ASSERT_TRUE(testing::LoadSample("MachineVice_9.5.jt", file, error)) << error;
+    size_t triangles = 0, agreeing = 0;
+    ForEachTriStripLod(
+        file,
+        [&](ByteReader& payload)
+        {
+            TriStripSetLod lod;
+            DecodeBudget budget;
+            ASSERT_TRUE(ReadTriStripSetLod(payload, FormatGeneration::V9, lod, error, budget))
+                << error;
+            Shape shape;
+            ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
+            EXPECT_EQ(shape.kind, Shape::Kind::TriStripSet);
+            EXPECT_EQ(shape.normalBinding, 1);
+            ASSERT_EQ(shape.sets.size(), lod.mesh.triangleCount());
+            for (const ShapeSet& set : shape.sets)
+            {
+                ASSERT_EQ(set.vertices.size(), 9u);
+                ASSERT_EQ(set.normals.size(), 9u);
+                const float* p = set.vertices.data();
+                const double e1[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+                const double e2[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+                const double g[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                     e1[0] * e2[1] - e1[1] * e2[0]};
+                double dot = 0;
+                for (int k = 0; k < 3; ++k)
+                    dot += g[k] * (set.normals[k] + set.normals[3 + k] + set.normals[6 + k]);
+                ++triangles;
+                agreeing += dot > 0 ? 1 : 0;
+            }
+        });
+    // One instance of one part with one LOD: the placed LOD-0 triangles of the whole file.
+    EXPECT_EQ(triangles, 37458u);
+    EXPECT_GT(static_cast<double>(agreeing), 0.97 * static_cast<double>(triangles));
+}
+
+// Pump stores its normals as 8-bit Deering codes.
+TEST(TriStripSetLodShape, QuantizedNormalsAreUnitVectors)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    testing::SampleFile file;
+    std::string error;
+    ASSERT_TRUE(testing::LoadSample("Pump_v9.5.jt", file, error)) << error;
+    size_t normals = 0;
+    ForEachTriStripLod(
+        file,
+        [&](ByteReader& payload)
+        {
+            TriStripSetLod lod;
+            DecodeBudget budget;
+            ASSERT_TRUE(ReadTriStripSetLod(payload, FormatGeneration::V9, lod, error, budget))
+                << error;
+            for (size_t i = 0; i < lod.arrays.normalCount(); ++i)
+            {
+                const float* n = &lod.arrays.normals[3 * i];
+                EXPECT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0, 1e-4);
+            }
+            normals += lod.arrays.normalCount();
+        });
+    EXPECT_GT(normals, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, TriStripSetLodSample,
