@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace jt
@@ -43,7 +44,7 @@ private:
     std::vector<uint8_t> bits_;
 };
 
-// Little-endian packet bytes.
+// Little-endian bytes of packets and the elements around them.
 class PacketWriter
 {
 public:
@@ -57,6 +58,24 @@ public:
     {
         bytes_.push_back(v);
         return *this;
+    }
+    PacketWriter& i16(int16_t v)
+    {
+        bytes_.push_back(static_cast<uint8_t>(v & 0xFF));
+        bytes_.push_back(static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF));
+        return *this;
+    }
+    PacketWriter& u32(uint32_t v) { return i32(static_cast<int32_t>(v)); }
+    PacketWriter& u64(uint64_t v)
+    {
+        u32(static_cast<uint32_t>(v));
+        return u32(static_cast<uint32_t>(v >> 32));
+    }
+    PacketWriter& f32(float v)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        return u32(bits);
     }
     PacketWriter& raw(const std::vector<uint8_t>& b)
     {

@@ -1,5 +1,6 @@
 // The tri-strip set LODs of the real 9.x samples decode completely and agree with the figures
 // an independent reader gives for them.
+#include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "tests/format/v9/SampleLocator.h"
 
@@ -42,7 +43,7 @@ TEST_P(TriStripSetLodSample, EverySegmentDecodes)
             continue;
         testing::FirstElement element;
         ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
-        if (element.type != kTriStripSetLodElement)
+        if (element.type != types::kTriStripSetShapeLOD)
             continue;
         ++segments;
         ByteReader payload = element.payload(file.header.littleEndian);
@@ -70,7 +71,7 @@ void ForEachTriStripLod(const testing::SampleFile& file,
         testing::FirstElement element;
         std::string error;
         ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
-        if (element.type != kTriStripSetLodElement)
+        if (element.type != types::kTriStripSetShapeLOD)
             continue;
         ByteReader payload = element.payload(file.header.littleEndian);
         visit(payload);

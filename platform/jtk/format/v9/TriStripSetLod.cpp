@@ -78,6 +78,10 @@ bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error
     // What follows the records is told apart by length: the element version alone (9.0), or
     // first the V2 tail of a version, the bindings again and, with bit 63, auxiliary fields.
     const size_t tailAt = in.offset();
+    if (in.remaining() != 2 && in.remaining() < 12)
+        return Fail(error, tailAt,
+                    std::to_string(in.remaining()) +
+                        " bytes after the vertex records fit neither layout");
     if (in.remaining() >= 12)
     {
         int16_t tailVersion = 0;

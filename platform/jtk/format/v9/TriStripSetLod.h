@@ -25,10 +25,8 @@ namespace jt
 namespace v9
 {
 
-// The object type of tri-strip set shape LOD elements (unchanged since 8.x).
-inline constexpr Guid kTriStripSetLodElement{
-    0x10dd10ab, 0x2ac8, 0x11d1, {0x9b, 0x6b, 0x00, 0x80, 0xc7, 0xbb, 0x59, 0x97}};
-// JT 10.x nests the topology in an element of its own inside the shape LOD element.
+// The element type is types::kTriStripSetShapeLOD, unchanged since 8.x. JT 10.x nests the topology
+// in an element of its own inside the shape LOD element.
 inline constexpr Guid kTopologicallyCompressedLodData{
     0xf830a5ad, 0xbe4c, 0x4fbc, {0x9b, 0x5f, 0xb9, 0x26, 0x92, 0x78, 0xd2, 0xe1}};
 
