@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -54,6 +56,8 @@ TEST_P(TriStripSetLodSample, EverySegmentDecodes)
         EXPECT_TRUE(payload.atEnd());
         EXPECT_EQ(lod.mesh.faceCount, lod.topologicalVertices);
         EXPECT_EQ(lod.mesh.attributeCount, lod.vertexAttributes);
+        // Every sample stores its composite hash, so the topology was checked against it.
+        EXPECT_NE(lod.compositeHash, 0u);
         triangles += static_cast<long>(lod.mesh.triangleCount());
     }
     EXPECT_EQ(segments, c.segments);
@@ -149,12 +153,72 @@ TEST(TriStripSetLodShape, QuantizedNormalsAreUnitVectors)
     EXPECT_GT(normals, 0u);
 }
 
+// One triangle as its corner positions, rotated to start at the smallest corner so that two
+// decodings of the same triangle compare equal whatever corner they start at.
+using Triangle = std::array<float, 9>;
+
+std::vector<std::vector<Triangle>> SegmentTriangles(const char* fileName)
+{
+    std::vector<std::vector<Triangle>> segments;
+    testing::SampleFile file;
+    std::string error;
+    EXPECT_TRUE(testing::LoadSample(fileName, file, error)) << error;
+    ForEachTriStripLod(
+        file,
+        [&](ByteReader& payload)
+        {
+            TriStripSetLod lod;
+            DecodeBudget budget;
+            Shape shape;
+            ASSERT_TRUE(ReadTriStripSetLod(payload, file.header.generation(), lod, error, budget))
+                << error;
+            ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
+            std::vector<Triangle> triangles;
+            for (const ShapeSet& set : shape.sets)
+            {
+                Triangle t;
+                std::copy(set.vertices.begin(), set.vertices.end(), t.begin());
+                Triangle best = t;
+                for (int r = 1; r < 3; ++r)
+                {
+                    Triangle rotated;
+                    for (int k = 0; k < 9; ++k)
+                        rotated[k] = t[(k + 3 * r) % 9];
+                    best = std::min(best, rotated);
+                }
+                triangles.push_back(best);
+            }
+            std::sort(triangles.begin(), triangles.end());
+            segments.push_back(std::move(triangles));
+        });
+    std::sort(segments.begin(), segments.end());
+    return segments;
+}
+
+// Two builds of one producer wrote the same model as 9.5 and as 10.0: the 10.0 mesh packets
+// must decode to exactly the triangles of the 9.5 ones, part by part, winding included.
+TEST(TriStripSetLodShape, Jt10DecodesToTheTrianglesOfJt95)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    const auto v95 = SegmentTriangles("butterflyvalve_v9.5.jt");
+    const auto v10 = SegmentTriangles("butterflyvalve_v10.0.jt");
+    ASSERT_EQ(v95.size(), 9u);
+    ASSERT_EQ(v10.size(), v95.size());
+    for (size_t k = 0; k < v95.size(); ++k)
+    {
+        EXPECT_EQ(v10[k].size(), v95[k].size()) << "part " << k;
+        EXPECT_TRUE(v10[k] == v95[k]) << "part " << k;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, TriStripSetLodSample,
                          ::testing::Values(SampleCase{"MachineVice_9.5.jt", 8, 37458},
                                            SampleCase{"Fan_v9.0.jt", 12, 18288},
                                            SampleCase{"butterflyvalve_v9.5.jt", 9, 9499},
                                            SampleCase{"Pump_v9.5.jt", 12, 61325},
-                                           SampleCase{"Radial_Engine_v9.5.jt", 31, 94014}));
+                                           SampleCase{"Radial_Engine_v9.5.jt", 31, 94014},
+                                           SampleCase{"butterflyvalve_v10.0.jt", 9, 9499}));
 
 } // namespace
 } // namespace v9

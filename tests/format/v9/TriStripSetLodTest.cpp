@@ -118,18 +118,19 @@ TEST(TriStripSetLod, EveryTruncationFailsCleanly)
     }
 }
 
-TEST(TriStripSetLod, Jt10MeshDataIsReportedUnsupported)
+TEST(TriStripSetLod, Jt10TopologyMustBeNested)
 {
     testing::PacketWriter w;
     w.u8(1).u8(1).u64(0x0A);
-    // The nested topology element: length, type, base type 9, object ID 1, then its fields.
-    w.i32(21 + 6 + 8).u32(0xf830a5ad).i16(static_cast<int16_t>(0xbe4c)).i16(0x4fbc);
-    for (uint8_t b : {0x9b, 0x5f, 0xb9, 0x26, 0x92, 0x78, 0xd2, 0xe1})
+    // A nested element of another type (the compressed LOD data of polylines) where the
+    // topologically compressed one belongs.
+    w.i32(21 + 6).u32(0x11c12d32).i16(0x38f9).i16(0x45ba);
+    for (uint8_t b : {0x93, 0xba, 0x66, 0xf9, 0xd5, 0x38, 0xdd, 0xfb})
         w.u8(b);
-    w.u8(9).i32(1).u8(1).u32(7).u8(1).u64(0).u8(1);
+    w.u8(9).i32(1).u8(1).u32(7).u8(1).u8(1);
     Result r = Read(w.bytes(), FormatGeneration::V10);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("not supported"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("nested"), std::string::npos) << r.error;
 }
 
 } // namespace

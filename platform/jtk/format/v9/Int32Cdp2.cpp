@@ -16,7 +16,8 @@ enum Codec : uint8_t
     kNull = 0,
     kBitlength = 1,
     kArithmetic = 3,
-    kChopper = 4
+    kChopper = 4,
+    kMoveToFront = 5 // JT 10 only
 };
 
 // Producers nest at most three deep (chopper, arithmetic, out-of-band); the limit leaves room
@@ -60,8 +61,8 @@ bool ReadCodeText(ByteReader& in, size_t start, std::vector<uint32_t>& words, ui
     return true;
 }
 
-bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
-                  DecodeBudget& budget, int depth);
+bool DecodePacket(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget, int depth);
 
 bool DecodeNull(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
                 std::string& error)
@@ -84,8 +85,89 @@ bool DecodeNull(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& 
     return true;
 }
 
-bool DecodeBitlength(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
-                     std::string& error)
+// JT 10 numbers: four-bit groups, least significant first, each followed by a bit that says
+// whether another group follows; the result is sign-extended from the groups read.
+bool ReadNibbled(CodeTextBits& bits, int32_t& value)
+{
+    uint32_t v = 0;
+    unsigned groups = 0;
+    for (;;)
+    {
+        uint32_t nibble = 0, more = 0;
+        if (groups == 8 || !bits.read(4, nibble) || !bits.read(1, more))
+            return false;
+        v |= nibble << (4 * groups);
+        ++groups;
+        if (more == 0)
+            break;
+    }
+    const unsigned width = 4 * groups;
+    if (width < 32 && (v & (1u << (width - 1))) != 0)
+        v |= ~((1u << width) - 1u);
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// The JT 10 bit grammar: fixed width (min and max nibbled, then offsets from min) or variable
+// width (a nibbled mean, then runs, each a four-bit width change repeated while it sits at an
+// extreme, a four-bit run length and the values relative to the mean).
+bool DecodeBitlength10(CodeTextBits& bits, uint32_t mode, uint32_t n, std::vector<int32_t>& out,
+                       size_t start, std::string& error)
+{
+    auto truncated = [&] { return Fail(error, start, "bitlength code text ends early"); };
+    if (mode == 0)
+    {
+        int32_t vmin = 0, vmax = 0;
+        if (!ReadNibbled(bits, vmin) || !ReadNibbled(bits, vmax))
+            return truncated();
+        const unsigned width = static_cast<unsigned>(
+            BitLength(static_cast<uint32_t>(vmax) - static_cast<uint32_t>(vmin)));
+        if (width > 0 && bits.remaining() / width < n)
+            return truncated();
+        out.resize(n);
+        for (int32_t& v : out)
+        {
+            uint32_t offset = 0;
+            bits.read(width, offset);
+            v = static_cast<int32_t>(static_cast<uint32_t>(vmin) + offset);
+        }
+        return true;
+    }
+    int32_t mean = 0;
+    if (!ReadNibbled(bits, mean))
+        return truncated();
+    int32_t width = 0;
+    while (out.size() < n)
+    {
+        int32_t d = 0;
+        do
+        {
+            if (!bits.readSigned(4, d))
+                return truncated();
+            width += d;
+            if (width < -64 || width > 64)
+                return Fail(error, start, "bitlength value width leaves 0..32");
+        } while (d == -8 || d == 7);
+        if (width < 0 || width > 32)
+            return Fail(error, start, "bitlength value width leaves 0..32");
+        uint32_t run = 0;
+        if (!bits.read(4, run))
+            return truncated();
+        // The last run may be longer than the values still due; its surplus is not stored.
+        for (uint32_t k = 0; k < run && out.size() < n; ++k)
+        {
+            int32_t v = 0;
+            if (!bits.readSigned(static_cast<unsigned>(width), v))
+                return truncated();
+            out.push_back(
+                static_cast<int32_t>(static_cast<uint32_t>(mean) + static_cast<uint32_t>(v)));
+        }
+    }
+    return true;
+}
+
+bool DecodeBitlength(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                     std::vector<int32_t>& out, std::string& error)
 {
     std::vector<uint32_t> words;
     uint64_t bitCount = 0;
@@ -99,7 +181,12 @@ bool DecodeBitlength(ByteReader& in, size_t start, uint32_t n, std::vector<int32
     uint32_t mode = 0;
     if (!bits.read(1, mode))
         return truncated();
-    if (mode == 0)
+    if (format.generation == FormatGeneration::V10)
+    {
+        if (!DecodeBitlength10(bits, mode, n, out, start, error))
+            return false;
+    }
+    else if (mode == 0)
     {
         uint32_t kmin = 0, kmax = 0;
         if (!bits.read(6, kmin) || !bits.read(6, kmax))
@@ -176,43 +263,117 @@ struct ProbabilityEntry
 };
 
 // The probability context: a bit block in the byte stream, padded to a whole byte.
-bool ReadProbabilityContext(ByteReader& in, size_t start, std::vector<ProbabilityEntry>& table,
-                            std::string& error)
+bool ReadProbabilityContext(ByteReader& in, const PacketFormat& format, size_t start,
+                            std::vector<ProbabilityEntry>& table, std::string& error)
 {
     ByteBits bits(in);
+    // JT 10 dropped the symbol field (an escape flag takes its place) and widened the value
+    // width field to seven bits.
+    const bool v10 = format.generation == FormatGeneration::V10;
     uint32_t count = 0, symbolBits = 0, occurrenceBits = 0, valueBits = 0, minValue = 0;
-    if (!bits.read(16, count) || !bits.read(6, symbolBits) || !bits.read(6, occurrenceBits) ||
-        !bits.read(6, valueBits) || !bits.read(32, minValue))
+    if (!bits.read(16, count) || (!v10 && !bits.read(6, symbolBits)) ||
+        !bits.read(6, occurrenceBits) || !bits.read(v10 ? 7 : 6, valueBits) ||
+        !bits.read(32, minValue))
         return Fail(error, start, "truncated probability context");
-    if (symbolBits > 32 || occurrenceBits > 32 || valueBits > 32)
+    if (occurrenceBits > 32 || valueBits > 32 || symbolBits > 32)
         return Fail(error, start, "probability context field width above 32");
     table.resize(count);
     for (ProbabilityEntry& e : table)
     {
         uint32_t symbol = 0, value = 0;
-        if (!bits.read(symbolBits, symbol) || !bits.read(occurrenceBits, e.occurrences) ||
+        if (!bits.read(v10 ? 1 : symbolBits, symbol) || !bits.read(occurrenceBits, e.occurrences) ||
             !bits.read(valueBits, value))
             return Fail(error, start, "truncated probability context entries");
-        // Symbols are stored plus two; a stored 0 is the escape symbol.
-        e.escape = symbol == 0;
+        // 9.x stores symbols plus two, so a stored 0 is the escape symbol; 10.x flags it.
+        e.escape = v10 ? symbol == 1 : symbol == 0;
         e.value = static_cast<int32_t>(value + minValue);
     }
     in.skip(bits.bytesUsed());
     return true;
 }
 
-bool DecodeArithmetic(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
-                      std::string& error, DecodeBudget& budget, int depth)
+// The out-of-band values of an arithmetic packet: a nested packet, always present in 9.x. JT 10
+// writes them only when the table has an escape entry, and in segments compressed as a whole
+// as a plain count and values.
+bool ReadOutOfBand(ByteReader& in, const PacketFormat& format, size_t start,
+                   const std::vector<ProbabilityEntry>& table, std::vector<int32_t>& outOfBand,
+                   std::string& error, DecodeBudget& budget, int depth)
+{
+    outOfBand.clear();
+    if (format.generation == FormatGeneration::V9)
+        return DecodePacket(in, format, outOfBand, error, budget, depth + 1);
+    const bool escape =
+        std::any_of(table.begin(), table.end(), [](const ProbabilityEntry& e) { return e.escape; });
+    if (!escape)
+        return true;
+    if (!format.segmentCompressed)
+        return DecodePacket(in, format, outOfBand, error, budget, depth + 1);
+    int32_t count = 0;
+    if (!in.readI32(count) || count < 0 || !in.canHold(static_cast<uint64_t>(count), 4))
+        return Fail(error, start, "out-of-band values do not fit");
+    outOfBand.resize(static_cast<size_t>(count));
+    for (int32_t& v : outOfBand)
+        in.readI32(v);
+    return true;
+}
+
+// JT 10's move-to-front codec: a packet of new values and a packet of offsets into a window of
+// the sixteen most recent values; offset -1 takes the next new value. Either way the value
+// moves to the front of the window.
+bool DecodeMoveToFront(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                       std::vector<int32_t>& out, std::string& error, DecodeBudget& budget,
+                       int depth)
+{
+    constexpr size_t kWindow = 16;
+    std::vector<int32_t> fresh, offsets;
+    if (!DecodePacket(in, format, fresh, error, budget, depth + 1) ||
+        !DecodePacket(in, format, offsets, error, budget, depth + 1))
+        return false;
+    if (offsets.size() != n)
+        return Fail(error, start, "move-to-front offsets hold a different value count");
+    std::vector<int32_t> window;
+    size_t nextFresh = 0;
+    out.clear();
+    out.reserve(n);
+    for (int32_t offset : offsets)
+    {
+        int32_t value = 0;
+        if (offset == -1)
+        {
+            if (nextFresh >= fresh.size())
+                return Fail(error, start, "move-to-front runs out of new values");
+            value = fresh[nextFresh++];
+            if (window.size() == kWindow)
+                window.pop_back();
+        }
+        else
+        {
+            if (offset < 0 || static_cast<size_t>(offset) >= window.size())
+                return Fail(error, start, "move-to-front offset outside the window");
+            value = window[static_cast<size_t>(offset)];
+            window.erase(window.begin() + offset);
+        }
+        window.insert(window.begin(), value);
+        out.push_back(value);
+    }
+    if (nextFresh != fresh.size())
+        return Fail(error, start, "move-to-front new values left over");
+    return true;
+}
+
+bool DecodeArithmetic(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                      std::vector<int32_t>& out, std::string& error, DecodeBudget& budget,
+                      int depth)
 {
     std::vector<uint32_t> words;
     uint64_t bitCount = 0;
     if (!ReadCodeText(in, start, words, bitCount, error))
         return false;
     std::vector<ProbabilityEntry> table;
-    if (!ReadProbabilityContext(in, start, table, error))
+    if (!ReadProbabilityContext(in, format, start, table, error))
         return false;
     std::vector<int32_t> outOfBand;
-    if (!DecodePacket(in, outOfBand, error, budget, depth + 1))
+    if (!ReadOutOfBand(in, format, start, table, outOfBand, error, budget, depth))
         return false;
 
     // Nothing coded: every value went out of band.
@@ -292,15 +453,15 @@ bool DecodeArithmetic(ByteReader& in, size_t start, uint32_t n, std::vector<int3
     return true;
 }
 
-bool DecodeChopper(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
-                   std::string& error, DecodeBudget& budget, int depth)
+bool DecodeChopper(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                   std::vector<int32_t>& out, std::string& error, DecodeBudget& budget, int depth)
 {
     uint8_t chopBits = 0;
     if (!in.readU8(chopBits))
         return Fail(error, start, "truncated chopper header");
     if (chopBits == 0)
     {
-        if (!DecodePacket(in, out, error, budget, depth + 1))
+        if (!DecodePacket(in, format, out, error, budget, depth + 1))
             return false;
         if (out.size() != n)
             return Fail(error, start, "unchopped packet holds a different value count");
@@ -313,8 +474,8 @@ bool DecodeChopper(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t
     if (spanBits > 32 || chopBits > spanBits)
         return Fail(error, start, "chopper widths out of range");
     std::vector<int32_t> high, low;
-    if (!DecodePacket(in, high, error, budget, depth + 1) ||
-        !DecodePacket(in, low, error, budget, depth + 1))
+    if (!DecodePacket(in, format, high, error, budget, depth + 1) ||
+        !DecodePacket(in, format, low, error, budget, depth + 1))
         return false;
     if (high.size() != n || low.size() != n)
         return Fail(error, start, "chopper parts hold a different value count");
@@ -329,8 +490,8 @@ bool DecodeChopper(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t
     return true;
 }
 
-bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
-                  DecodeBudget& budget, int depth)
+bool DecodePacket(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget, int depth)
 {
     const size_t start = in.offset();
     if (depth > kMaxDepth)
@@ -354,14 +515,19 @@ bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
     case kNull:
         return DecodeNull(in, start, n, out, error);
     case kBitlength:
-        return DecodeBitlength(in, start, n, out, error);
+        return DecodeBitlength(in, format, start, n, out, error);
     case kArithmetic:
-        return DecodeArithmetic(in, start, n, out, error, budget, depth);
+        return DecodeArithmetic(in, format, start, n, out, error, budget, depth);
     case kChopper:
-        return DecodeChopper(in, start, n, out, error, budget, depth);
+        return DecodeChopper(in, format, start, n, out, error, budget, depth);
+    case kMoveToFront:
+        if (format.generation == FormatGeneration::V10)
+            return DecodeMoveToFront(in, format, start, n, out, error, budget, depth);
+        break;
     default:
-        return Fail(error, start, "unknown codec type " + std::to_string(codec));
+        break;
     }
+    return Fail(error, start, "unknown codec type " + std::to_string(codec));
 }
 
 } // namespace
@@ -369,7 +535,22 @@ bool DecodePacket(ByteReader& in, std::vector<int32_t>& out, std::string& error,
 bool ReadInt32Cdp2(ByteReader& in, std::vector<int32_t>& out, std::string& error,
                    DecodeBudget& budget)
 {
-    return DecodePacket(in, out, error, budget, 0);
+    return DecodePacket(in, PacketFormat(), out, error, budget, 0);
+}
+
+bool ReadInt32Cdp(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget)
+{
+    return DecodePacket(in, format, out, error, budget, 0);
+}
+
+bool ReadVecI32(ByteReader& in, const PacketFormat& format, Predictor predictor,
+                std::vector<int32_t>& out, std::string& error, DecodeBudget& budget)
+{
+    if (!ReadInt32Cdp(in, format, out, error, budget))
+        return false;
+    UnpackResiduals(predictor, out);
+    return true;
 }
 
 bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, std::string& error,

@@ -9,7 +9,9 @@
 //   3 Arithmetic  - a 16-bit range decoder over one probability table; the escape symbol takes
 //                   the next value of a nested out-of-band packet;
 //   4 Chopper     - the values split into high and low parts, each its own nested packet, or a
-//                   single nested packet when nothing was chopped.
+//                   single nested packet when nothing was chopped;
+//   5 Move-to-front (JT 10 only) - offsets into a window of recent values, with new values in
+//                   a nested packet.
 // Decoding yields residuals; a predictor (Lag1 or none) turns them back into values.
 //
 // Every decoder here reads through a bounds-checked ByteReader, checks every count before it
@@ -19,6 +21,7 @@
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
 
 #include <cstdint>
 #include <string>
@@ -45,6 +48,23 @@ struct DecodeBudget
     static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
     uint64_t values = kDefaultValues;
 };
+
+// Which packet grammar a field is written in. JT 10 packets (the third generation) add the
+// move-to-front codec, nibble-coded bitlength headers and a probability context with escape
+// flags; they write out-of-band values only when the table has an escape, and as a plain count
+// and values in segments that are compressed as a whole.
+struct PacketFormat
+{
+    FormatGeneration generation = FormatGeneration::V9;
+    bool segmentCompressed = false;
+};
+
+// Reads one packet of the given grammar into out (replacing its contents) as raw residuals.
+// Returns false on error.
+bool ReadInt32Cdp(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget);
+bool ReadVecI32(ByteReader& in, const PacketFormat& format, Predictor predictor,
+                std::vector<int32_t>& out, std::string& error, DecodeBudget& budget);
 
 // Reads one Int32CDP2 packet into out (replacing its contents) as raw residuals.
 // Returns false on error.

@@ -1,5 +1,9 @@
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
+#include "platform/jtk/format/v9/WordHash.h"
+
+#include <algorithm>
+
 namespace jt
 {
 namespace v9
@@ -30,8 +34,8 @@ bool ReadPlainWords(ByteReader& in, std::vector<uint32_t>& words, std::string& e
 
 // The vertex records: bindings, quantisation (informative: every array carries its own), the
 // coordinate and record counts, then the arrays.
-bool ReadVertexRecords(ByteReader& in, TriStripSetLod& lod, std::string& error,
-                       DecodeBudget& budget)
+bool ReadVertexRecords(ByteReader& in, FormatGeneration generation, TriStripSetLod& lod,
+                       std::string& error, DecodeBudget& budget)
 {
     const size_t start = in.offset();
     uint8_t quantization[4];
@@ -48,7 +52,7 @@ bool ReadVertexRecords(ByteReader& in, TriStripSetLod& lod, std::string& error,
         return Fail(error, start, "negative vertex attribute count");
     if ((lod.bindings & bindings::kCoordinates) == 0)
         return Fail(error, start, "vertex records without coordinates");
-    if (!ReadVertexArrays(in, lod.bindings, lod.arrays, error, budget))
+    if (!ReadVertexArrays(in, generation, lod.bindings, lod.arrays, error, budget))
         return false;
     if (lod.arrays.coordinateCount() != static_cast<size_t>(lod.topologicalVertices))
         return Fail(error, start, "coordinate count differs from the topological vertex count");
@@ -57,6 +61,92 @@ bool ReadVertexRecords(ByteReader& in, TriStripSetLod& lod, std::string& error,
         return Fail(error, start, "normal count differs from the vertex attribute count");
     return true;
 }
+
+// Runs the dual-mesh decoder and checks the mesh against the records' counts.
+bool DecodeTopology(const TopologyStreams& streams, size_t start, TriStripSetLod& lod,
+                    std::string& error)
+{
+    std::string meshError;
+    if (!DecodeDualMesh(streams, lod.mesh, meshError))
+        return Fail(error, start, meshError);
+    if (lod.mesh.faceCount != lod.topologicalVertices)
+        return Fail(error, start,
+                    "topology has " + std::to_string(lod.mesh.faceCount) +
+                        " vertices, the records " + std::to_string(lod.topologicalVertices));
+    // Records beyond what the masks refer to are harmless; fewer would leave corners without
+    // data.
+    if (lod.mesh.attributeCount > lod.vertexAttributes)
+        return Fail(error, start,
+                    "topology refers to " + std::to_string(lod.mesh.attributeCount) +
+                        " vertex records, the records hold " +
+                        std::to_string(lod.vertexAttributes));
+    return true;
+}
+
+uint32_t ChainWords(const std::vector<int32_t>& values, uint32_t seed)
+{
+    return HashWords(reinterpret_cast<const uint32_t*>(values.data()), values.size(), seed);
+}
+
+// A stored hash of 0 is taken as "not computed": writers without the recipe leave it so.
+bool CheckTopologyHash(const TopologyStreams& streams, FormatGeneration generation, uint32_t stored,
+                       size_t offset, std::string& error)
+{
+    if (stored == 0 || TopologyHash(streams, generation) == stored)
+        return true;
+    return Fail(error, offset, "topology streams do not match their composite hash");
+}
+
+} // namespace
+
+uint32_t TopologyHash(const TopologyStreams& s, FormatGeneration generation)
+{
+    uint32_t h = 0;
+    for (const std::vector<int32_t>& degrees : s.faceDegrees)
+        h = ChainWords(degrees, h);
+    h = ChainWords(s.vertexValences, h);
+    h = ChainWords(s.vertexGroups, h);
+    std::vector<uint16_t> flags(s.vertexFlags.size());
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags[i] = static_cast<uint16_t>(s.vertexFlags[i] & 0xFFFF);
+    h = HashHalfWords(flags.data(), flags.size(), h);
+    for (int c = 0; c < 7; ++c)
+        h = ChainWords(s.faceAttributeMasks[c], h);
+    // Context-7 masks are hashed in the halves the generation stores them in.
+    const std::vector<int32_t>& low = s.faceAttributeMasks[7];
+    std::vector<int32_t> a(low.size()), b(low.size());
+    for (size_t i = 0; i < low.size(); ++i)
+    {
+        const uint64_t mid = i < s.mask7Bits30To59.size() ? uint32_t(s.mask7Bits30To59[i]) : 0;
+        const uint64_t top = i < s.mask7Bits60To63.size() ? uint32_t(s.mask7Bits60To63[i]) : 0;
+        const uint64_t mask = (uint32_t(low[i]) & 0x3FFFFFFFu) | (mid << 30) | (top << 60);
+        if (generation == FormatGeneration::V10)
+        {
+            a[i] = static_cast<int32_t>(static_cast<uint32_t>(mask));
+            b[i] = static_cast<int32_t>(static_cast<uint32_t>(mask >> 32));
+        }
+        else
+        {
+            a[i] = static_cast<int32_t>(mask & 0x3FFFFFFF);
+        }
+    }
+    h = ChainWords(a, h);
+    if (generation == FormatGeneration::V10)
+    {
+        h = ChainWords(b, h);
+    }
+    else
+    {
+        h = ChainWords(s.mask7Bits30To59, h);
+        h = ChainWords(s.mask7Bits60To63, h);
+    }
+    h = HashWords(s.highDegreeMasks.data(), s.highDegreeMasks.size(), h);
+    h = ChainWords(s.splitFaceSymbols, h);
+    return ChainWords(s.splitFacePositions, h);
+}
+
+namespace
+{
 
 bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error,
                          DecodeBudget& budget)
@@ -70,9 +160,9 @@ bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error
         return Fail(error, start, "truncated element header fields");
 
     TopologyStreams streams;
-    if (!ReadTopologyStreams(in, streams, lod.compositeHash, error, budget))
-        return false;
-    if (!ReadVertexRecords(in, lod, error, budget))
+    if (!ReadTopologyStreams(in, FormatGeneration::V9, streams, lod.compositeHash, error, budget) ||
+        !CheckTopologyHash(streams, FormatGeneration::V9, lod.compositeHash, start, error) ||
+        !ReadVertexRecords(in, FormatGeneration::V9, lod, error, budget))
         return false;
 
     // What follows the records is told apart by length: the element version alone (9.0), or
@@ -95,24 +185,11 @@ bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error
     if (!in.readI16(elementVersion))
         return Fail(error, tailAt, "truncated element version");
 
-    std::string meshError;
-    if (!DecodeDualMesh(streams, lod.mesh, meshError))
-        return Fail(error, start, meshError);
-    if (lod.mesh.faceCount != lod.topologicalVertices)
-        return Fail(error, start,
-                    "topology has " + std::to_string(lod.mesh.faceCount) +
-                        " vertices, the records " + std::to_string(lod.topologicalVertices));
-    // Records beyond what the masks refer to are harmless; fewer would leave corners without
-    // data.
-    if (lod.mesh.attributeCount > lod.vertexAttributes)
-        return Fail(error, start,
-                    "topology refers to " + std::to_string(lod.mesh.attributeCount) +
-                        " vertex records, the records hold " +
-                        std::to_string(lod.vertexAttributes));
-    return true;
+    return DecodeTopology(streams, start, lod, error);
 }
 
-bool ReadTriStripSetLod10(ByteReader& in, TriStripSetLod&, std::string& error)
+bool ReadTriStripSetLod10(ByteReader& in, TriStripSetLod& lod, std::string& error,
+                          DecodeBudget& budget)
 {
     const size_t start = in.offset();
     uint8_t baseVersion = 0, vertexVersion = 0;
@@ -131,40 +208,77 @@ bool ReadTriStripSetLod10(ByteReader& in, TriStripSetLod&, std::string& error)
                     "nested element of type " + type.toString() +
                         " where the topology was expected");
     // The nested length counts from after its own field to just before the element version.
-    if (length < 21 || static_cast<size_t>(length) + 1 > in.remaining() + 21)
+    const size_t nestedEnd = nestedAt + 4 + static_cast<size_t>(std::max(length, 0));
+    if (length < 21 || nestedEnd > in.size())
         return Fail(error, nestedAt, "nested topology element length does not fit");
     uint8_t topoVersion = 0, compressedVersion = 0;
     uint32_t recordsObjectId = 0;
     if (!in.readU8(topoVersion) || !in.readU32(recordsObjectId) || !in.readU8(compressedVersion))
         return Fail(error, nestedAt, "truncated nested topology element");
-    return Fail(error, in.offset(),
-                "JT 10 mesh data (third-generation integer packets) is not supported");
+
+    TopologyStreams streams;
+    if (!ReadTopologyStreams(in, FormatGeneration::V10, streams, lod.compositeHash, error,
+                             budget) ||
+        !CheckTopologyHash(streams, FormatGeneration::V10, lod.compositeHash, nestedAt, error) ||
+        !ReadVertexRecords(in, FormatGeneration::V10, lod, error, budget))
+        return false;
+    if (in.offset() != nestedEnd)
+        return Fail(error, nestedAt,
+                    "nested topology element ends at " + std::to_string(in.offset()) +
+                        ", its length says " + std::to_string(nestedEnd));
+    uint8_t elementVersion = 0;
+    if (!in.readU8(elementVersion))
+        return Fail(error, in.offset(), "truncated element version");
+    return DecodeTopology(streams, start, lod, error);
 }
 
 } // namespace
 
-bool ReadTopologyStreams(ByteReader& in, TopologyStreams& s, uint32_t& compositeHash,
-                         std::string& error, DecodeBudget& budget)
+bool ReadTopologyStreams(ByteReader& in, FormatGeneration generation, TopologyStreams& s,
+                         uint32_t& compositeHash, std::string& error, DecodeBudget& budget)
 {
+    const PacketFormat format{generation, false};
+    auto read = [&](Predictor predictor, std::vector<int32_t>& out)
+    { return ReadVecI32(in, format, predictor, out, error, budget); };
     for (std::vector<int32_t>& degrees : s.faceDegrees)
     {
-        if (!ReadVecI32(in, Predictor::Null, degrees, error, budget))
+        if (!read(Predictor::Null, degrees))
             return false;
     }
-    if (!ReadVecI32(in, Predictor::Null, s.vertexValences, error, budget) ||
-        !ReadVecI32(in, Predictor::Null, s.vertexGroups, error, budget) ||
-        !ReadVecI32(in, Predictor::Lag1, s.vertexFlags, error, budget))
+    if (!read(Predictor::Null, s.vertexValences) || !read(Predictor::Null, s.vertexGroups) ||
+        !read(Predictor::Lag1, s.vertexFlags))
         return false;
     for (std::vector<int32_t>& masks : s.faceAttributeMasks)
     {
-        if (!ReadVecI32(in, Predictor::Null, masks, error, budget))
+        if (!read(Predictor::Null, masks))
             return false;
     }
-    if (!ReadVecI32(in, Predictor::Null, s.mask7Bits30To59, error, budget) ||
-        !ReadVecI32(in, Predictor::Null, s.mask7Bits60To63, error, budget) ||
-        !ReadPlainWords(in, s.highDegreeMasks, error) ||
-        !ReadVecI32(in, Predictor::Lag1, s.splitFaceSymbols, error, budget) ||
-        !ReadVecI32(in, Predictor::Null, s.splitFacePositions, error, budget))
+    if (generation == FormatGeneration::V10)
+    {
+        // JT 10 splits the 64-bit masks of context 7 into two 32-bit halves; the decoder
+        // takes them in the 30 + 30 + 4 split of 9.x.
+        std::vector<int32_t> high;
+        if (!read(Predictor::Null, high))
+            return false;
+        std::vector<int32_t>& low = s.faceAttributeMasks[7];
+        s.mask7Bits30To59.assign(high.size(), 0);
+        s.mask7Bits60To63.assign(high.size(), 0);
+        for (size_t i = 0; i < high.size(); ++i)
+        {
+            const uint64_t mask = static_cast<uint32_t>(i < low.size() ? low[i] : 0) |
+                                  (static_cast<uint64_t>(static_cast<uint32_t>(high[i])) << 32);
+            s.mask7Bits30To59[i] = static_cast<int32_t>((mask >> 30) & 0x3FFFFFFF);
+            s.mask7Bits60To63[i] = static_cast<int32_t>(mask >> 60);
+            if (i < low.size())
+                low[i] = static_cast<int32_t>(mask & 0x3FFFFFFF);
+        }
+    }
+    else if (!read(Predictor::Null, s.mask7Bits30To59) || !read(Predictor::Null, s.mask7Bits60To63))
+    {
+        return false;
+    }
+    if (!ReadPlainWords(in, s.highDegreeMasks, error) ||
+        !read(Predictor::Lag1, s.splitFaceSymbols) || !read(Predictor::Null, s.splitFacePositions))
         return false;
     if (!in.readU32(compositeHash))
         return Fail(error, in.offset(), "truncated composite hash");
@@ -176,7 +290,7 @@ bool ReadTriStripSetLod(ByteReader& in, FormatGeneration generation, TriStripSet
 {
     lod = TriStripSetLod();
     if (generation == FormatGeneration::V10)
-        return ReadTriStripSetLod10(in, lod, error);
+        return ReadTriStripSetLod10(in, lod, error, budget);
     return ReadTriStripSetLod9(in, lod, error, budget);
 }
 

@@ -40,16 +40,20 @@ struct TriStripSetLod
     VertexArrays arrays;
 };
 
-// Reads the object data of a tri-strip set shape LOD element. For 10.x files the framing up to
-// the nested topology element is read and checked, and the third-generation packets inside it
-// are reported as not supported. Returns false on error.
+// Reads the object data of a tri-strip set shape LOD element of either generation. Returns
+// false on error.
 bool ReadTriStripSetLod(ByteReader& in, FormatGeneration generation, TriStripSetLod& lod,
                         std::string& error, DecodeBudget& budget);
 
-// Reads the topology streams of the 9.x topologically compressed representation, as far as the
-// composite hash. Exposed for tests. Returns false on error.
-bool ReadTopologyStreams(ByteReader& in, TopologyStreams& streams, uint32_t& compositeHash,
-                         std::string& error, DecodeBudget& budget);
+// Reads the topology streams of the topologically compressed representation, as far as the
+// composite hash. Returns false on error.
+bool ReadTopologyStreams(ByteReader& in, FormatGeneration generation, TopologyStreams& streams,
+                         uint32_t& compositeHash, std::string& error, DecodeBudget& budget);
+
+// The composite hash of the topology streams: each array hashed in file order, each hash
+// seeding the next; vertex flags as 16-bit values, context-7 masks in the parts the generation
+// stores. Readers verify it unless the stored value is 0 (writers without it leave 0).
+uint32_t TopologyHash(const TopologyStreams& streams, FormatGeneration generation);
 
 // Expands the decoded mesh into shape: kind TriStripSet with one three-vertex strip per
 // triangle, positions always, normals, colours and texture channel 0 per vertex where the

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 
 #include <array>
@@ -59,6 +60,12 @@ struct VertexArrays
 // field bit, are refused rather than misread. Returns false on error.
 bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                       std::string& error, DecodeBudget& budget);
+
+// The same for either generation. JT 10 stores each lossless component as one packet of float
+// bit patterns, packs quantised normal codes into one packet and hashes whole arrays; its
+// colour and texture layouts are not supported.
+bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
+                      VertexArrays& arrays, std::string& error, DecodeBudget& budget);
 
 } // namespace v9
 } // namespace jt

@@ -16,5 +16,9 @@ namespace v9
 // Hash of count words starting at words, seeded with seed.
 uint32_t HashWords(const uint32_t* words, size_t count, uint32_t seed);
 
+// The same over 16-bit values, two to a word (the first in the low half); the low half of c is
+// left to the length, so a sixth value in the tail goes to c's high half.
+uint32_t HashHalfWords(const uint16_t* values, size_t count, uint32_t seed);
+
 } // namespace v9
 } // namespace jt
