@@ -290,3 +290,128 @@ TEST(Int32Cdp2, RefusesCorruptPackets)
 } // namespace
 } // namespace v9
 } // namespace jt
+
+namespace jt
+{
+namespace v9
+{
+namespace
+{
+
+using testing::ArithmeticPacket;
+using testing::BitWriter;
+using testing::NullPacket;
+using testing::PacketWriter;
+
+const PacketFormat kJt10{FormatGeneration::V10, false};
+
+Decoded Decode10(const std::vector<uint8_t>& bytes, const PacketFormat& format = kJt10)
+{
+    Decoded d;
+    ByteReader in(bytes.data(), bytes.size());
+    DecodeBudget budget;
+    d.ok = ReadInt32Cdp(in, format, d.values, d.error, budget);
+    d.consumedAll = in.atEnd();
+    return d;
+}
+
+// JT 10 numbers: four-bit groups, least significant first, each followed by a "more" bit.
+void PutNibbled(BitWriter& bits, std::initializer_list<uint32_t> groups)
+{
+    size_t k = 0;
+    for (uint32_t g : groups)
+    {
+        bits.put(g, 4);
+        bits.put(++k < groups.size() ? 1 : 0, 1);
+    }
+}
+
+TEST(Int32Cdp10, BitlengthFixedWidthWithNibbledBounds)
+{
+    // min -100 (0x9C in two groups), max -93 (0xA3): offsets of 3 bits.
+    BitWriter bits;
+    bits.put(0, 1);
+    PutNibbled(bits, {0xC, 0x9});
+    PutNibbled(bits, {0x3, 0xA});
+    for (uint32_t offset : {0u, 7u, 3u})
+        bits.put(offset, 3);
+    Decoded d = Decode10(PacketWriter().i32(3).u8(1).codeText(bits).bytes());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.values, (std::vector<int32_t>{-100, -93, -97}));
+    EXPECT_TRUE(d.consumedAll);
+}
+
+TEST(Int32Cdp10, BitlengthVariableWidthRuns)
+{
+    BitWriter bits;
+    bits.put(1, 1);
+    PutNibbled(bits, {0x4}); // mean 4
+    // Width 0 + 7 (continues) + 2 = 9; a run of 2.
+    bits.put(7, 4);
+    bits.put(2, 4);
+    bits.put(2, 4);
+    bits.put(200, 9);
+    bits.put(static_cast<uint32_t>(-5) & 0x1FF, 9);
+    // Width 9 - 9 = 0 (-8 continues, then -1); a run of 15 of which one value is still due.
+    bits.put(static_cast<uint32_t>(-8) & 0xF, 4);
+    bits.put(static_cast<uint32_t>(-1) & 0xF, 4);
+    bits.put(15, 4);
+    Decoded d = Decode10(PacketWriter().i32(3).u8(1).codeText(bits).bytes());
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.values, (std::vector<int32_t>{204, -1, 4}));
+}
+
+TEST(Int32Cdp10, MoveToFrontReplaysTheWindow)
+{
+    std::vector<uint8_t> bytes = PacketWriter().i32(6).u8(5).raw(NullPacket({10, 20, 30})).bytes();
+    const std::vector<uint8_t> offsets = NullPacket({-1, -1, 0, 1, -1, 2});
+    bytes.insert(bytes.end(), offsets.begin(), offsets.end());
+    Decoded d = Decode10(bytes);
+    ASSERT_TRUE(d.ok) << d.error;
+    EXPECT_EQ(d.values, (std::vector<int32_t>{10, 20, 20, 10, 30, 20}));
+    EXPECT_TRUE(d.consumedAll);
+    // The same bytes mean nothing to a 9.x reader.
+    EXPECT_FALSE(Decode(bytes).ok);
+}
+
+TEST(Int32Cdp10, OutOfBandValuesOnlyWithAnEscape)
+{
+    const std::vector<TestEntry> plain = {{false, 1, 3}, {false, 9, 1}};
+    Decoded none = Decode10(ArithmeticPacket(plain, {0, 1, 0, 0}, {}, true));
+    ASSERT_TRUE(none.ok) << none.error;
+    EXPECT_EQ(none.values, (std::vector<int32_t>{1, 9, 1, 1}));
+    EXPECT_TRUE(none.consumedAll);
+
+    const std::vector<TestEntry> escaping = {{false, 1, 3}, {true, 0, 1}};
+    Decoded nested = Decode10(ArithmeticPacket(escaping, {1, 0, 1}, {-7, 8}, true));
+    ASSERT_TRUE(nested.ok) << nested.error;
+    EXPECT_EQ(nested.values, (std::vector<int32_t>{-7, 1, 8}));
+    EXPECT_TRUE(nested.consumedAll);
+
+    Decoded raw = Decode10(ArithmeticPacket(escaping, {1, 0, 1}, {-7, 8}, true, true),
+                           PacketFormat{FormatGeneration::V10, true});
+    ASSERT_TRUE(raw.ok) << raw.error;
+    EXPECT_EQ(raw.values, (std::vector<int32_t>{-7, 1, 8}));
+    EXPECT_TRUE(raw.consumedAll);
+}
+
+TEST(Int32Cdp10, RefusesBrokenMoveToFront)
+{
+    const std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> cases = {
+        {{10}, {-1, 1}},     // offset past the window
+        {{10}, {-1, -1}},    // new values run out
+        {{10, 20}, {-1, 0}}, // new values left over
+        {{10}, {-1}},        // fewer offsets than values
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = PacketWriter().i32(2).u8(5).raw(NullPacket(c.first)).bytes();
+        const std::vector<uint8_t> offsets = NullPacket(c.second);
+        bytes.insert(bytes.end(), offsets.begin(), offsets.end());
+        EXPECT_FALSE(Decode10(bytes).ok);
+    }
+}
+
+} // namespace
+} // namespace v9
+} // namespace jt

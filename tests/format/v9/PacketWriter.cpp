@@ -56,7 +56,8 @@ std::vector<uint8_t> FixedWidthPacket(const std::vector<int32_t>& values)
 
 std::vector<uint8_t> ArithmeticPacket(const std::vector<TestEntry>& table,
                                       const std::vector<size_t>& symbols,
-                                      const std::vector<int32_t>& outOfBand)
+                                      const std::vector<int32_t>& outOfBand, bool jt10,
+                                      bool rawOutOfBand)
 {
     std::vector<uint32_t> cumulative(table.size() + 1, 0);
     for (size_t j = 0; j < table.size(); ++j)
@@ -118,20 +119,47 @@ std::vector<uint8_t> ArithmeticPacket(const std::vector<TestEntry>& table,
     const unsigned valueBits = BitLength(maxOffset);
     BitWriter context;
     context.put(table.size(), 16);
-    context.put(symbolBits, 6);
+    if (!jt10)
+        context.put(symbolBits, 6);
     context.put(occurrenceBits, 6);
-    context.put(valueBits, 6);
+    context.put(valueBits, jt10 ? 7 : 6);
     context.put(static_cast<uint32_t>(minValue), 32);
+    bool escape = false;
     for (size_t j = 0; j < table.size(); ++j)
     {
-        context.put(table[j].escape ? 0 : j + 2, symbolBits);
+        escape = escape || table[j].escape;
+        if (jt10)
+            context.put(table[j].escape ? 1 : 0, 1);
+        else
+            context.put(table[j].escape ? 0 : j + 2, symbolBits);
         context.put(table[j].occurrences, occurrenceBits);
         context.put(table[j].escape ? 0 : static_cast<uint32_t>(table[j].value - minValue),
                     valueBits);
     }
     PacketWriter w;
     w.i32(static_cast<int32_t>(symbols.size())).u8(3).codeText(code).raw(context.bytes());
-    w.raw(FixedWidthPacket(outOfBand));
+    if (jt10 && !escape)
+        return w.bytes();
+    if (rawOutOfBand)
+    {
+        w.i32(static_cast<int32_t>(outOfBand.size()));
+        for (int32_t v : outOfBand)
+            w.i32(v);
+        return w.bytes();
+    }
+    w.raw(jt10 ? NullPacket(outOfBand) : FixedWidthPacket(outOfBand));
+    return w.bytes();
+}
+
+std::vector<uint8_t> NullPacket(const std::vector<int32_t>& values)
+{
+    PacketWriter w;
+    w.i32(static_cast<int32_t>(values.size()));
+    if (values.empty())
+        return w.bytes();
+    w.u8(0).i32(static_cast<int32_t>(32 * values.size()));
+    for (int32_t v : values)
+        w.i32(v);
     return w.bytes();
 }
 

@@ -99,6 +99,9 @@ private:
 // Bitlength fixed-width packet of values, with the smallest widths.
 std::vector<uint8_t> FixedWidthPacket(const std::vector<int32_t>& values);
 
+// Null codec packet: the values as plain words (the same in every generation).
+std::vector<uint8_t> NullPacket(const std::vector<int32_t>& values);
+
 // A probability table entry: escape or a value, and its occurrence count.
 struct TestEntry
 {
@@ -110,9 +113,12 @@ struct TestEntry
 // Arithmetic packet coding symbols (indices into table) with a 16-bit range encoder that
 // mirrors the decoder; escapes take their values from outOfBand, written as a fixed-width
 // packet.
+// With jt10 set, the JT 10 form: escape flags in the table, out-of-band values only when the
+// table has an escape, as a plain count and values when rawOutOfBand is set.
 std::vector<uint8_t> ArithmeticPacket(const std::vector<TestEntry>& table,
                                       const std::vector<size_t>& symbols,
-                                      const std::vector<int32_t>& outOfBand);
+                                      const std::vector<int32_t>& outOfBand, bool jt10 = false,
+                                      bool rawOutOfBand = false);
 
 } // namespace testing
 } // namespace v9
