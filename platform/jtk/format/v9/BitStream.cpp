@@ -9,11 +9,19 @@ bool CodeTextBits::read(unsigned n, uint32_t& value)
 {
     if (n > 32 || n > remaining())
         return false;
-    uint32_t v = 0;
-    for (unsigned i = 0; i < n; ++i)
-        v = (v << 1) | bitAt(pos_ + i);
+    if (n == 0)
+    {
+        value = 0;
+        return true;
+    }
+    // The n bits lie in this word and, past a word boundary, the next one.
+    const size_t index = static_cast<size_t>(pos_ >> 5);
+    const unsigned shift = static_cast<unsigned>(pos_ & 31);
+    uint64_t window = static_cast<uint64_t>(words_[index]) << 32;
+    if (index + 1 < words_.size())
+        window |= words_[index + 1];
+    value = static_cast<uint32_t>((window << shift) >> (64 - n));
     pos_ += n;
-    value = v;
     return true;
 }
 

@@ -231,9 +231,11 @@ bool DecodeBitlength(ByteReader& in, const PacketFormat& format, size_t start, u
                 if (!bits.readSigned(kd, d))
                     return truncated();
                 width += d;
-                if (width < 0 || width > 32)
+                if (width < -64 || width > 64)
                     return Fail(error, start, "bitlength value width leaves 0..32");
             } while (d == lo || d == hi);
+            if (width < 0 || width > 32)
+                return Fail(error, start, "bitlength value width leaves 0..32");
             uint32_t run = 0;
             if (!bits.read(kr, run))
                 return truncated();
@@ -390,6 +392,7 @@ bool DecodeArithmetic(ByteReader& in, const PacketFormat& format, size_t start, 
     if (total == 0)
         return Fail(error, start, "arithmetic probability table has no occurrences");
 
+    const bool narrow = total <= 0xFFFF;
     CodeTextBits bits(words, bitCount);
     uint32_t low = 0, high = 0xFFFF, code = 0;
     for (int i = 0; i < 16; ++i)
@@ -402,14 +405,22 @@ bool DecodeArithmetic(ByteReader& in, const PacketFormat& format, size_t start, 
         const uint64_t range = static_cast<uint64_t>(high) - low + 1;
         if (code < low || code > high)
             return Fail(error, start, "arithmetic code leaves its interval");
-        const uint64_t scaled = ((static_cast<uint64_t>(code) - low + 1) * total - 1) / range;
+        // Tables whose total fits 16 bits (all that producers write) keep every product within
+        // 32 bits; 32-bit division is markedly cheaper than 64-bit.
+        const uint64_t scaled =
+            narrow ? (uint32_t(code - low + 1) * uint32_t(total) - 1) / uint32_t(range)
+                   : ((static_cast<uint64_t>(code) - low + 1) * total - 1) / range;
         const size_t j =
             static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), scaled) -
                                 cumulative.begin() - 1);
         if (j >= table.size())
             return Fail(error, start, "arithmetic code maps to no symbol");
-        const uint64_t newHigh = low + range * cumulative[j + 1] / total - 1;
-        const uint64_t newLow = low + range * cumulative[j] / total;
+        const uint64_t newHigh =
+            narrow ? low + uint32_t(range) * uint32_t(cumulative[j + 1]) / uint32_t(total) - 1
+                   : low + range * cumulative[j + 1] / total - 1;
+        const uint64_t newLow =
+            narrow ? low + uint32_t(range) * uint32_t(cumulative[j]) / uint32_t(total)
+                   : low + range * cumulative[j] / total;
         if (newHigh < newLow || newHigh > 0xFFFF)
             return Fail(error, start, "arithmetic interval collapses");
         high = static_cast<uint32_t>(newHigh);

@@ -315,6 +315,9 @@ bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& er
     {
         ShapeSet& set = shape.sets[t];
         set.colourSize = colours ? a.colourSize : 3;
+        set.vertices.reserve(9);
+        if (normals)
+            set.normals.reserve(9);
         for (size_t k = 0; k < 3; ++k)
         {
             const int32_t c = mesh.cornerCoordinates[3 * t + k];
