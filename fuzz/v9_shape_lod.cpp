@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A small budget keeps zero-width packets from spending the fuzzer's memory limit.
     DecodeBudget budget;
     budget.values = uint64_t(1) << 22;
+    budget.meshWork = uint64_t(1) << 26;
     std::string error;
     const FormatGeneration generation =
         (selector & 1) != 0 ? FormatGeneration::V10 : FormatGeneration::V9;

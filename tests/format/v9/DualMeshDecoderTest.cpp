@@ -1,4 +1,5 @@
 #include "platform/jtk/format/v9/DualMeshDecoder.h"
+#include "tests/format/v9/ElementWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,15 @@ TEST(DualMeshDecoder, CoverFacesDropOnEitherMark)
         EXPECT_EQ(mesh.triangleCount(), 1u);
         EXPECT_EQ(mesh.coverPolygons, 1);
     }
+}
+
+TEST(DualMeshDecoder, SlotSearchesDrawFromAWorkLimit)
+{
+    DualMesh mesh;
+    std::string error;
+    EXPECT_TRUE(DecodeDualMesh(testing::SeparateTriangles(50), mesh, error, 2000)) << error;
+    EXPECT_FALSE(DecodeDualMesh(testing::SeparateTriangles(50), mesh, error, 200));
+    EXPECT_NE(error.find("work limit"), std::string::npos) << error;
 }
 
 TEST(DualMeshDecoder, RefusesStreamsThatDoNotAddUp)

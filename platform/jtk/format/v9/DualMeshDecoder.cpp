@@ -49,8 +49,8 @@ int Popcount(uint64_t v)
 class Decoder
 {
 public:
-    Decoder(const TopologyStreams& s, DualMesh& mesh, std::string& error)
-        : s_(s), mesh_(mesh), error_(error)
+    Decoder(const TopologyStreams& s, DualMesh& mesh, std::string& error, uint64_t workLimit)
+        : s_(s), mesh_(mesh), error_(error), workLimit_(workLimit)
     {
         for (int c = 0; c < 8; ++c)
         {
@@ -80,7 +80,8 @@ private:
     {
         int32_t degree;
         int32_t empty;
-        int64_t slots; // first vertex slot in vertexSlots_
+        int32_t nextEmpty; // no slot below it is empty: slots never empty again once filled
+        int64_t slots;     // first vertex slot in vertexSlots_
         int64_t firstAttribute;
         int32_t attributeCount;
         uint64_t mask;
@@ -109,6 +110,7 @@ private:
     int32_t pickActiveFace();
     bool completeFace(int32_t f);
     bool completeRing(int32_t v, int32_t j);
+    bool spend(int64_t steps);
     bool slotOfFaceInVertex(int32_t p, int32_t f, int32_t& slot);
     bool slotOfVertexInFace(int32_t f, int32_t v, int32_t& slot);
     bool maskBit(const Face& face, int32_t s) const;
@@ -131,6 +133,8 @@ private:
     std::vector<int32_t> vertexSlots_; // per dual face: the polygons around it
     std::vector<uint32_t> bigMaskWords_;
     int64_t slotLimit_ = 0;
+    uint64_t workLimit_ = 0;
+    uint64_t work_ = 0;
     int64_t degreeSum_ = 0;
     int64_t attributes_ = 0;
 
@@ -150,10 +154,17 @@ bool Decoder::checkCapacity()
         sum += valence;
     }
     const int64_t count = static_cast<int64_t>(s_.vertexValences.size());
-    if (sum > std::numeric_limits<int32_t>::max() || sum > 64 * count + 4096)
+    // Triangles have three corners and a cover polygon one per boundary edge, so real meshes
+    // stay far below this bound.
+    if (sum > std::numeric_limits<int32_t>::max() || sum > 16 * count + 4096)
         return fail("polygon valences sum to " + std::to_string(sum) +
                     ", far more corners than polygons can carry");
     slotLimit_ = sum;
+    // Slot searches cost the degree of the face searched, so a mesh costs the sum of its
+    // squared degrees: a few dozen per corner for real meshes, a hang for a hostile one with
+    // huge faces. Bound it.
+    if (workLimit_ == 0)
+        workLimit_ = 1024 * static_cast<uint64_t>(sum) + (uint64_t(1) << 26);
     vertices_.reserve(s_.vertexValences.size());
     faceSlots_.reserve(static_cast<size_t>(sum));
     vertexSlots_.reserve(static_cast<size_t>(sum));
@@ -221,6 +232,7 @@ bool Decoder::newFace(int32_t v, int32_t& f)
     Face face;
     face.degree = d;
     face.empty = d;
+    face.nextEmpty = 0;
     face.slots = static_cast<int64_t>(vertexSlots_.size());
     face.mask = 0;
     face.bigMask = -1;
@@ -269,8 +281,18 @@ bool Decoder::newFace(int32_t v, int32_t& f)
     return true;
 }
 
+bool Decoder::spend(int64_t steps)
+{
+    work_ += static_cast<uint64_t>(steps);
+    if (work_ <= workLimit_)
+        return true;
+    return fail("topology too irregular to decode within its work limit");
+}
+
 bool Decoder::slotOfFaceInVertex(int32_t p, int32_t f, int32_t& slot)
 {
+    if (!spend(val(p)))
+        return false;
     for (int32_t a = 0; a < val(p); ++a)
     {
         if (F(p, a) == f)
@@ -284,6 +306,8 @@ bool Decoder::slotOfFaceInVertex(int32_t p, int32_t f, int32_t& slot)
 
 bool Decoder::slotOfVertexInFace(int32_t f, int32_t v, int32_t& slot)
 {
+    if (!spend(deg(f)))
+        return false;
     for (int32_t b = 0; b < deg(f); ++b)
     {
         if (V(f, b) == v)
@@ -376,7 +400,7 @@ bool Decoder::completeFace(int32_t f)
 {
     while (faces_[f].empty > 0)
     {
-        int32_t j = 0;
+        int32_t& j = faces_[f].nextEmpty;
         while (j < deg(f) && V(f, j) >= 0)
             ++j;
         if (j == deg(f))
@@ -388,7 +412,8 @@ bool Decoder::completeFace(int32_t f)
         if (none)
             return fail("polygon valences run out inside an open face");
         F(v, 0) = f;
-        if (!attach(v, 0, f, j) || !completeRing(v, j))
+        const int32_t slot = j;
+        if (!attach(v, 0, f, slot) || !completeRing(v, slot))
             return false;
     }
     return true;
@@ -465,6 +490,8 @@ bool Decoder::recordOf(int32_t v, int32_t f, int32_t& record)
     record = -1;
     if (face.attributeCount == 0)
         return true;
+    if (!spend(face.degree))
+        return false;
     // A set bit starts a wedge of polygons that share one record; polygons before the first set
     // bit belong to the wedge of the last one.
     int32_t c = -1;
@@ -579,9 +606,10 @@ bool Decoder::run()
 
 } // namespace
 
-bool DecodeDualMesh(const TopologyStreams& streams, DualMesh& mesh, std::string& error)
+bool DecodeDualMesh(const TopologyStreams& streams, DualMesh& mesh, std::string& error,
+                    uint64_t workLimit)
 {
-    Decoder decoder(streams, mesh, error);
+    Decoder decoder(streams, mesh, error, workLimit);
     return decoder.run();
 }
 

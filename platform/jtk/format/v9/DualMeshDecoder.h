@@ -14,8 +14,8 @@
 // what it meant to the encoder. Dual faces are numbered in creation order, which is the order of
 // the coordinate array; attribute numbers are vertex record numbers. Every symbol is checked
 // before it is used: indices stay in range, slot storage is bounded by the sum of the valences,
-// and every loop consumes symbols, so a hostile stream fails cleanly instead of crashing or
-// spinning.
+// every loop consumes symbols and the slot searches draw from a work limit, so a hostile stream
+// fails cleanly instead of crashing or spinning.
 #pragma once
 
 #include <array>
@@ -60,8 +60,10 @@ struct DualMesh
 };
 
 // Runs the dual-mesh traversal over the streams. Requires every stream to be consumed exactly.
+// workLimit bounds the slot-search steps (0: scaled to the mesh size, ample for real meshes).
 // Returns false on error (a corrupt or inconsistent stream), with the reason in error.
-bool DecodeDualMesh(const TopologyStreams& streams, DualMesh& mesh, std::string& error);
+bool DecodeDualMesh(const TopologyStreams& streams, DualMesh& mesh, std::string& error,
+                    uint64_t workLimit = 0);
 
 } // namespace v9
 } // namespace jt

@@ -47,6 +47,8 @@ struct DecodeBudget
 {
     static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
     uint64_t values = kDefaultValues;
+    // Slot-search steps the mesh decoder may spend; 0 scales the limit to the mesh.
+    uint64_t meshWork = 0;
 };
 
 // Which packet grammar a field is written in. JT 10 packets (the third generation) add the

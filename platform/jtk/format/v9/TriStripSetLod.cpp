@@ -64,10 +64,10 @@ bool ReadVertexRecords(ByteReader& in, FormatGeneration generation, TriStripSetL
 
 // Runs the dual-mesh decoder and checks the mesh against the records' counts.
 bool DecodeTopology(const TopologyStreams& streams, size_t start, TriStripSetLod& lod,
-                    std::string& error)
+                    std::string& error, const DecodeBudget& budget)
 {
     std::string meshError;
-    if (!DecodeDualMesh(streams, lod.mesh, meshError))
+    if (!DecodeDualMesh(streams, lod.mesh, meshError, budget.meshWork))
         return Fail(error, start, meshError);
     if (lod.mesh.faceCount != lod.topologicalVertices)
         return Fail(error, start,
@@ -185,7 +185,7 @@ bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error
     if (!in.readI16(elementVersion))
         return Fail(error, tailAt, "truncated element version");
 
-    return DecodeTopology(streams, start, lod, error);
+    return DecodeTopology(streams, start, lod, error, budget);
 }
 
 bool ReadTriStripSetLod10(ByteReader& in, TriStripSetLod& lod, std::string& error,
@@ -229,7 +229,7 @@ bool ReadTriStripSetLod10(ByteReader& in, TriStripSetLod& lod, std::string& erro
     uint8_t elementVersion = 0;
     if (!in.readU8(elementVersion))
         return Fail(error, in.offset(), "truncated element version");
-    return DecodeTopology(streams, start, lod, error);
+    return DecodeTopology(streams, start, lod, error, budget);
 }
 
 } // namespace
