@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         jt::Shape shape;
         const auto kind =
             (selector & 1) != 0 ? PrimitiveListLod::Kind::Point : PrimitiveListLod::Kind::Polyline;
-        if (ReadPrimitiveListLod(in, kind, lod, error, budget))
+        if (ReadPrimitiveListLod(in, FormatGeneration::V9, kind, lod, error, budget))
             BuildPrimitiveShape(lod, shape, error);
         break;
     }

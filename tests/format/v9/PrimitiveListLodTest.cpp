@@ -107,6 +107,18 @@ TEST(PrimitiveListLod, PointsWithoutPrimitiveListFormOneRun)
     EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{7, 8, 9, 1, 2, 3, 4, 5, 6}));
 }
 
+TEST(PrimitiveListLod, Jt10ElementsAreReportedUnsupported)
+{
+    const std::vector<uint8_t> bytes = Write(TwoPolylines());
+    ByteReader in(bytes.data(), bytes.size());
+    PrimitiveListLod lod;
+    DecodeBudget budget;
+    std::string error;
+    EXPECT_FALSE(ReadPrimitiveListLod(in, FormatGeneration::V10, PrimitiveListLod::Kind::Polyline,
+                                      lod, error, budget));
+    EXPECT_NE(error.find("not supported"), std::string::npos) << error;
+}
+
 TEST(PrimitiveListLod, RefusesListsThatPointOutside)
 {
     struct Case

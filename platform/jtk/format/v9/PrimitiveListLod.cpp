@@ -154,6 +154,14 @@ bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, Primitive
     return true;
 }
 
+bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
+                          PrimitiveListLod& lod, std::string& error, DecodeBudget& budget)
+{
+    if (generation == FormatGeneration::V10)
+        return Fail(error, in.offset(), "JT 10 polyline and point set LODs are not supported");
+    return ReadPrimitiveListLod(in, kind, lod, error, budget);
+}
+
 bool BuildPrimitiveShape(const PrimitiveListLod& lod, Shape& shape, std::string& error)
 {
     shape = Shape();

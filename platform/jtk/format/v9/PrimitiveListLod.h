@@ -14,6 +14,7 @@
 
 #include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 #include "platform/jtk/format/v9/VertexArrays.h"
 
@@ -50,6 +51,11 @@ struct PrimitiveListLod
 // Returns false on error.
 bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
                           std::string& error, DecodeBudget& budget);
+
+// The same for either generation: JT 10 elements are refused as not supported (their layout
+// could not be checked against any file).
+bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
+                          PrimitiveListLod& lod, std::string& error, DecodeBudget& budget);
 
 // Expands the LOD into shape: LineStripSet with one set per polyline, or PointSet with one set
 // per primitive (all points in one set when the primitive list is empty). Returns false when a
