@@ -75,7 +75,7 @@ size_t DecodeAll(const std::vector<Payload>& payloads)
     {
         jt::ByteReader in(p.bytes.data(), p.bytes.size());
         jt::v9::TriStripSetLod lod;
-        jt::v9::DecodeBudget budget;
+        jt::v9::DecodeBudget budget = jt::v9::DecodeBudget::ForElement(p.bytes.size());
         jt::Shape shape;
         std::string error;
         if (jt::v9::ReadTriStripSetLod(in, p.generation, lod, error, budget) &&

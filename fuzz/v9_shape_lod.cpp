@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t selector = data[0];
     jt::ByteReader in(data + 1, size - 1, (selector & 0x80) == 0);
-    // A small budget keeps zero-width packets from spending the fuzzer's memory limit.
-    DecodeBudget budget;
-    budget.values = uint64_t(1) << 22;
+    // The element-sized budget keeps zero-width packets from spending the memory limit.
+    DecodeBudget budget = DecodeBudget::ForElement(size);
     budget.meshWork = uint64_t(1) << 26;
     std::string error;
     const FormatGeneration generation =

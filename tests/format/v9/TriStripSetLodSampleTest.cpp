@@ -212,6 +212,57 @@ TEST(TriStripSetLodShape, Jt10DecodesToTheTrianglesOfJt95)
     }
 }
 
+// Real elements cut short or with a byte flipped fail cleanly (or, for some flips, still decode):
+// never a crash, never a read outside the element.
+TEST(TriStripSetLodShape, DamagedRealElementsFailCleanly)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    for (const char* name : {"butterflyvalve_v9.5.jt", "butterflyvalve_v10.0.jt"})
+    {
+        testing::SampleFile file;
+        std::string error;
+        ASSERT_TRUE(testing::LoadSample(name, file, error)) << error;
+        std::vector<uint8_t> smallest;
+        ForEachTriStripLod(file,
+                           [&](ByteReader& payload)
+                           {
+                               if (smallest.empty() || payload.size() < smallest.size())
+                                   smallest.assign(payload.data(), payload.data() + payload.size());
+                           });
+        ASSERT_FALSE(smallest.empty());
+        const FormatGeneration generation = file.header.generation();
+        auto decodes = [&](const std::vector<uint8_t>& bytes)
+        {
+            ByteReader in(bytes.data(), bytes.size());
+            TriStripSetLod lod;
+            DecodeBudget budget = DecodeBudget::ForElement(bytes.size());
+            Shape shape;
+            return ReadTriStripSetLod(in, generation, lod, error, budget) &&
+                   BuildTriangleShape(lod, shape, error);
+        };
+        ASSERT_TRUE(decodes(smallest)) << error;
+        for (size_t size = 0; size < smallest.size(); ++size)
+        {
+            // A 9.5 body without its V2 tail is a valid 9.0 body.
+            if (generation == FormatGeneration::V9 && size == smallest.size() - 10)
+                continue;
+            EXPECT_FALSE(decodes(std::vector<uint8_t>(smallest.begin(), smallest.begin() + size)))
+                << name << " cut to " << size;
+        }
+        size_t refused = 0;
+        for (size_t k = 0; k < smallest.size(); ++k)
+        {
+            std::vector<uint8_t> flipped = smallest;
+            flipped[k] ^= 0xFF;
+            refused += decodes(flipped) ? 0 : 1;
+        }
+        // The hashes catch most flips; version bytes, object IDs, quantizer ranges and the like
+        // go unnoticed.
+        EXPECT_GT(refused, smallest.size() * 8 / 10) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, TriStripSetLodSample,
                          ::testing::Values(SampleCase{"MachineVice_9.5.jt", 8, 37458},
                                            SampleCase{"Fan_v9.0.jt", 12, 18288},

@@ -23,6 +23,7 @@
 #include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/v9/FormatGeneration.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,17 @@ struct DecodeBudget
 {
     static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
     uint64_t values = kDefaultValues;
+
+    // A budget for an element of the given size: generous for real data (whose packets stay
+    // far below 4096 values per byte even for the most regular meshes), and small enough that
+    // a damaged count in a small element cannot make it allocate hundreds of megabytes.
+    static DecodeBudget ForElement(size_t bytes)
+    {
+        DecodeBudget budget;
+        const uint64_t scaled = 4096 * static_cast<uint64_t>(bytes) + (uint64_t(1) << 20);
+        budget.values = scaled < kDefaultValues ? scaled : kDefaultValues;
+        return budget;
+    }
     // Slot-search steps the mesh decoder may spend; 0 scales the limit to the mesh.
     uint64_t meshWork = 0;
 };

@@ -96,6 +96,15 @@ uint32_t Rebuild(const std::vector<LosslessComponent>& parts, Predictor predicto
     return hash;
 }
 
+// Quantised arrays hash their code arrays whole, one after the other.
+uint32_t ChainCodes(const std::vector<int32_t>* codes, int arrays)
+{
+    uint32_t hash = 0;
+    for (int c = 0; c < arrays; ++c)
+        hash = HashWords(reinterpret_cast<const uint32_t*>(codes[c].data()), codes[c].size(), hash);
+    return hash;
+}
+
 bool ReadCount(ByteReader& in, size_t start, int32_t& count, std::string& error)
 {
     if (!in.readI32(count))
@@ -149,6 +158,8 @@ bool ReadCoordinates(ByteReader& in, VertexArrays& arrays, std::string& error, D
     uint32_t stored = 0;
     if (!in.readU32(stored))
         return Fail(error, start, "truncated coordinate hash");
+    if (stored != ChainCodes(codes, 3))
+        return Fail(error, start, "quantised coordinates do not match their hash");
     arrays.coordinates.resize(static_cast<size_t>(count) * 3);
     for (size_t i = 0; i < static_cast<size_t>(count); ++i)
     {
@@ -241,6 +252,8 @@ bool ReadNormals(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
     uint32_t stored = 0;
     if (!in.readU32(stored))
         return Fail(error, start, "truncated normal hash");
+    if (stored != ChainCodes(codes, 4))
+        return Fail(error, start, "quantised normals do not match their hash");
     arrays.normals.resize(static_cast<size_t>(count) * 3);
     for (size_t i = 0; i < static_cast<size_t>(count); ++i)
     {

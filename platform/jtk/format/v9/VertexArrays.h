@@ -5,9 +5,10 @@
 // Each array carries its own count and quantisation. Lossless floats are split into their top
 // nine bits (sign and exponent) and their 23 mantissa bits, each half an integer packet; lossy
 // ones are codes of a uniform quantizer (normals: the sextant/octant/two-angle code of Deering's
-// sphere subdivision). Lossless coordinate and normal arrays are followed by a hash of their
-// float bit patterns, which is verified. The colour and texture arrays have no sample in any
-// file we have; where the format leaves their predictor open, the stored hash decides.
+// sphere subdivision). Coordinate and normal arrays are followed by a hash of their float bit
+// patterns (lossless) or of their code arrays (quantised), which is verified. The colour and
+// texture arrays have no sample in any file we have; where the format leaves their predictor open,
+// the stored hash decides.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
