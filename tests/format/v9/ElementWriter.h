@@ -4,6 +4,7 @@
 
 #include "platform/jtk/format/v9/DualMeshDecoder.h"
 #include "platform/jtk/format/v9/Int32Cdp2.h"
+#include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "tests/format/v9/PacketWriter.h"
 
 #include <array>
@@ -40,6 +41,7 @@ struct TriStripBody
     int32_t attributeCount = -1; // -1: normals.size()
     bool v2Tail = true;
     uint64_t tailBindings = 0x0A;
+    bool correctHash = true; // false: a composite hash that does not match the streams
 };
 std::vector<uint8_t> WriteTriStripBody(const TriStripBody& body);
 

@@ -84,6 +84,7 @@ TEST(TriStripSetLod, RefusesInconsistentElements)
              b.attributeCount = 5;
          }},
         {"corrupt topology", [](TriStripBody& b) { b.streams.vertexValences.pop_back(); }},
+        {"wrong composite hash", [](TriStripBody& b) { b.correctHash = false; }},
     };
     for (const Case& c : cases)
     {
