@@ -1,6 +1,7 @@
 // The tri-strip set LODs of the real 9.x samples decode completely and agree with the figures
 // an independent reader gives for them.
 #include "platform/jtk/format/JtObjectTypes.h"
+#include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "tests/format/v9/SampleLocator.h"
 
@@ -28,6 +29,35 @@ struct SampleCase
 class TriStripSetLodSample : public ::testing::TestWithParam<SampleCase>
 {
 };
+
+// The entry point gives every shape segment of a sample file its shape.
+TEST(ShapeLodElement, EveryShapeSegmentOfASampleBecomesAShape)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    testing::SampleFile file;
+    std::string error;
+    ASSERT_TRUE(testing::LoadSample("Fan_v9.0.jt", file, error)) << error;
+    size_t triangles = 0;
+    for (const TocEntry& entry : file.toc)
+    {
+        if (entry.type() < 6 || entry.type() > 16)
+            continue;
+        testing::FirstElement element;
+        ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
+        ByteReader payload = element.payload(file.header.littleEndian);
+        Shape shape;
+        ASSERT_TRUE(
+            ReadShapeLodElement(element.type, payload, file.header.generation(), shape, error))
+            << error;
+        triangles += shape.sets.size();
+    }
+    EXPECT_EQ(triangles, 18288u);
+    Shape shape;
+    ByteReader empty(nullptr, 0);
+    EXPECT_FALSE(
+        ReadShapeLodElement(types::kNullShapeLOD, empty, FormatGeneration::V9, shape, error));
+}
 
 TEST_P(TriStripSetLodSample, EverySegmentDecodes)
 {
