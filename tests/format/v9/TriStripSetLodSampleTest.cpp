@@ -4,6 +4,7 @@
 #include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "tests/format/v9/SampleLocator.h"
+#include "tests/format/v9/StripExpansion.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(ShapeLodElement, EveryShapeSegmentOfASampleBecomesAShape)
         ASSERT_TRUE(
             ReadShapeLodElement(element.type, payload, file.header.generation(), shape, error))
             << error;
-        triangles += shape.sets.size();
+        triangles += testing::ExpandStrips(shape).size();
     }
     EXPECT_EQ(triangles, 18288u);
     Shape shape;
@@ -134,19 +135,21 @@ TEST(TriStripSetLodShape, WindingAgreesWithTheStoredNormals)
             ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
             EXPECT_EQ(shape.kind, Shape::Kind::TriStripSet);
             EXPECT_EQ(shape.normalBinding, 1);
-            ASSERT_EQ(shape.sets.size(), lod.mesh.triangleCount());
-            for (const ShapeSet& set : shape.sets)
+            // Strips gather the triangles: far fewer sets than triangles.
+            EXPECT_LT(2 * shape.sets.size(), lod.mesh.triangleCount());
+            const std::vector<testing::ExpandedTriangle> expanded = testing::ExpandStrips(shape);
+            ASSERT_EQ(expanded.size(), lod.mesh.triangleCount());
+            for (const testing::ExpandedTriangle& t : expanded)
             {
-                ASSERT_EQ(set.vertices.size(), 9u);
-                ASSERT_EQ(set.normals.size(), 9u);
-                const float* p = set.vertices.data();
+                const float* p = t.positions.data();
+                const float* n = t.normals.data();
                 const double e1[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
                 const double e2[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
                 const double g[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
                                      e1[0] * e2[1] - e1[1] * e2[0]};
                 double dot = 0;
                 for (int k = 0; k < 3; ++k)
-                    dot += g[k] * (set.normals[k] + set.normals[3 + k] + set.normals[6 + k]);
+                    dot += g[k] * (n[k] + n[3 + k] + n[6 + k]);
                 ++triangles;
                 agreeing += dot > 0 ? 1 : 0;
             }
@@ -204,10 +207,9 @@ std::vector<std::vector<Triangle>> SegmentTriangles(const char* fileName)
                 << error;
             ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
             std::vector<Triangle> triangles;
-            for (const ShapeSet& set : shape.sets)
+            for (const testing::ExpandedTriangle& e : testing::ExpandStrips(shape))
             {
-                Triangle t;
-                std::copy(set.vertices.begin(), set.vertices.end(), t.begin());
+                const Triangle t = e.positions;
                 Triangle best = t;
                 for (int r = 1; r < 3; ++r)
                 {

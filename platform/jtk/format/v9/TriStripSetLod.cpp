@@ -1,8 +1,10 @@
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
+#include "platform/jtk/format/v9/TriangleStrips.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace jt
 {
@@ -303,51 +305,71 @@ bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& er
     const bool normals = !a.normals.empty();
     const bool colours = !a.colours.empty();
     const bool textures = !a.texCoords[0].empty();
+    const bool records = normals || colours || textures;
     shape.normalBinding = normals ? 1 : 0;
     shape.colourBinding = colours ? 1 : 0;
     shape.textureBinding = textures ? 1 : 0;
-    const size_t coordinates = a.coordinateCount();
     const size_t colourSize = static_cast<size_t>(a.colourSize);
     const size_t texSize = static_cast<size_t>(a.texSize[0]);
 
-    shape.sets.resize(mesh.triangleCount());
-    for (size_t t = 0; t < mesh.triangleCount(); ++t)
+    // A strip vertex is a coordinate with one vertex record: corners that share both can
+    // share a strip vertex.
+    std::vector<int32_t> ids(mesh.cornerCoordinates.size());
+    std::vector<std::pair<int32_t, int32_t>> vertices;
+    std::unordered_map<uint64_t, int32_t> idOf;
+    idOf.reserve(ids.size());
+    for (size_t k = 0; k < ids.size(); ++k)
     {
-        ShapeSet& set = shape.sets[t];
-        set.colourSize = colours ? a.colourSize : 3;
-        set.vertices.reserve(9);
-        if (normals)
-            set.normals.reserve(9);
-        for (size_t k = 0; k < 3; ++k)
+        const int32_t c = mesh.cornerCoordinates[k];
+        const int32_t r = records ? mesh.cornerRecords[k] : -1;
+        const size_t record = static_cast<size_t>(r);
+        if (c < 0 || static_cast<size_t>(c) >= a.coordinateCount())
         {
-            const int32_t c = mesh.cornerCoordinates[3 * t + k];
-            const int32_t r = mesh.cornerRecords[3 * t + k];
-            if (c < 0 || static_cast<size_t>(c) >= coordinates)
-            {
-                error = "triangle " + std::to_string(t) + " refers to a missing coordinate";
-                return false;
-            }
+            error = "triangle " + std::to_string(k / 3) + " refers to a missing coordinate";
+            return false;
+        }
+        if (records && (r < 0 || (normals && record >= a.normalCount()) ||
+                        (colours && record >= a.colours.size() / colourSize) ||
+                        (textures && record >= a.texCoords[0].size() / texSize)))
+        {
+            error = "triangle " + std::to_string(k / 3) + " refers to a missing vertex record";
+            return false;
+        }
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32) | static_cast<uint32_t>(r);
+        const auto inserted = idOf.emplace(key, static_cast<int32_t>(vertices.size()));
+        if (inserted.second)
+            vertices.emplace_back(c, r);
+        ids[k] = inserted.first->second;
+    }
+    TriangleStrips strips;
+    BuildStrips(ids, strips);
+
+    shape.sets.resize(strips.count());
+    for (size_t k = 0; k < strips.count(); ++k)
+    {
+        ShapeSet& set = shape.sets[k];
+        const size_t n = strips.starts[k + 1] - strips.starts[k];
+        set.colourSize = colours ? a.colourSize : 3;
+        set.vertices.reserve(3 * n);
+        if (normals)
+            set.normals.reserve(3 * n);
+        for (size_t v = strips.starts[k]; v < strips.starts[k + 1]; ++v)
+        {
+            const size_t c =
+                static_cast<size_t>(vertices[static_cast<size_t>(strips.vertices[v])].first);
+            const size_t r =
+                static_cast<size_t>(vertices[static_cast<size_t>(strips.vertices[v])].second);
             set.vertices.insert(set.vertices.end(), &a.coordinates[3 * c],
                                 &a.coordinates[3 * c] + 3);
-            if (!normals && !colours && !textures)
-                continue;
-            const size_t record = static_cast<size_t>(r);
-            if (r < 0 || (normals && record >= a.normalCount()) ||
-                (colours && record >= a.colours.size() / colourSize) ||
-                (textures && record >= a.texCoords[0].size() / texSize))
-            {
-                error = "triangle " + std::to_string(t) + " refers to a missing vertex record";
-                return false;
-            }
             if (normals)
-                set.normals.insert(set.normals.end(), &a.normals[3 * record],
-                                   &a.normals[3 * record] + 3);
+                set.normals.insert(set.normals.end(), &a.normals[3 * r], &a.normals[3 * r] + 3);
             if (colours)
-                set.colours.insert(set.colours.end(), &a.colours[colourSize * record],
-                                   &a.colours[colourSize * record] + colourSize);
+                set.colours.insert(set.colours.end(), &a.colours[colourSize * r],
+                                   &a.colours[colourSize * r] + colourSize);
             if (textures)
             {
-                const float* uv = &a.texCoords[0][texSize * record];
+                const float* uv = &a.texCoords[0][texSize * r];
                 set.texCoords.push_back(uv[0]);
                 set.texCoords.push_back(texSize > 1 ? uv[1] : 0.0f);
             }

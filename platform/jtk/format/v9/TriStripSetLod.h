@@ -55,10 +55,10 @@ bool ReadTopologyStreams(ByteReader& in, FormatGeneration generation, TopologySt
 // stores. Readers verify it unless the stored value is 0 (writers without it leave 0).
 uint32_t TopologyHash(const TopologyStreams& streams, FormatGeneration generation);
 
-// Expands the decoded mesh into shape: kind TriStripSet with one three-vertex strip per
-// triangle, positions always, normals, colours and texture channel 0 per vertex where the
-// records carry them. Returns false when a corner refers to a coordinate or record that the
-// arrays do not hold.
+// Expands the decoded mesh into shape: kind TriStripSet, its triangles gathered into strips
+// (see TriangleStrips), positions always, normals, colours and texture channel 0 per vertex
+// where the records carry them. Returns false when a corner refers to a coordinate or record
+// that the arrays do not hold.
 bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& error);
 
 } // namespace v9
