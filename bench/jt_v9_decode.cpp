@@ -78,9 +78,12 @@ size_t DecodeAll(const std::vector<Payload>& payloads)
         jt::v9::DecodeBudget budget = jt::v9::DecodeBudget::ForElement(p.bytes.size());
         jt::Shape shape;
         std::string error;
-        if (jt::v9::ReadTriStripSetLod(in, p.generation, lod, error, budget) &&
-            jt::v9::BuildTriangleShape(lod, shape, error))
-            triangles += shape.sets.size();
+        if (!jt::v9::ReadTriStripSetLod(in, p.generation, lod, error, budget) ||
+            !jt::v9::BuildTriangleShape(lod, shape, error))
+            continue;
+        // A strip of n vertices holds n - 2 triangles.
+        for (const jt::ShapeSet& set : shape.sets)
+            triangles += set.vertices.size() / 3 - 2;
     }
     return triangles;
 }
