@@ -40,9 +40,13 @@ struct FirstElement
     size_t payloadSize = 0;
     const uint8_t* base = nullptr;
 
+    // A reader over the object data that ends with the element and reports offsets from the
+    // start of the segment's elements (or of the file, for shape segments).
     ByteReader payload(bool littleEndian) const
     {
-        return ByteReader(base + payloadOffset, payloadSize, littleEndian);
+        ByteReader reader(base, payloadOffset + payloadSize, littleEndian);
+        reader.seek(payloadOffset);
+        return reader;
     }
 };
 

@@ -259,8 +259,9 @@ TEST(TriStripSetLodShape, DamagedRealElementsFailCleanly)
         ForEachTriStripLod(file,
                            [&](ByteReader& payload)
                            {
-                               if (smallest.empty() || payload.size() < smallest.size())
-                                   smallest.assign(payload.data(), payload.data() + payload.size());
+                               if (smallest.empty() || payload.remaining() < smallest.size())
+                                   smallest.assign(payload.cursor(),
+                                                   payload.cursor() + payload.remaining());
                            });
         ASSERT_FALSE(smallest.empty());
         const FormatGeneration generation = file.header.generation();

@@ -6,8 +6,9 @@
 // coordinate array holds unique positions while normals and colours are per record. Polyline
 // sets add a face group list in front.
 //
-// The reader takes a ByteReader that spans exactly the element's object data (everything after
-// the 25-byte element header), because optional trailing fields are told apart by length.
+// The reader takes a ByteReader positioned at the element's object data (after the 25-byte
+// element header) that ends where the element ends, because optional trailing fields are told
+// apart by length.
 // No 9.x sample file with either element was at hand when this was written: the layout follows
 // the format notes and is tested with hand-built elements only.
 #pragma once

@@ -14,9 +14,10 @@ namespace jt
 namespace v9
 {
 
-// Decodes the object data (payload spans exactly the bytes after the 25-byte element header)
-// of a shape LOD element of the given type into shape, with a decoding budget scaled to the
-// element's size. Returns false on error, also for element types that hold no mesh.
+// Decodes the object data of a shape LOD element of the given type into shape, with a decoding
+// budget scaled to the element's size. payload is positioned after the 25-byte element header
+// and ends where the element ends (see TriStripSetLod.h). Returns false on error, also for
+// element types that hold no mesh.
 bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
                          Shape& shape, std::string& error);
 

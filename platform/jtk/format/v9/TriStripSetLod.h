@@ -5,9 +5,10 @@
 // version numbers and bindings words. Reading it yields the decoded mesh; BuildTriangleShape()
 // expands it into a toolkit shape.
 //
-// The reader takes a ByteReader that spans exactly the element's object data (everything after
-// the 25-byte element header, up to the element's end), because optional trailing fields are
-// told apart by the bytes that remain.
+// The reader takes a ByteReader positioned at the element's object data (after the 25-byte
+// element header) that ends where the element ends, because optional trailing fields are told
+// apart by the bytes that remain. A reader over the enclosing buffer cut at the element's end,
+// e.g. ByteReader(data, elementEnd) seeked to the object data, keeps error offsets absolute.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
