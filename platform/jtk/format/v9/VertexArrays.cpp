@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/v9/WordHash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,8 @@ bool ReadLosslessByHash(ByteReader& in, size_t start, int32_t count, int compone
 
 void HsvToRgb(float h, float s, float v, float* rgb)
 {
+    // Hue runs over the six sectors 0..6; anything else (a hostile range) is clamped.
+    h = std::isfinite(h) ? std::min(std::max(h, 0.0f), 6.0f) : 0.0f;
     const float hf = std::floor(h);
     const float f = h - hf;
     const int sector = ((static_cast<int>(hf) % 6) + 6) % 6;
