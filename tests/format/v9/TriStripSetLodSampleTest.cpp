@@ -113,15 +113,26 @@ void ForEachTriStripLod(const testing::SampleFile& file,
     }
 }
 
-// The corners come out counter-clockwise seen from where the stored normals point, and every
-// triangle becomes one strip of three vertices.
-TEST(TriStripSetLodShape, WindingAgreesWithTheStoredNormals)
+// The corners come out counter-clockwise seen from where the stored normals point: lossless
+// normals (MachineVice, the 10.0 file), 6- and 8-bit Deering codes (Fan, Pump). A wrong
+// sextant or octant mapping, or a wrong winding, would break the agreement.
+struct WindingCase
+{
+    const char* file;
+    double agreement; // at least this share of triangles
+};
+
+class WindingAgreement : public ::testing::TestWithParam<WindingCase>
+{
+};
+
+TEST_P(WindingAgreement, WithTheStoredNormals)
 {
     if (!testing::SamplesAvailable())
         GTEST_SKIP() << "the JT sample files are not available";
     testing::SampleFile file;
     std::string error;
-    ASSERT_TRUE(testing::LoadSample("MachineVice_9.5.jt", file, error)) << error;
+    ASSERT_TRUE(testing::LoadSample(GetParam().file, file, error)) << error;
     size_t triangles = 0, agreeing = 0;
     ForEachTriStripLod(
         file,
@@ -129,14 +140,12 @@ TEST(TriStripSetLodShape, WindingAgreesWithTheStoredNormals)
         {
             TriStripSetLod lod;
             DecodeBudget budget;
-            ASSERT_TRUE(ReadTriStripSetLod(payload, FormatGeneration::V9, lod, error, budget))
+            ASSERT_TRUE(ReadTriStripSetLod(payload, file.header.generation(), lod, error, budget))
                 << error;
             Shape shape;
             ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
             EXPECT_EQ(shape.kind, Shape::Kind::TriStripSet);
             EXPECT_EQ(shape.normalBinding, 1);
-            // Strips gather the triangles: far fewer sets than triangles.
-            EXPECT_LT(2 * shape.sets.size(), lod.mesh.triangleCount());
             const std::vector<testing::ExpandedTriangle> expanded = testing::ExpandStrips(shape);
             ASSERT_EQ(expanded.size(), lod.mesh.triangleCount());
             for (const testing::ExpandedTriangle& t : expanded)
@@ -154,9 +163,39 @@ TEST(TriStripSetLodShape, WindingAgreesWithTheStoredNormals)
                 agreeing += dot > 0 ? 1 : 0;
             }
         });
-    // One instance of one part with one LOD: the placed LOD-0 triangles of the whole file.
+    ASSERT_GT(triangles, 0u);
+    EXPECT_GE(static_cast<double>(agreeing), GetParam().agreement * static_cast<double>(triangles))
+        << agreeing << " of " << triangles;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindingAgreement,
+                         ::testing::Values(WindingCase{"MachineVice_9.5.jt", 0.97},
+                                           WindingCase{"Fan_v9.0.jt", 0.97},
+                                           WindingCase{"Pump_v9.5.jt", 0.97},
+                                           WindingCase{"butterflyvalve_v10.0.jt", 0.97}));
+
+// MachineVice places its one part once with one LOD: the placed LOD-0 triangles of the whole
+// file are those of its segments, and strips gather them into far fewer sets.
+TEST(TriStripSetLodShape, MachineViceTrianglesInStrips)
+{
+    if (!testing::SamplesAvailable())
+        GTEST_SKIP() << "the JT sample files are not available";
+    testing::SampleFile file;
+    std::string error;
+    ASSERT_TRUE(testing::LoadSample("MachineVice_9.5.jt", file, error)) << error;
+    size_t triangles = 0, strips = 0;
+    ForEachTriStripLod(file,
+                       [&](ByteReader& payload)
+                       {
+                           Shape shape;
+                           ASSERT_TRUE(ReadShapeLodElement(types::kTriStripSetShapeLOD, payload,
+                                                           FormatGeneration::V9, shape, error))
+                               << error;
+                           triangles += testing::ExpandStrips(shape).size();
+                           strips += shape.sets.size();
+                       });
     EXPECT_EQ(triangles, 37458u);
-    EXPECT_GT(static_cast<double>(agreeing), 0.97 * static_cast<double>(triangles));
+    EXPECT_LT(2 * strips, triangles);
 }
 
 // Pump stores its normals as 8-bit Deering codes.
