@@ -49,13 +49,14 @@ struct DecodeBudget
     static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
     uint64_t values = kDefaultValues;
 
-    // A budget for an element of the given size: generous for real data (whose packets stay
-    // far below 4096 values per byte even for the most regular meshes), and small enough that
-    // a damaged count in a small element cannot make it allocate hundreds of megabytes.
+    // A budget for an element of the given size: generous for real data (the elements of the
+    // sample files decode to fewer than four values per byte; this allows 256) and small
+    // enough that a damaged count in a small element cannot make it allocate hundreds of
+    // megabytes or spend seconds decoding.
     static DecodeBudget ForElement(size_t bytes)
     {
         DecodeBudget budget;
-        const uint64_t scaled = 4096 * static_cast<uint64_t>(bytes) + (uint64_t(1) << 20);
+        const uint64_t scaled = 256 * static_cast<uint64_t>(bytes) + (uint64_t(1) << 16);
         budget.values = scaled < kDefaultValues ? scaled : kDefaultValues;
         return budget;
     }
