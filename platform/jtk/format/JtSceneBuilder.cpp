@@ -374,7 +374,8 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
             applyProperties(c, id, index);
         }
     }
-    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty())
+    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty() &&
+             n != &c.doc.root()) // the root's own file name only names the file itself
     {
         index = reference(c, *n, depth);
     }

@@ -940,4 +940,13 @@ std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile)
     return assemble(o, {{segmentGuid(1), 1, lsgSegment(o, lsg), 0}});
 }
 
+std::vector<uint8_t> BuildLonePartition(const std::string& file)
+{
+    Options o;
+    Lsg lsg(o);
+    lsg.partition(0, {}, file);
+    lsg.endGraph();
+    return assemble(o, {{segmentGuid(1), 1, lsgSegment(o, lsg), 0}});
+}
+
 } // namespace jttest

@@ -106,6 +106,10 @@ std::vector<uint8_t> BuildAssemblyFile(const Options& options = {});
 // An assembly whose two instances place a partition that refers to the file partFile.
 std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile);
 
+// A file whose root partition has no children and names file (its own name, which a reader
+// must not follow).
+std::vector<uint8_t> BuildLonePartition(const std::string& file);
+
 // The tetrahedron: 4 triangles, 12 expanded vertices.
 std::vector<std::array<float, 3>> TetrahedronVertices();
 

@@ -156,6 +156,19 @@ TEST_F(MultiFile, CyclesAndDepthAreStopped)
     EXPECT_FALSE(mentions(messages, "not followed"));
 }
 
+TEST_F(MultiFile, RootPartitionFileNameIsNotFollowed)
+{
+    write("lone.jt", jttest::BuildLonePartition("bracket.jt"));
+    write("bracket.jt", bracket());
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJtFile((dir_ / "lone.jt").string(), scene, messages));
+    ASSERT_EQ(scene.nodes.size(), 1u);
+    EXPECT_EQ(scene.nodes[0].kind, jt::Node::Kind::Assembly);
+    EXPECT_TRUE(scene.nodes[0].children.empty());
+    EXPECT_FALSE(mentions(messages, "bracket.jt"));
+}
+
 TEST_F(MultiFile, FromMemoryReferencesAreReportedNotFollowed)
 {
     write("bracket.jt", bracket());
