@@ -304,7 +304,27 @@ int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
         }
     }
     if (root >= 0)
+    {
+        // The file's root takes the state of the partition that refers to it: its placement
+        // (outside the root's own) and its materials. The root was read for this reference
+        // alone, so changing it changes no other placement.
+        for (int32_t id : n.attributes)
+        {
+            const LsgAttribute* a = c.doc.graph().attribute(id);
+            Node& r = scene_.nodes[static_cast<size_t>(root)];
+            if (a && a->kind == LsgAttributeKind::Transform)
+                r.transform = r.transform ? multiply(a->transform, *r.transform) : a->transform;
+            else if (a && a->kind == LsgAttributeKind::Material)
+            {
+                int m = materialIndex(c, *a);
+                Node& same = scene_.nodes[static_cast<size_t>(root)];
+                if (std::find(same.materials.begin(), same.materials.end(), m) ==
+                    same.materials.end())
+                    same.materials.push_back(m);
+            }
+        }
         return root;
+    }
     messages_.push_back("reference to the JT file \"" + file + "\" " + why);
     int index = newNode(Node::Kind::Assembly);
     scene_.nodes[static_cast<size_t>(index)].name = file;
