@@ -20,7 +20,7 @@ namespace jt
 class JtSceneBuilder
 {
 public:
-    JtSceneBuilder(JtScene& scene, ReadBudget& budget, std::vector<std::string>& messages,
+    JtSceneBuilder(JtScene& scene, ReadBudget& budget, ReadNotes& messages,
                    const ReadOptions& options)
         : scene_(scene), budget_(budget), messages_(messages), options_(options)
     {
@@ -48,7 +48,7 @@ private:
 
     JtScene& scene_;
     ReadBudget& budget_;
-    std::vector<std::string>& messages_;
+    ReadNotes& messages_;
     const ReadOptions& options_;
     std::vector<std::string> openFiles_; // the chain of referring files, for cycles
     std::map<std::string, int> unread_;  // late-loaded links left unread, by key
