@@ -250,9 +250,8 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
     return ok;
 }
 
-int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
+int JtSceneBuilder::reference(Context& c, const LsgNode& n)
 {
-    (void)depth;
     const std::string& file = n.fileName;
     std::string why;
     int root = -1;
@@ -397,7 +396,7 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
     else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty() &&
              n != &c.doc.root()) // the root's own file name only names the file itself
     {
-        index = reference(c, *n, depth);
+        index = reference(c, *n);
     }
     else
     {

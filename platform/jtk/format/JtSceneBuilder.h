@@ -42,7 +42,7 @@ private:
     void applyProperties(Context& c, int32_t objectId, int index);
     bool collectPart(Context& c, int32_t id, int lod, bool inLod, int material, int texture,
                      int depth, int part);
-    int reference(Context& c, const LsgNode& n, int depth);
+    int reference(Context& c, const LsgNode& n);
     int materialIndex(Context& c, const LsgAttribute& a);
     int textureIndex(Context& c, const LsgAttribute& a);
 
