@@ -312,6 +312,26 @@ JtkEntityList* JtkEntityFactory::createEntityList(int)
     return mayCreate("createEntityList") ? new JtkEntityList : nullptr;
 }
 
+JtkPMIEntity* JtkEntityFactory::createPMI(JtkEntity::TypeID type, JtkUnitHierarchy* node)
+{
+    if (!mayCreate("createPMI"))
+        return nullptr;
+    if (node == nullptr)
+    {
+        JtkMessageLog::post(JtkMessageLog::kWarning, "createPMI: no node to attach to");
+        return nullptr;
+    }
+    JtkPMIEntity* pmi = JtkPMIEntity::make(type);
+    if (pmi == nullptr)
+    {
+        JtkMessageLog::post(JtkMessageLog::kWarning,
+                            "createPMI: not a PMI type: " + std::to_string(type));
+        return nullptr;
+    }
+    node->addPMI(pmi);
+    return pmi;
+}
+
 namespace
 {
 JtkCADExporter* g_lastExporter = nullptr; // test seam: the exporter made last

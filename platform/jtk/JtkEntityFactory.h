@@ -20,6 +20,9 @@
 #include "platform/jtk/JtkLineCurve.h"
 #include "platform/jtk/JtkLineStripSet.h"
 #include "platform/jtk/JtkMaterial.h"
+#include "platform/jtk/JtkPMIAnnotation.h"
+#include "platform/jtk/JtkPMIModelView.h"
+#include "platform/jtk/JtkPMIReferenceGeometry.h"
 #include "platform/jtk/JtkPart.h"
 #include "platform/jtk/JtkPointSet.h"
 #include "platform/jtk/JtkPolygonSet.h"
@@ -108,6 +111,10 @@ public:
                                        int a = 1, int b = 1, int c = 0);
 
     static JtkEntityList* createEntityList(int flags = 0);
+
+    // A new PMI entity of a concrete PMI type (100, 103, 104, 105, 112, 124, 130, 131, 132),
+    // attached to node (which keeps it); null for a null node or any other type.
+    static JtkPMIEntity* createPMI(JtkEntity::TypeID type, JtkUnitHierarchy* node);
 
     // Toolkit-owned objects (not reference counted; released when the process ends).
     static JtkCADExporter* createCADExporter();

@@ -1,12 +1,14 @@
 // MemoryBrep: an in-memory B-rep body: body and fallback types, styles of the body and of
 // single faces (by face data id), and the topology, which the brep owns (MemoryBodyData.h).
 // A new brep is a solid (body type 2, fallback 2) with empty topology. MemoryBrepShapes.h
-// builds whole bodies into it.
+// builds whole bodies into it. Semantic PMI is attached as extension data:
+//   model.AddBrep("body").SetSemanticPMI(record);
 //
 // Switchboard: a switch on "IBrep::BodyData" under the brep's id makes BodyData() null.
 #pragma once
 
 #include "platform/host/IBrep.h"
+#include "platform/host/SemanticPMIRecord.h"
 #include "platform/host/memory/MemoryBodyData.h"
 #include "platform/host/memory/MemoryObject.h"
 
@@ -39,6 +41,11 @@ public:
         bodyType_ = bodyType;
         fallbackType_ = fallbackType;
         return *this;
+    }
+    // Semantic PMI travels as extension data of the body.
+    MemoryBrep& SetSemanticPMI(const PMI3DAExtensionData::SemanticPMIRecord& record)
+    {
+        return SetExtensionData(record.AsExtensionDataContent());
     }
     MemoryBrep& SetFaceStyles(const UTF8String& faceDataId, const IdSet& styles)
     {

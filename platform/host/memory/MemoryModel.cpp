@@ -157,4 +157,15 @@ MemoryView& MemoryModel::AddView(const UTF8String& id)
     return Make<MemoryView>(IdOrGenerated(id, "view"));
 }
 
+
+MemoryAnnotationCallout& MemoryModel::AddCallout(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCallout>(IdOrGenerated(id, "callout"));
+}
+
+MemoryAnnotationCalloutElement& MemoryModel::AddCalloutElement(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCalloutElement>(IdOrGenerated(id, "element"));
+}
+
 } // namespace ZYL

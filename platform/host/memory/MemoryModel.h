@@ -14,6 +14,8 @@
 // relations between its objects beyond the ids they list.
 #pragma once
 
+#include "platform/host/memory/MemoryAnnotationCallout.h"
+#include "platform/host/memory/MemoryAnnotationCalloutElement.h"
 #include "platform/host/memory/MemoryAssembly.h"
 #include "platform/host/memory/MemoryBrep.h"
 #include "platform/host/memory/MemoryCamera.h"
@@ -88,6 +90,10 @@ public:
     MemoryMaterialTexture& AddTexture(const UTF8String& id);
     MemoryCamera& AddCamera(const UTF8String& id);
     MemoryView& AddView(const UTF8String& id);
+
+    // Annotations (semantic PMI rides on bodies as extension data).
+    MemoryAnnotationCallout& AddCallout(const UTF8String& id);
+    MemoryAnnotationCalloutElement& AddCalloutElement(const UTF8String& id);
 
     // Takes ownership of any host object (one of the test's own kinds, for example).
     template <class T> T& Adopt(std::unique_ptr<T> object)
