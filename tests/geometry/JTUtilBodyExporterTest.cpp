@@ -10,6 +10,8 @@
 #include "platform/host/memory/MemoryNurbsCurveData.h"
 #include "platform/host/memory/MemoryNurbsSurfaceData.h"
 #include "platform/host/memory/MemoryPlaneData.h"
+#include "platform/jtk/JtkLayer.h"
+#include "platform/jtk/JtkLayerManager.h"
 
 #include <map>
 
@@ -316,6 +318,19 @@ TEST_F(BodyExporterTest, AnEdgeThatFailsIsTriedAgainByItsNextCoedge)
     EXPECT_EQ(loops, (std::vector<int>{0, 1, 1, 1, 0, 1}));
     EXPECT_EQ(JtkTesting::createCalls("createEdge"), 11 + 2);
     EXPECT_EQ(testing::AssertCallCount(), 2u);
+}
+
+TEST_F(BodyExporterTest, RegionsGoOnTheLayerOfTheirBody)
+{
+    registry.MapObjectsToLayer(&model.AddLayer("layer", -7).AddObject("sheets"));
+    Export(&MemoryBrepShapes::TwoSheets(model.AddBrep("sheets")));
+    JtkLayer* layer = nullptr;
+    ASSERT_EQ(JtkEntityFactory::getLayerManager()->findLayer(7, layer), 1);
+    ASSERT_NE(layer, nullptr);
+    const std::vector<JtkEntity*> regions = Registered(registry, "sheets");
+    ASSERT_EQ(layer->numEntities(), 2);
+    EXPECT_EQ(layer->getEntity(0), regions[0]);
+    EXPECT_EQ(layer->getEntity(1), regions[1]);
 }
 
 TEST_F(BodyExporterTest, ASecondExportMakesNothingNew)
