@@ -242,6 +242,11 @@ TEST_F(BodyExporterTest, FaceWithAHoleHasAnOuterLoopAndAnInnerLoop)
     EXPECT_EQ(faces[0]->getLoop(1)->getKind(), 2);
     EXPECT_EQ(faces[0]->getLoop(0)->numCoedges(), 4);
     EXPECT_EQ(faces[0]->getLoop(1)->numCoedges(), 4);
+    // Without p-curves, the UV curves run between the x, y of the coedges' vertices: the hole
+    // goes round the other way.
+    const std::vector<JtkCoedge*> hole = CoedgesOf(faces[0]->getLoop(1));
+    EXPECT_EQ(hole[0]->getUVCurve()->getControlPoints(), Doubles({-1, -1, -1, 1}));
+    EXPECT_EQ(hole[1]->getUVCurve()->getControlPoints(), Doubles({-1, 1, 1, 1}));
 }
 
 TEST_F(BodyExporterTest, CoedgeWithoutPCurveRunsBetweenTheXYOfItsVertices)
