@@ -107,6 +107,9 @@ TEST_F(MeshBufferTest, FailuresGiveNoBufferAndLeakNothing)
         JtkTesting::failCreate("createPart");
         expectFailure(exporter, "no part");
         JtkTesting::stopFailing("createPart");
+        JtkTesting::failCreate("createPolygonSet");
+        expectFailure(exporter, "no polygon set");
+        JtkTesting::stopFailing("createPolygonSet");
         JtkTesting::forceEmptyBuffer(true);
         expectFailure(exporter, "an empty image");
     }
@@ -175,6 +178,32 @@ std::vector<Triangle> Triangles(const JtkShape& shape)
     return out;
 }
 
+// The distinct corners of a triangle list, sorted.
+std::vector<Vertex> Corners(const std::vector<Triangle>& triangles)
+{
+    std::vector<Vertex> out;
+    for (const Triangle& t : triangles)
+        out.insert(out.end(), t.begin(), t.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The sum of the triangles' area vectors (half the cross product of two edges).
+std::array<double, 3> VectorArea(const std::vector<Triangle>& triangles)
+{
+    std::array<double, 3> sum{0, 0, 0};
+    for (const Triangle& t : triangles)
+    {
+        const double ax = t[1][0] - t[0][0], ay = t[1][1] - t[0][1], az = t[1][2] - t[0][2];
+        const double bx = t[2][0] - t[0][0], by = t[2][1] - t[0][1], bz = t[2][2] - t[0][2];
+        sum[0] += 0.5 * (ay * bz - az * by);
+        sum[1] += 0.5 * (az * bx - ax * bz);
+        sum[2] += 0.5 * (ax * by - ay * bx);
+    }
+    return sum;
+}
+
 TEST_F(MeshBufferTest, TheImporterReadsBackThePartWithTheMeshTriangles)
 {
     MemoryPolygonMesh& mesh = ColouredMesh();
@@ -198,18 +227,25 @@ TEST_F(MeshBufferTest, TheImporterReadsBackThePartWithTheMeshTriangles)
     part->getPolyShape(0, 0, shape);
     ASSERT_NE(shape, nullptr);
 
+    // The writer may split a polygon along another diagonal than the polygon set implies, so
+    // the comparison is by what the triangles cover: the same corners (with their normals and
+    // colours) and the same vector area, which also catches a flipped winding.
     const std::vector<Triangle> expected = Triangles(*written);
     ASSERT_EQ(expected.size(), 3u) << "the square as two triangles, and the triangle";
     const std::vector<Triangle> back = Triangles(*shape);
     ASSERT_EQ(back.size(), expected.size());
-    for (size_t t = 0; t < back.size(); ++t)
+    const std::vector<Vertex> expectedCorners = Corners(expected);
+    const std::vector<Vertex> backCorners = Corners(back);
+    ASSERT_EQ(backCorners.size(), expectedCorners.size());
+    for (size_t v = 0; v < backCorners.size(); ++v)
     {
-        for (size_t v = 0; v < 3; ++v)
-        {
-            for (size_t k = 0; k < 9; ++k)
-                EXPECT_NEAR(back[t][v][k], expected[t][v][k], 1e-6) << t << " " << v << " " << k;
-        }
+        for (size_t k = 0; k < 9; ++k)
+            EXPECT_NEAR(backCorners[v][k], expectedCorners[v][k], 1e-6) << v << " " << k;
     }
+    const std::array<double, 3> expectedArea = VectorArea(expected);
+    const std::array<double, 3> backArea = VectorArea(back);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(backArea[k], expectedArea[k], 1e-9) << k;
 }
 
 } // namespace
