@@ -31,6 +31,8 @@ struct ReadOptions
 // root is an assembly. Meta data and group nodes become assemblies, instance nodes instances
 // (an instance's transform is composed with the placed node's own, so that the instance's
 // transform alone places it), part nodes parts with one LOD per child of their range-LOD node.
+// A material marked final on an instance node, the colour of that one occurrence, becomes an
+// override (OccurrenceRef) of the assembly holding the instance, naming the instance.
 bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,
             const ReadOptions& options = {});
 
