@@ -22,14 +22,18 @@
 class JtkHierarchy;
 class JtkMaterial;
 class JtkProperty;
+class JtkTexImage;
 class JtkString;
 class JtkTransform;
+class JtkXTMaterial;
 
 namespace ZYL
 {
 
 class EditableModelingServiceSettings;
 class IRenderStyle;
+class JTCacheHelper;
+class ObjectCollector;
 class IUnit;
 
 class JTUtilUtility
@@ -84,6 +88,33 @@ public:
     // and flattened geometry containers, as B-rep export needs them.
     static void SetSettingsForBodyExports(EditableModelingServiceSettings* settings,
                                           bool approximateToSourceTolerance);
+
+    // Import side (defined with the import code): style ids and styles made once per id in the
+    // host collector, each new id also recorded in the cache's style or texture collector.
+
+    // The id of a material's (or XT material's) diffuse colour, with textureId as a fourth
+    // element when not empty; empty for null or a material without that colour.
+    static UTF8String GetStyleIdFromMaterial(JtkMaterial* material, const UTF8String& textureId);
+    static UTF8String GetStyleIdFromXTMaterial(JtkXTMaterial* material,
+                                               const UTF8String& textureId);
+    // Makes the JTStyle of material under styleId unless the collector holds that id already;
+    // true when a style was made. AddStyle2 with useMaterialNames labels it with the material's
+    // name.
+    static bool AddStyle(const UTF8String& styleId, JtkMaterial* material, JTCacheHelper* cache,
+                         ObjectCollector* collector, const UTF8String& textureId);
+    static bool AddStyle2(const UTF8String& styleId, JtkMaterial* material, JTCacheHelper* cache,
+                          ObjectCollector* collector, const UTF8String& textureId,
+                          bool useMaterialNames);
+    // The id of the colour style of a hexadecimal colour text (low byte red, high byte blue),
+    // made when absent; empty for a null collector or cache.
+    static UTF8String JTKTextColorToStyle(const JtkString& colourText, ObjectCollector* collector,
+                                          JTCacheHelper* cache);
+    // "texture:" and the image's allocation index; empty for null.
+    static UTF8String TextureId(JtkTexImage* image);
+    // Makes the JTTexture of image (writing its image file) unless the collector holds its id
+    // already; its id.
+    static UTF8String CreateTexture(JtkTexImage* image, JTCacheHelper* cache,
+                                    ObjectCollector* collector);
 };
 
 } // namespace ZYL

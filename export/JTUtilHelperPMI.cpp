@@ -1,25 +1,13 @@
 // The registry's side of PMI collection: one pending PMI exporter, made by the first participant
 // after the last export and deleted by the next export.
-//
-// The PMI exporter lives in its own folder and is built after the registry. Until its header is
-// part of the build, participants are not collected: AddPMIParticipant and ExportPMI do nothing
-// and no PMI entity is made.
 #include "export/JTUtilHelper.h"
 
 #include "export/JTUtilHelperImpl.h"
 #include "platform/host/IObject.h"
-
-#if __has_include("pmi/JTUtilPMIExporter.h")
 #include "pmi/JTUtilPMIExporter.h"
-#define ZYL_HAVE_PMI_EXPORTER 1
-#else
-#define ZYL_HAVE_PMI_EXPORTER 0
-#endif
 
 namespace ZYL
 {
-
-#if ZYL_HAVE_PMI_EXPORTER
 
 void JTUtilHelper::Impl::PMIExporterDeleter::operator()(JTUtilPMIExporter* exporter) const
 {
@@ -42,16 +30,6 @@ void JTUtilHelper::ExportPMI(JtkUnitHierarchy* node, JTUtilComponentChildrenMap&
     impl_->pmiExporter->Export(node, children);
     impl_->pmiExporter.reset();
 }
-
-#else
-
-void JTUtilHelper::Impl::PMIExporterDeleter::operator()(JTUtilPMIExporter*) const {}
-
-void JTUtilHelper::AddPMIParticipant(IObject*) {}
-
-void JTUtilHelper::ExportPMI(JtkUnitHierarchy*, JTUtilComponentChildrenMap&) {}
-
-#endif
 
 void JTUtilHelper::DeletePMIExporter()
 {

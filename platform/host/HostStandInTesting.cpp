@@ -4,6 +4,7 @@
 #include "platform/host/HostTesting.h"
 #include "platform/host/IOUtil.h"
 #include "platform/host/ParasolidBridgeUtility.h"
+#include "platform/host/SemanticPMITesting.h"
 
 namespace ZYL
 {
@@ -17,6 +18,7 @@ void ResetHostStandIn()
     IOUtil::ResetForTesting();
     ParasolidBridgeUtility::SetPSAttribDefinitionForTesting(
         ParasolidBridgeUtility::kEntityNameAttribDefinition);
+    ResetSemanticPMISeams();
 }
 
 } // namespace testing

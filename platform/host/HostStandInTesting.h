@@ -1,7 +1,8 @@
 // One reset for every process-wide seam of the host stand-in, for tests to call between
 // cases: the value layer's counters and answers (HostTesting.h), the switchboard, the
-// temporary-folder seams and the bridge's attribute definition. Polygon counters are totals
-// since the process started and are read as differences, so they are left alone.
+// temporary-folder seams, the bridge's attribute definition and the semantic PMI log. Polygon
+// counters are totals since the process started and are read as differences, so they are left
+// alone.
 #pragma once
 
 namespace ZYL

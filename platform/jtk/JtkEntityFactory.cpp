@@ -10,6 +10,7 @@
 #include "platform/jtk/JtkSwitchboard.h"
 
 #include <atomic>
+#include <string>
 
 namespace
 {
@@ -100,6 +101,108 @@ JtkShell* JtkEntityFactory::createShell(int)
 JtkWire* JtkEntityFactory::createWire(int)
 {
     return mayCreate("createWire") ? new JtkWire : nullptr;
+}
+
+JtkFace* JtkEntityFactory::createFace(int)
+{
+    return mayCreate("createFace") ? new JtkFace : nullptr;
+}
+
+JtkLoop* JtkEntityFactory::createLoop(int)
+{
+    return mayCreate("createLoop") ? new JtkLoop : nullptr;
+}
+
+JtkCoedge* JtkEntityFactory::createCoedge(int)
+{
+    return mayCreate("createCoedge") ? new JtkCoedge : nullptr;
+}
+
+JtkEdge* JtkEntityFactory::createEdge(int)
+{
+    return mayCreate("createEdge") ? new JtkEdge : nullptr;
+}
+
+JtkVertex* JtkEntityFactory::createVertex(int)
+{
+    return mayCreate("createVertex") ? new JtkVertex : nullptr;
+}
+
+JtkPoint* JtkEntityFactory::createPoint()
+{
+    return mayCreate("createPoint") ? new JtkPoint : nullptr;
+}
+
+JtkPoint* JtkEntityFactory::createPoint(double x, double y, double z)
+{
+    return mayCreate("createPoint") ? new JtkPoint(x, y, z) : nullptr;
+}
+
+namespace
+{
+
+bool nurbsShapeFits(const char* function, int degree, int count)
+{
+    if (degree >= 0 && count >= degree + 1)
+        return true;
+    JtkMessageLog::post(JtkMessageLog::kWarning,
+                        std::string(function) + ": " + std::to_string(count) +
+                            " control points cannot carry degree " + std::to_string(degree));
+    return false;
+}
+
+} // namespace
+
+JtkNURBSSurface* JtkEntityFactory::createNURBSSurface(int uDegree, int vDegree, int uCount,
+                                                      int vCount)
+{
+    if (!mayCreate("createNURBSSurface") ||
+        !nurbsShapeFits("createNURBSSurface", uDegree, uCount) ||
+        !nurbsShapeFits("createNURBSSurface", vDegree, vCount))
+        return nullptr;
+    return new JtkNURBSSurface(uDegree, vDegree, uCount, vCount);
+}
+
+JtkUVCurve* JtkEntityFactory::createUVCurve(int degree, int controlPointCount)
+{
+    if (!mayCreate("createUVCurve") || !nurbsShapeFits("createUVCurve", degree, controlPointCount))
+        return nullptr;
+    return new JtkUVCurve(degree, controlPointCount);
+}
+
+JtkXYZCurve* JtkEntityFactory::createXYZCurve(int degree, int controlPointCount)
+{
+    if (!mayCreate("createXYZCurve") ||
+        !nurbsShapeFits("createXYZCurve", degree, controlPointCount))
+        return nullptr;
+    return new JtkXYZCurve(degree, controlPointCount);
+}
+
+JtkLineCurve* JtkEntityFactory::createLineCurve(JtkPoint* start, JtkPoint* end)
+{
+    if (!mayCreate("createLineCurve") || start == nullptr || end == nullptr)
+        return nullptr;
+    return new JtkLineCurve(start, end);
+}
+
+JtkCircleCurve* JtkEntityFactory::createCircleCurve(JtkPoint* start, JtkPoint* end,
+                                                    JtkPoint* center, double* normal)
+{
+    if (!mayCreate("createCircleCurve") || start == nullptr || end == nullptr ||
+        center == nullptr || normal == nullptr)
+        return nullptr;
+    return new JtkCircleCurve(start, end, center, normal);
+}
+
+JtkEllipseCurve* JtkEntityFactory::createEllipseCurve(JtkPoint* start, JtkPoint* end,
+                                                      JtkPoint* center, double majorRadius,
+                                                      double minorRadius, double* normal,
+                                                      double* majorAxis)
+{
+    if (!mayCreate("createEllipseCurve") || start == nullptr || end == nullptr ||
+        center == nullptr || normal == nullptr || majorAxis == nullptr)
+        return nullptr;
+    return new JtkEllipseCurve(start, end, center, majorRadius, minorRadius, normal, majorAxis);
 }
 
 JtkPolygonSet* JtkEntityFactory::createPolygonSet(JtkShape::Binding normal,
@@ -207,6 +310,26 @@ JtkProperty* JtkEntityFactory::createProperty(const JtkString& key, int16_t year
 JtkEntityList* JtkEntityFactory::createEntityList(int)
 {
     return mayCreate("createEntityList") ? new JtkEntityList : nullptr;
+}
+
+JtkPMIEntity* JtkEntityFactory::createPMI(JtkEntity::TypeID type, JtkUnitHierarchy* node)
+{
+    if (!mayCreate("createPMI"))
+        return nullptr;
+    if (node == nullptr)
+    {
+        JtkMessageLog::post(JtkMessageLog::kWarning, "createPMI: no node to attach to");
+        return nullptr;
+    }
+    JtkPMIEntity* pmi = JtkPMIEntity::make(type);
+    if (pmi == nullptr)
+    {
+        JtkMessageLog::post(JtkMessageLog::kWarning,
+                            "createPMI: not a PMI type: " + std::to_string(type));
+        return nullptr;
+    }
+    node->addPMI(pmi);
+    return pmi;
 }
 
 namespace

@@ -12,10 +12,17 @@
 
 #include "platform/jtk/JtkAssembly.h"
 #include "platform/jtk/JtkBrep.h"
+#include "platform/jtk/JtkCircleCurve.h"
+#include "platform/jtk/JtkEllipseCurve.h"
 #include "platform/jtk/JtkEntityList.h"
+#include "platform/jtk/JtkFace.h"
 #include "platform/jtk/JtkInstance.h"
+#include "platform/jtk/JtkLineCurve.h"
 #include "platform/jtk/JtkLineStripSet.h"
 #include "platform/jtk/JtkMaterial.h"
+#include "platform/jtk/JtkPMIAnnotation.h"
+#include "platform/jtk/JtkPMIModelView.h"
+#include "platform/jtk/JtkPMIReferenceGeometry.h"
 #include "platform/jtk/JtkPart.h"
 #include "platform/jtk/JtkPointSet.h"
 #include "platform/jtk/JtkPolygonSet.h"
@@ -51,6 +58,27 @@ public:
     static JtkRegion* createRegion(int id = -1);
     static JtkShell* createShell(int id = -1);
     static JtkWire* createWire(int id = -1);
+    static JtkFace* createFace(int id = -1);
+    static JtkLoop* createLoop(int id = -1);
+    static JtkCoedge* createCoedge(int id = -1);
+    static JtkEdge* createEdge(int id = -1);
+    static JtkVertex* createVertex(int id = -1);
+    // A point at the origin, or at (x, y, z).
+    static JtkPoint* createPoint();
+    static JtkPoint* createPoint(double x, double y, double z);
+    // NURBS geometry of the given degrees and control point counts (null for a degree below 0
+    // or fewer control points than degree + 1); knots and control points are set afterwards.
+    static JtkNURBSSurface* createNURBSSurface(int uDegree, int vDegree, int uCount, int vCount);
+    static JtkUVCurve* createUVCurve(int degree, int controlPointCount);
+    static JtkXYZCurve* createXYZCurve(int degree, int controlPointCount);
+    // Analytic curves through the given points, which they keep (null for a null point or
+    // vector); the vectors are copied.
+    static JtkLineCurve* createLineCurve(JtkPoint* start, JtkPoint* end);
+    static JtkCircleCurve* createCircleCurve(JtkPoint* start, JtkPoint* end, JtkPoint* center,
+                                             double* normal);
+    static JtkEllipseCurve* createEllipseCurve(JtkPoint* start, JtkPoint* end, JtkPoint* center,
+                                               double majorRadius, double minorRadius,
+                                               double* normal, double* majorAxis);
 
     // Shapes, with their normal, colour and texture bindings (0 none, 1 per vertex).
     static JtkPolygonSet* createPolygonSet(JtkShape::Binding normal, JtkShape::Binding colour,
@@ -83,6 +111,10 @@ public:
                                        int a = 1, int b = 1, int c = 0);
 
     static JtkEntityList* createEntityList(int flags = 0);
+
+    // A new PMI entity of a concrete PMI type (100, 103, 104, 105, 112, 124, 130, 131, 132),
+    // attached to node (which keeps it); null for a null node or any other type.
+    static JtkPMIEntity* createPMI(JtkEntity::TypeID type, JtkUnitHierarchy* node);
 
     // Toolkit-owned objects (not reference counted; released when the process ends).
     static JtkCADExporter* createCADExporter();

@@ -35,7 +35,7 @@ int JtkPrimShape::addSet(const float* parameters, int parameterCount, const floa
 {
     JtkPrimShapeSet set;
     if (!copyArray(parameters, parameterCount, 1, set.parameters) ||
-        !copyArray(colours, colourCount, 3, set.colours) ||
+        !copyArray(colours, colourCount, 1, set.colours) ||
         !copyArray(texParameters, texParameterCount, 1, set.texParameters))
         return 0;
     m_sets.push_back(std::move(set));
@@ -53,7 +53,7 @@ int JtkPrimShape::getSet(int index, float*& parameters, int& parameterCount, flo
     parameters = JtkMemory::copyFloats(set.parameters.data(), set.parameters.size());
     parameterCount = static_cast<int>(set.parameters.size());
     colours = JtkMemory::copyFloats(set.colours.data(), set.colours.size());
-    colourCount = static_cast<int>(set.colours.size() / 3);
+    colourCount = static_cast<int>(set.colours.size());
     texParameters = JtkMemory::copyFloats(set.texParameters.data(), set.texParameters.size());
     texParameterCount = static_cast<int>(set.texParameters.size());
     return 1;

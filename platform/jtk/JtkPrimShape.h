@@ -1,7 +1,8 @@
 // JtkPrimShape: a primitive shape (a cylinder, box, sphere... given by parameters rather than by
 // tessellation). It is not a JtkShape: it has two bindings (colour, then texture) and its sets
-// carry three float arrays each: the primitive's parameters, its colours (3 floats each) and its
-// texture parameters, with element counts. typeIDName answers the primitive's kind name.
+// carry three float arrays each: the primitive's parameters, its colours (RGB, 3 floats each)
+// and its texture parameters, each with its count of floats (so the three counts mean the same
+// thing to whoever passes them on). typeIDName answers the primitive's kind name.
 //
 // The JT file layer does not write primitive shapes; they exist for the importer's fixtures.
 #pragma once
@@ -28,8 +29,8 @@ public:
     JtkString typeIDName() const override;
 
     void getBindings(Binding& colour, Binding& texture) const;
-    // Copies one set (counts are of floats for parameters and texture parameters, of colours
-    // for colours). Returns 0 for negative counts or a null array with a non-zero count.
+    // Copies one set (every count is of floats). Returns 0 for negative counts or a null array
+    // with a non-zero count.
     int addSet(const float* parameters, int parameterCount, const float* colours, int colourCount,
                const float* texParameters, int texParameterCount);
     int numSets() const { return static_cast<int>(m_sets.size()); }

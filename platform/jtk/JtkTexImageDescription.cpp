@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkTexImageDescription.h"
 
+#include <cstddef>
+
 void JtkTexImageDescription::getSize(int& width, int& height) const
 {
     width = m_width;
@@ -14,11 +16,16 @@ void JtkTexImageDescription::getFormat(int& componentType, int& pixelFormat) con
 
 const void* JtkTexImageDescription::getPixels(int index) const
 {
-    if (index != 0)
+    if (index != 0 || m_width <= 0 || m_height <= 0)
         return nullptr;
-    if (m_componentType == 1 && !m_bytes.empty())
+    // The toolkit never hands out fewer values than its description promises: pixels that do
+    // not fill the described size and format (an image declaring a format it cannot deliver)
+    // are not handed out at all.
+    const size_t channels = m_pixelFormat == 2 ? 4 : 3;
+    const size_t needed = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * channels;
+    if (m_componentType == 1 && !m_bytes.empty() && m_bytes.size() >= needed)
         return m_bytes.data();
-    if (m_componentType == 2 && !m_floats.empty())
+    if (m_componentType == 2 && !m_floats.empty() && m_floats.size() >= needed)
         return m_floats.data();
     return nullptr;
 }

@@ -17,7 +17,8 @@ public:
     void getSize(int& width, int& height) const;
     void getFormat(int& componentType, int& pixelFormat) const;
     // Pixel data of image index (bytes for component type 1, floats for 2); null for any index
-    // but 0 or when there are no pixels.
+    // but 0, when there are no pixels, or when they fall short of width x height pixels of the
+    // described pixel format (3 channels for format 1, 4 for 2).
     const void* getPixels(int index) const;
 
     // Filled by JtkTexImage::getImageDescription.

@@ -14,6 +14,18 @@ namespace
 
 using EntityList = std::vector<JtkEntityPtr<JtkEntity>>;
 
+// A PMI entity of a chosen kind (reference axis 131, model view 124, ...), as far as layers
+// look at it: its place in the type tree.
+class PMIEntityOfType : public JtkRefCounted
+{
+public:
+    explicit PMIEntityOfType(TypeID type) : type_(type) {}
+    TypeID typeID() const override { return type_; }
+
+private:
+    TypeID type_;
+};
+
 class JTUtilHelperLayerTest : public RegistryTest
 {
 protected:
@@ -125,20 +137,26 @@ TEST_F(JTUtilHelperLayerTest, OnlyHierarchyNodesPMIAndRegionsGoOnTheLayer)
     JtkWire* wire = JtkEntityFactory::createWire(-1);
     JtkPolygonSet* shape = JtkEntityFactory::createPolygonSet(0, 0, 0);
     JtkMaterial* material = JtkEntityFactory::createMaterial(1);
+    auto* axis = new PMIEntityOfType(JtkEntity::kPMIReferenceAxis);
+    auto* view = new PMIEntityOfType(JtkEntity::kPMIModelView);
     registry.AddJTEntityList(
-        "body", EntityList{shape, region, nullptr, shell, wire, material, instance, part}, true);
+        "body",
+        EntityList{shape, region, nullptr, shell, wire, material, instance, part, axis, view},
+        true);
 
     const JtkLayer* layer = Layer(2);
     ASSERT_NE(layer, nullptr);
-    ASSERT_EQ(layer->numEntities(), 3);
+    ASSERT_EQ(layer->numEntities(), 5);
     EXPECT_EQ(layer->getEntity(0), region);
     EXPECT_EQ(layer->getEntity(1), instance);
     EXPECT_EQ(layer->getEntity(2), part);
+    EXPECT_EQ(layer->getEntity(3), axis);
+    EXPECT_EQ(layer->getEntity(4), view);
 
     // The list was stored whole all the same.
     EntityList stored;
     ASSERT_TRUE(registry.FindJTEntityList("body", stored));
-    EXPECT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored.size(), 10u);
 }
 
 TEST_F(JTUtilHelperLayerTest, ASecondListUnderAnIdStillGoesOnItsLayer)

@@ -258,6 +258,18 @@ TEST_F(JTUtilHelperTest, RemovePSOrJTRemovesOneKindPerCallInItsOrder)
     EXPECT_FALSE(registry.RemovePSEntityList("id"));
 }
 
+TEST_F(JTUtilHelperTest, ExportingPMIWithNothingCollectedChangesNothing)
+{
+    JTUtilHelper registry;
+    JtkPart* node = JtkEntityFactory::createPart(JtkString("node"));
+    JTUtilComponentChildrenMap children;
+    children.Add({100, 1}, {});
+    registry.ExportPMI(node, children);
+    EXPECT_EQ(children.Size(), 1u);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kPMIEntity), 0u);
+    EXPECT_EQ(JtkTesting::refCount(node), 0);
+}
+
 TEST_F(JTUtilHelperTest, InstancedHierarchiesAreKnownByAddress)
 {
     JTUtilHelper registry;

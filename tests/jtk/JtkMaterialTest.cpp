@@ -113,6 +113,12 @@ TEST_F(JtkMaterialTest, TextureImageFillsItsDescription)
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(bytes[7], 128);
     EXPECT_EQ(description->getPixels(1), nullptr);
+    // An image that declares more channels than its pixels carry hands none out.
+    JtkEntityPtr<JtkTexImage> rgb(F::createTexImage());
+    ASSERT_EQ(rgb->setImage(2, 1, 1, pixels), 1);
+    rgb->setChannelFormat(2);
+    ASSERT_EQ(rgb->getImageDescription(description), 1);
+    EXPECT_EQ(description->getPixels(0), nullptr);
     description->unref();
     EXPECT_FALSE(JtkTesting::isLive(description));
 

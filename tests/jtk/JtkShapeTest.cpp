@@ -126,13 +126,13 @@ TEST_F(JtkShapeTest, PrimitiveShapeSetsCarryThreeArrays)
     JtkEntityPtr<JtkPrimShape> prim(F::createPrimShape("JtkPrimCylinder", 1, 0));
     const float params[7] = {0, 0, 0, 0, 0, 1, 0.5f};
     const float colour[3] = {1, 0, 0};
-    ASSERT_EQ(prim->addSet(params, 7, colour, 1, nullptr, 0), 1);
+    ASSERT_EQ(prim->addSet(params, 7, colour, 3, nullptr, 0), 1);
     EXPECT_EQ(prim->addSet(nullptr, 7, nullptr, 0, nullptr, 0), 0);
     float *a, *b, *c;
     int na, nb, nc;
     ASSERT_EQ(prim->getSet(0, a, na, b, nb, c, nc), 1);
     EXPECT_EQ(na, 7);
-    EXPECT_EQ(nb, 1);
+    EXPECT_EQ(nb, 3);
     EXPECT_EQ(nc, 0);
     EXPECT_EQ(a[6], 0.5f);
     EXPECT_EQ(c, nullptr);

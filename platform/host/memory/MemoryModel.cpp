@@ -75,6 +75,11 @@ MemoryPolygonMesh& MemoryModel::AddMesh(const UTF8String& id, const std::vector<
     return mesh;
 }
 
+MemoryBrep& MemoryModel::AddBrep(const UTF8String& id)
+{
+    return Make<MemoryBrep>(IdOrGenerated(id, "brep"));
+}
+
 MemoryCurve& MemoryModel::AddCurve(const UTF8String& id)
 {
     return Make<MemoryCurve>(IdOrGenerated(id, "curve"));
@@ -150,6 +155,17 @@ MemoryCamera& MemoryModel::AddCamera(const UTF8String& id)
 MemoryView& MemoryModel::AddView(const UTF8String& id)
 {
     return Make<MemoryView>(IdOrGenerated(id, "view"));
+}
+
+
+MemoryAnnotationCallout& MemoryModel::AddCallout(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCallout>(IdOrGenerated(id, "callout"));
+}
+
+MemoryAnnotationCalloutElement& MemoryModel::AddCalloutElement(const UTF8String& id)
+{
+    return Make<MemoryAnnotationCalloutElement>(IdOrGenerated(id, "element"));
 }
 
 } // namespace ZYL

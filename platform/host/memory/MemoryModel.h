@@ -14,7 +14,10 @@
 // relations between its objects beyond the ids they list.
 #pragma once
 
+#include "platform/host/memory/MemoryAnnotationCallout.h"
+#include "platform/host/memory/MemoryAnnotationCalloutElement.h"
 #include "platform/host/memory/MemoryAssembly.h"
+#include "platform/host/memory/MemoryBrep.h"
 #include "platform/host/memory/MemoryCamera.h"
 #include "platform/host/memory/MemoryCurve.h"
 #include "platform/host/memory/MemoryExtensionGeometry.h"
@@ -70,6 +73,8 @@ public:
     MemoryGeometricSet& AddGeometricSet(const UTF8String& id);
     MemoryExtensionGeometry& AddExtensionGeometry(const UTF8String& id);
     MemoryLod& AddLod(const UTF8String& id, const UTF16String& name);
+    // An empty solid body; MemoryBrepShapes builds shapes into it.
+    MemoryBrep& AddBrep(const UTF8String& id);
 
     // Work features.
     MemoryWorkAxis& AddWorkAxis(const UTF8String& id, const Position& first,
@@ -85,6 +90,10 @@ public:
     MemoryMaterialTexture& AddTexture(const UTF8String& id);
     MemoryCamera& AddCamera(const UTF8String& id);
     MemoryView& AddView(const UTF8String& id);
+
+    // Annotations (semantic PMI rides on bodies as extension data).
+    MemoryAnnotationCallout& AddCallout(const UTF8String& id);
+    MemoryAnnotationCalloutElement& AddCalloutElement(const UTF8String& id);
 
     // Takes ownership of any host object (one of the test's own kinds, for example).
     template <class T> T& Adopt(std::unique_ptr<T> object)

@@ -27,10 +27,16 @@ struct ReadOptions
 // treated as hostile. Warnings (skipped segments, unknown elements) are appended to messages.
 // Returns false on error, with the reason (what was wrong, at which offset) as the last message.
 //
-// Mapping: a root partition holding a single part gives that part as the root; otherwise the
-// root is an assembly. Meta data and group nodes become assemblies, instance nodes instances
-// (an instance's transform is composed with the placed node's own, so that the instance's
-// transform alone places it), part nodes parts with one LOD per child of their range-LOD node.
+// Mapping: a root partition holding a single part gives that part as the root (a one-part
+// image reads as a part); holding a single meta data or group node, that node as an assembly;
+// otherwise the root is an assembly standing for the partition. Meta data and group nodes
+// become assemblies, instance nodes instances (an instance's transform is composed with the
+// placed node's own, so that the instance's transform alone places it), part nodes parts with
+// one LOD per child of their range-LOD node (LOD 0 the finest), partitions that stand for other
+// files the root of that file (or an empty assembly named after the file when the reference is
+// not followed). Names come from JT_PROP_NAME ("bracket.part;0;1:" names "bracket"), units from
+// JT_PROP_MEASUREMENT_UNITS; the other properties of the property table and of the late-loaded
+// meta data segment are kept, dates with months 0-11.
 // A material marked final on an instance node, the colour of that one occurrence, becomes an
 // override (OccurrenceRef) of the assembly holding the instance, naming the instance.
 bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,

@@ -1,0 +1,241 @@
+// Mesh export of a one-million-triangle host mesh to a one-part JT image in memory, beside
+// writing the same triangles as a raw binary STL image in the same run.
+//
+//   BM_MeshExportToBuffer  host mesh -> polygon set -> JT image (JTUtilMeshExporter)
+//   BM_MeshToPolygonSet    host mesh -> polygon set only (the exporter's own share of the work)
+//   BM_RawStlImage         the same triangles, facet normals included, as binary STL bytes
+//   BM_MeshExportVsStl     both in one run; export_per_stl = export time / STL time
+//
+// Each case reports the process's peak resident memory (peak_rss_MB) and, for comparison, the
+// resident memory after the mesh was built (mesh_rss_MB).
+#include "geometry/JTUtilMeshExporter.h"
+#include "platform/host/ParasolidBridgeRenderStyleCache.h"
+#include "platform/host/memory/MemoryPolygonMesh.h"
+#include "platform/jtk/JtkEntityPtr.h"
+#include "session/JTUtilSession.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kColumns = 1000;
+constexpr int kRows = 500; // kColumns * kRows quads, two triangles each
+constexpr int kTriangles = 2 * kColumns * kRows;
+
+double ResidentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+double PeakMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+struct Fixture
+{
+    ZYL::JTUtilSession session;
+    std::unique_ptr<ZYL::MemoryPolygonMesh> mesh;
+    ZYL::ParasolidBridgeRenderStyleCache cache;
+    double meshMB = 0.0;
+
+    Fixture()
+    {
+        std::vector<double> xyz;
+        xyz.reserve(3 * size_t(kColumns + 1) * (kRows + 1));
+        for (int r = 0; r <= kRows; ++r)
+        {
+            for (int c = 0; c <= kColumns; ++c)
+            {
+                xyz.insert(xyz.end(),
+                           {double(c), double(r), 0.1 * std::sin(0.01 * c) * std::cos(0.02 * r)});
+            }
+        }
+        std::vector<uint32_t> indices;
+        indices.reserve(3 * size_t(kTriangles));
+        for (int r = 0; r < kRows; ++r)
+        {
+            for (int c = 0; c < kColumns; ++c)
+            {
+                const uint32_t a = r * (kColumns + 1) + c;
+                const uint32_t b = a + 1, d = a + kColumns + 1, e = d + 1;
+                indices.insert(indices.end(), {a, b, e, a, e, d});
+            }
+        }
+        mesh = std::make_unique<ZYL::MemoryPolygonMesh>("grid");
+        mesh->SetVertices(xyz).AddTriangles(indices).AddStyle("grey");
+        mesh->SetLengthUnit(ZYL::eUnitMillimeter);
+        cache.Add("grey", ZYL::ParasolidBridgeEntityColor(0.5, 0.5, 0.5));
+        meshMB = ResidentMB();
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture* fixture = new Fixture; // lives to the end of the process
+    return *fixture;
+}
+
+bool ExportBuffer(int& length)
+{
+    Fixture& f = Shared();
+    ZYL::JTUtilMeshExporter exporter(f.mesh.get(), true, &f.cache,
+                                     ZYL::JTUtilMeshExporter::eJTVersion81);
+    unsigned char* buffer = nullptr;
+    const bool ok = exporter.Export(length, buffer);
+    ZYL::JTUtilMeshExporter::DeleteMemory(buffer);
+    return ok;
+}
+
+void PutFloat(uint8_t*& out, float v)
+{
+    std::memcpy(out, &v, 4);
+    out += 4;
+}
+
+// 80-byte header, triangle count, then per triangle: facet normal, three corners, attribute.
+void StlImage(std::vector<uint8_t>& out)
+{
+    const ZYL::MemoryPolygonMesh& mesh = *Shared().mesh;
+    const unsigned long count = mesh.PolygonCount();
+    out.assign(84 + 50 * size_t(count), 0);
+    const uint32_t n = static_cast<uint32_t>(count);
+    std::memcpy(out.data() + 80, &n, 4);
+    uint8_t* p = out.data() + 84;
+    for (unsigned long i = 0; i < count; ++i)
+    {
+        const ZYL::IPolygon* polygon = nullptr;
+        mesh.PolygonAt(i, polygon);
+        const uint32_t* v = polygon->VertexIndices();
+        const ZYL::PolygonVertex a = mesh.VertexAt(v[0]), b = mesh.VertexAt(v[1]),
+                                 c = mesh.VertexAt(v[2]);
+        const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const double w[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        double nx = u[1] * w[2] - u[2] * w[1], ny = u[2] * w[0] - u[0] * w[2],
+               nz = u[0] * w[1] - u[1] * w[0];
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len > 0)
+        {
+            nx /= len;
+            ny /= len;
+            nz /= len;
+        }
+        for (double x : {nx, ny, nz})
+            PutFloat(p, static_cast<float>(x));
+        for (const ZYL::PolygonVertex& q : {a, b, c})
+        {
+            PutFloat(p, static_cast<float>(q.x * 0.001));
+            PutFloat(p, static_cast<float>(q.y * 0.001));
+            PutFloat(p, static_cast<float>(q.z * 0.001));
+        }
+        p += 2;
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void Report(benchmark::State& state)
+{
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        double(kTriangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_rss_MB"] = PeakMB();
+    state.counters["mesh_rss_MB"] = Shared().meshMB;
+}
+
+void BM_MeshExportToBuffer(benchmark::State& state)
+{
+    Shared();
+    int length = 0;
+    for (auto _ : state)
+    {
+        if (!ExportBuffer(length))
+        {
+            state.SkipWithError("the mesh export failed");
+            return;
+        }
+    }
+    Report(state);
+    state.counters["image_MB"] = length / 1e6;
+}
+
+void BM_MeshToPolygonSet(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state)
+    {
+        ZYL::JTUtilMeshExporter exporter(f.mesh.get(), true, &f.cache, nullptr);
+        JtkPolygonSet* set = nullptr;
+        exporter.Export(set);
+        JtkEntityPtr<JtkPolygonSet> released(set);
+        benchmark::DoNotOptimize(set);
+    }
+    Report(state);
+}
+
+void BM_RawStlImage(benchmark::State& state)
+{
+    Shared();
+    std::vector<uint8_t> image;
+    for (auto _ : state)
+    {
+        StlImage(image);
+        benchmark::DoNotOptimize(image.data());
+    }
+    Report(state);
+    state.counters["image_MB"] = image.size() / 1e6;
+}
+
+void BM_MeshExportVsStl(benchmark::State& state)
+{
+    Shared();
+    std::vector<uint8_t> stl;
+    double exportTime = 0.0, stlTime = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        int length = 0;
+        if (!ExportBuffer(length))
+        {
+            state.SkipWithError("the mesh export failed");
+            return;
+        }
+        exportTime += Seconds(start);
+        const auto between = std::chrono::steady_clock::now();
+        StlImage(stl);
+        stlTime += Seconds(between);
+        state.SetIterationTime(Seconds(start));
+        benchmark::DoNotOptimize(stl.data());
+    }
+    Report(state);
+    state.counters["export_per_stl"] = stlTime > 0.0 ? exportTime / stlTime : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_MeshExportToBuffer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshToPolygonSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawStlImage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MeshExportVsStl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK_MAIN();

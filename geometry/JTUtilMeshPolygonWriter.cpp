@@ -1,0 +1,145 @@
+#include "geometry/JTUtilMeshPolygonWriter.h"
+
+#include "import/JTUtilMeshUtil.h"
+#include "platform/host/IPolygonMesh.h"
+#include "platform/host/MathUtil.h"
+#include "platform/host/NumericConverter.h"
+#include "platform/host/ParasolidBridgeRenderStyleCache.h"
+#include "platform/jtk/JtkEntityFactory.h"
+
+namespace ZYL
+{
+
+namespace
+{
+
+constexpr JtkShape::Binding kNone = 0;
+constexpr JtkShape::Binding kPerVertex = 1;
+
+float NormalComponent(double c)
+{
+    // Components that are zero but for rounding are written as exact zeros.
+    if (MathUtil::IsEqual(c, 0.0, MathUtil::kZEROTOLERANCE))
+        return 0.0f;
+    return NumericConverter::DoubleToFloat(c);
+}
+
+void Put(std::vector<float>& array, unsigned j, double x, double y, double z)
+{
+    array[3 * j] = NumericConverter::DoubleToFloat(x);
+    array[3 * j + 1] = NumericConverter::DoubleToFloat(y);
+    array[3 * j + 2] = NumericConverter::DoubleToFloat(z);
+}
+
+} // namespace
+
+JTUtilMeshPolygonWriter::JTUtilMeshPolygonWriter(IPolygonMesh& mesh, double scale,
+                                                 const ParasolidBridgeRenderStyleCache* colorCache)
+    : m_mesh(mesh), m_scale(scale), m_colorCache(colorCache)
+{
+    m_bodyStyle = JTUtilMeshUtil::QueryBodyColor(&mesh);
+    IdSetSet styles;
+    if (mesh.PolygonStyles(styles) == eValueSpecified)
+        m_polygonStyles = styles;
+    // The host does not say how its vertex style list is indexed; entry 0 stands for every
+    // vertex, so it is read once per mesh rather than once per vertex.
+    IdSetSet vertexStyles;
+    if (mesh.VertexStyles(vertexStyles) == eValueSpecified && !vertexStyles.IsEmpty())
+        m_vertexStyle = vertexStyles[0];
+}
+
+IdSet JTUtilMeshPolygonWriter::PolygonStyle(unsigned long index) const
+{
+    IdSet style;
+    unsigned styleIndex = 0;
+    if (m_mesh.PolygonStyleIndex(static_cast<int>(index), styleIndex) == eValueSpecified &&
+        styleIndex < m_polygonStyles.Size())
+        style = m_polygonStyles[styleIndex];
+    return style.IsEmpty() ? m_bodyStyle : style;
+}
+
+const ParasolidBridgeEntityColor*
+JTUtilMeshPolygonWriter::VertexColor(const IdSet& polygonStyle) const
+{
+    const IdSet& style = m_vertexStyle.IsEmpty() ? polygonStyle : m_vertexStyle;
+    if (style.IsEmpty() || m_colorCache == nullptr)
+        return nullptr;
+    return m_colorCache->Find(style[0]);
+}
+
+Normal JTUtilMeshPolygonWriter::FacetNormal(const IPolygon& polygon) const
+{
+    const uint32_t* indices = polygon.VertexIndices();
+    if (indices == nullptr || polygon.VertexCount() < 3)
+        return Normal();
+    const PolygonVertex p0 = m_mesh.VertexAt(indices[0]);
+    const PolygonVertex p1 = m_mesh.VertexAt(indices[1]);
+    const PolygonVertex p2 = m_mesh.VertexAt(indices[2]);
+    const double a[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+    const double b[3] = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+    double n[3];
+    // Counter-clockwise polygons face a x b; the other orientation faces the opposite way.
+    if (m_mesh.MeshOrientation() == eMeshOrientationCounterClockwise)
+        MathUtil::CrossProduct(a, b, n);
+    else
+        MathUtil::CrossProduct(b, a, n);
+    MathUtil::Normalize(n[0], n[1], n[2]);
+    return Normal(n[0], n[1], n[2]);
+}
+
+void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
+{
+    const IPolygon* polygon = nullptr;
+    if (m_mesh.PolygonAt(index, polygon) == eValueNotSpecified || polygon == nullptr)
+        return;
+    const unsigned n = polygon->VertexCount();
+    const uint32_t* vertexIndices = polygon->VertexIndices();
+    // Without vertex indices there are no positions to write.
+    if (n > 0 && vertexIndices == nullptr)
+        return;
+
+    m_positions.assign(3 * size_t(n), 0.0f);
+    m_normals.assign(3 * size_t(n), 0.0f);
+    // Colours go all or nothing per polygon: one vertex without a colour drops them all.
+    const ParasolidBridgeEntityColor* colour = VertexColor(PolygonStyle(index));
+    const int colourCount = colour != nullptr ? static_cast<int>(n) : 0;
+    m_colours.assign(colour != nullptr ? 3 * size_t(n) : 0, 0.0f);
+
+    const uint32_t* normalIndices = polygon->NormalIndices();
+    bool haveFacetNormal = false;
+    Normal facet;
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const PolygonVertex p = m_mesh.VertexAt(vertexIndices[j]);
+        Put(m_positions, j, p.x * m_scale, p.y * m_scale, p.z * m_scale);
+        if (colour != nullptr)
+            Put(m_colours, j, colour->Red(), colour->Green(), colour->Blue());
+
+        Normal normal;
+        if (normalIndices != nullptr)
+        {
+            normal = m_mesh.NormalAt(normalIndices[j]);
+        }
+        else
+        {
+            if (!haveFacetNormal)
+                facet = FacetNormal(*polygon);
+            haveFacetNormal = true;
+            normal = facet;
+        }
+        m_normals[3 * j] = NormalComponent(normal.x);
+        m_normals[3 * j + 1] = NormalComponent(normal.y);
+        m_normals[3 * j + 2] = NormalComponent(normal.z);
+    }
+
+    if (set == nullptr)
+        set = JtkEntityFactory::createPolygonSet(n != 0 ? kPerVertex : kNone,
+                                                 colourCount != 0 ? kPerVertex : kNone, kNone);
+    if (set == nullptr)
+        return;
+    const int count = static_cast<int>(n);
+    set->addPolygon(m_positions.data(), count, m_normals.data(), count,
+                    colourCount != 0 ? m_colours.data() : nullptr, colourCount, nullptr, 0, 0);
+}
+
+} // namespace ZYL

@@ -1,0 +1,55 @@
+// JTUtilMeshPolygonWriter: the per-polygon work of JTUtilMeshExporter: positions, normals and
+// colours of one host polygon as the arrays of one JT polygon.
+//
+// Made for one pass over one mesh: it reads the mesh-wide styles once and reuses its three
+// arrays from polygon to polygon (the toolkit copies what it is given).
+#pragma once
+
+#include "platform/host/IdSet.h"
+#include "platform/host/IdSetSet.h"
+#include "platform/host/Normal.h"
+#include "platform/jtk/JtkPolygonSet.h"
+
+#include <vector>
+
+namespace ZYL
+{
+
+class IPolygon;
+class IPolygonMesh;
+class ParasolidBridgeEntityColor;
+class ParasolidBridgeRenderStyleCache;
+
+class JTUtilMeshPolygonWriter
+{
+public:
+    // scale multiplies positions; colorCache may be null (then no polygon has colours).
+    JTUtilMeshPolygonWriter(IPolygonMesh& mesh, double scale,
+                            const ParasolidBridgeRenderStyleCache* colorCache);
+
+    // Adds polygon index of the mesh to set; a null set is created first, with the bindings of
+    // this polygon. A polygon the mesh does not give, or one without vertex indices, is
+    // skipped.
+    void Write(unsigned long index, JtkPolygonSet*& set);
+
+private:
+    // The style of polygon index: its own style set, else the mesh-wide one.
+    IdSet PolygonStyle(unsigned long index) const;
+    // The colour every vertex of a polygon with the given style takes, or null.
+    const ParasolidBridgeEntityColor* VertexColor(const IdSet& polygonStyle) const;
+    // The unit normal of the polygon's first three vertices, turned by the mesh orientation; the
+    // default normal for a polygon with fewer vertices.
+    Normal FacetNormal(const IPolygon& polygon) const;
+
+    IPolygonMesh& m_mesh;
+    double m_scale;
+    const ParasolidBridgeRenderStyleCache* m_colorCache;
+    IdSet m_bodyStyle;
+    IdSetSet m_polygonStyles;
+    IdSet m_vertexStyle;
+    std::vector<float> m_positions;
+    std::vector<float> m_normals;
+    std::vector<float> m_colours;
+};
+
+} // namespace ZYL
