@@ -60,8 +60,6 @@ bool JTUtilComponentExporter::ExportJTEntity(const UTF8String& childId, const JT
     return ExportWorkFeature(node, childId, box, children);
 }
 
-#if ZYL_HAVE_WORK_FEATURE_EXPORTERS
-
 bool JTUtilComponentExporter::ExportWorkFeature(JtkUnitHierarchy* node, const UTF8String& childId,
                                                 const JTBoundingBox3d& box,
                                                 JTUtilComponentChildrenMap& children)
@@ -85,15 +83,5 @@ bool JTUtilComponentExporter::ExportWorkFeature(JtkUnitHierarchy* node, const UT
     node->addPMI(geometry);
     return true;
 }
-
-#else
-
-bool JTUtilComponentExporter::ExportWorkFeature(JtkUnitHierarchy*, const UTF8String&,
-                                                const JTBoundingBox3d&, JTUtilComponentChildrenMap&)
-{
-    return false;
-}
-
-#endif
 
 } // namespace ZYL

@@ -4,9 +4,11 @@
 #include "platform/host/FileProperties.h"
 #include "platform/jtk/JtkLayer.h"
 #include "platform/jtk/JtkLayerManager.h"
+#include "platform/jtk/JtkPMIReferenceGeometry.h"
 #include "session/JTUtilOutputStream.h"
 #include "tests/export/StructureTestFixture.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace ZYL;
@@ -196,6 +198,49 @@ TEST_F(PartExporterTest, NoPartNodeMeansNothingIsRegistered)
     EXPECT_EQ(registry.FindEntity("bolt"), nullptr);
     JTBoundingBox3d box;
     EXPECT_FALSE(registry.FindBoundingBox("bolt", box));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PartExporterTest, WorkFeaturesBecomeReferenceGeometrySizedWithThePartsBox)
+{
+    registry.AddBoundingBox("body", JTBoundingBox3d(Position(0, 0, 0), Position(10, 4, 2)));
+    registry.AddObject("plane", &model.AddWorkPlane("plane", Position(0, 0, 1), Vector(0, 0, 1)));
+    registry.AddObject("axis", &model.AddWorkAxis("axis", Position(0, 0, 0), Position(0, 0, 5)));
+    // Reference geometry made before for another node is attached as it is.
+    JtkPart* holder = RegisterPartNode("holder");
+    JtkPMIEntity* made = JtkEntityFactory::createPMI(JtkEntity::kPMIReferencePoint, holder);
+    registry.AddJTEntity("made", made, false);
+    MemoryPart& part = model.AddPart("bolt").AddChildren({"body", "plane", "axis", "made"});
+
+    JtkPart* node = ExportPart(part);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->numPMI(JtkEntity::kPMIReferenceGeometry), 3);
+    EXPECT_EQ(node->getPMI(JtkEntity::kPMIReferenceGeometry, 2), made);
+    auto* plane = dynamic_cast<JtkPMIReferencePlane*>(registry.FindEntity("plane"));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(plane->getPlane().has_value());
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        const double x = (*plane->getPlane())[static_cast<size_t>(3 * corner)];
+        const double y = (*plane->getPlane())[static_cast<size_t>(3 * corner + 1)];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    EXPECT_LE(minX, 0.0);
+    EXPECT_GE(maxX, 10.0);
+    EXPECT_LE(minY, 0.0);
+    EXPECT_GE(maxY, 4.0);
+    // The two exported here are in the part's children map.
+    JTUtilComponentChildrenMap children;
+    ASSERT_TRUE(registry.QueryComponentChildrenMap("bolt", children));
+    EXPECT_EQ(children.Size(), 2u);
 }
 
 } // namespace
