@@ -104,6 +104,7 @@ public:
         if (root.transform)
             prependTransform(top, *root.transform);
         // Bottom up: a chain copied for a higher override keeps what lower ones placed.
+        countParents();
         for (int owner : completed_)
             for (const OccurrenceRef& ref : node(owner).overrides)
                 addOverride(owner, ref);
@@ -281,11 +282,13 @@ private:
                                     Describe(scene_, placement.target) + "; left out");
                 return;
             }
-            if (parentCount(target) > 1)
+            if (parents_[static_cast<size_t>(target)] > 1)
             {
                 const int copy = copyNode(target);
                 slots_[copy] = slots_[target];
                 graph_.nodes[static_cast<size_t>(own)].children.front() = copy;
+                --parents_[static_cast<size_t>(target)];
+                ++parents_[static_cast<size_t>(copy)];
                 target = copy;
             }
             sceneParent = placement.target;
@@ -297,28 +300,35 @@ private:
     // (parent itself belongs to this occurrence only).
     int ownInstance(int parent, size_t slot, int instance)
     {
-        if (parentCount(instance) <= 1)
+        if (parents_[static_cast<size_t>(instance)] <= 1)
             return instance;
         const int copy = copyNode(instance);
         std::vector<int>& children = graph_.nodes[static_cast<size_t>(parent)].children;
+        const int listed = static_cast<int>(std::count(children.begin(), children.end(), instance));
         std::replace(children.begin(), children.end(), instance, copy);
+        parents_[static_cast<size_t>(instance)] -= listed;
+        parents_[static_cast<size_t>(copy)] += listed;
         slots_[parent][slot] = copy;
         return copy;
     }
 
-    // How many nodes list node as a child.
-    int parentCount(int index) const
+    // How many times each node is listed as a child (kept up to date by the copies below).
+    void countParents()
     {
-        int count = 0;
+        parents_.assign(graph_.nodes.size(), 0);
         for (const WriteNode& n : graph_.nodes)
-            count += static_cast<int>(std::count(n.children.begin(), n.children.end(), index));
-        return count;
+            for (int c : n.children)
+                ++parents_[static_cast<size_t>(c)];
     }
 
-    // A new node like index, listing the same children and attributes.
+    // A new node like index, listing the same children and attributes (each child gains a
+    // parent); it has no parent itself yet.
     int copyNode(int index)
     {
         WriteNode copy = graph_.nodes[static_cast<size_t>(index)];
+        for (int c : copy.children)
+            ++parents_[static_cast<size_t>(c)];
+        parents_.push_back(0);
         return add(std::move(copy));
     }
 
@@ -474,6 +484,7 @@ private:
     std::vector<int> completed_;  // scene nodes in the order their LSG nodes were finished
     // LSG meta data node -> the instance node made for each scene child (-1: left out).
     std::map<int, std::vector<int>> slots_;
+    std::vector<int> parents_; // LSG node -> how often it is listed as a child
     std::map<int, int> materials_;
     std::map<int, int> finalMaterials_;
     std::map<int, int> textures_;
