@@ -107,6 +107,9 @@ TEST_F(MeshBufferTest, FailuresGiveNoBufferAndLeakNothing)
         JtkTesting::failCreate("createPart");
         expectFailure(exporter, "no part");
         JtkTesting::stopFailing("createPart");
+        JtkTesting::failCreate("createPolygonSet");
+        expectFailure(exporter, "no polygon set");
+        JtkTesting::stopFailing("createPolygonSet");
         JtkTesting::forceEmptyBuffer(true);
         expectFailure(exporter, "an empty image");
     }

@@ -250,9 +250,8 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
     return ok;
 }
 
-int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
+int JtSceneBuilder::reference(Context& c, const LsgNode& n)
 {
-    (void)depth;
     const std::string& file = n.fileName;
     std::string why;
     int root = -1;
@@ -304,7 +303,27 @@ int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
         }
     }
     if (root >= 0)
+    {
+        // The file's root takes the state of the partition that refers to it: its placement
+        // (outside the root's own) and its materials. The root was read for this reference
+        // alone, so changing it changes no other placement.
+        for (int32_t id : n.attributes)
+        {
+            const LsgAttribute* a = c.doc.graph().attribute(id);
+            Node& r = scene_.nodes[static_cast<size_t>(root)];
+            if (a && a->kind == LsgAttributeKind::Transform)
+                r.transform = r.transform ? multiply(a->transform, *r.transform) : a->transform;
+            else if (a && a->kind == LsgAttributeKind::Material)
+            {
+                int m = materialIndex(c, *a);
+                Node& same = scene_.nodes[static_cast<size_t>(root)];
+                if (std::find(same.materials.begin(), same.materials.end(), m) ==
+                    same.materials.end())
+                    same.materials.push_back(m);
+            }
+        }
         return root;
+    }
     messages_.push_back("reference to the JT file \"" + file + "\" " + why);
     int index = newNode(Node::Kind::Assembly);
     scene_.nodes[static_cast<size_t>(index)].name = file;
@@ -392,9 +411,10 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
             applyProperties(c, id, index);
         }
     }
-    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty())
+    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty() &&
+             n != &c.doc.root()) // the root's own file name only names the file itself
     {
-        index = reference(c, *n, depth);
+        index = reference(c, *n);
     }
     else
     {

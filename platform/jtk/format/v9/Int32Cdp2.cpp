@@ -1,0 +1,586 @@
+#include "platform/jtk/format/v9/Int32Cdp2.h"
+
+#include "platform/jtk/format/v9/BitStream.h"
+
+#include <algorithm>
+
+namespace jt
+{
+namespace v9
+{
+namespace
+{
+
+enum Codec : uint8_t
+{
+    kNull = 0,
+    kBitlength = 1,
+    kArithmetic = 3,
+    kChopper = 4,
+    kMoveToFront = 5 // JT 10 only
+};
+
+// Producers nest at most three deep (chopper, arithmetic, out-of-band); the limit leaves room
+// for other producers while keeping a hostile packet from recursing without end.
+constexpr int kMaxDepth = 8;
+
+bool Fail(std::string& error, size_t offset, const std::string& what)
+{
+    error = "Int32CDP2 packet at offset " + std::to_string(offset) + ": " + what;
+    return false;
+}
+
+int BitLength(uint64_t v)
+{
+    int n = 0;
+    while (v != 0)
+    {
+        ++n;
+        v >>= 1;
+    }
+    return n;
+}
+
+// The code text: I32 length in bits, then ceil(bits / 32) words in file byte order.
+bool ReadCodeText(ByteReader& in, size_t start, std::vector<uint32_t>& words, uint64_t& bits,
+                  std::string& error)
+{
+    int32_t length = 0;
+    if (!in.readI32(length))
+        return Fail(error, start, "truncated code text length");
+    if (length < 0)
+        return Fail(error, start, "negative code text length " + std::to_string(length));
+    const uint64_t wordCount = (static_cast<uint64_t>(length) + 31) / 32;
+    if (!in.canHold(wordCount, 4))
+        return Fail(error, start,
+                    "code text of " + std::to_string(length) + " bits runs past the data");
+    words.resize(static_cast<size_t>(wordCount));
+    for (uint32_t& w : words)
+        in.readU32(w);
+    bits = static_cast<uint64_t>(length);
+    return true;
+}
+
+bool DecodePacket(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget, int depth);
+
+bool DecodeNull(ByteReader& in, size_t start, uint32_t n, std::vector<int32_t>& out,
+                std::string& error)
+{
+    // The length field counts bits in one reading of the format and bytes in another; both
+    // describe n plain words, so accept either and nothing else.
+    int32_t length = 0;
+    if (!in.readI32(length))
+        return Fail(error, start, "truncated null codec length");
+    const uint64_t asBits = static_cast<uint64_t>(n) * 32;
+    const uint64_t asBytes = static_cast<uint64_t>(n) * 4;
+    if (length < 0 ||
+        (static_cast<uint64_t>(length) != asBits && static_cast<uint64_t>(length) != asBytes))
+        return Fail(error, start, "null codec length does not match its value count");
+    if (!in.canHold(n, 4))
+        return Fail(error, start, "null codec values run past the data");
+    out.resize(n);
+    for (int32_t& v : out)
+        in.readI32(v);
+    return true;
+}
+
+// JT 10 numbers: four-bit groups, least significant first, each followed by a bit that says
+// whether another group follows; the result is sign-extended from the groups read.
+bool ReadNibbled(CodeTextBits& bits, int32_t& value)
+{
+    uint32_t v = 0;
+    unsigned groups = 0;
+    for (;;)
+    {
+        uint32_t nibble = 0, more = 0;
+        if (groups == 8 || !bits.read(4, nibble) || !bits.read(1, more))
+            return false;
+        v |= nibble << (4 * groups);
+        ++groups;
+        if (more == 0)
+            break;
+    }
+    const unsigned width = 4 * groups;
+    if (width < 32 && (v & (1u << (width - 1))) != 0)
+        v |= ~((1u << width) - 1u);
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+// The JT 10 bit grammar: fixed width (min and max nibbled, then offsets from min) or variable
+// width (a nibbled mean, then runs, each a four-bit width change repeated while it sits at an
+// extreme, a four-bit run length and the values relative to the mean).
+bool DecodeBitlength10(CodeTextBits& bits, uint32_t mode, uint32_t n, std::vector<int32_t>& out,
+                       size_t start, std::string& error)
+{
+    auto truncated = [&] { return Fail(error, start, "bitlength code text ends early"); };
+    if (mode == 0)
+    {
+        int32_t vmin = 0, vmax = 0;
+        if (!ReadNibbled(bits, vmin) || !ReadNibbled(bits, vmax))
+            return truncated();
+        const unsigned width = static_cast<unsigned>(
+            BitLength(static_cast<uint32_t>(vmax) - static_cast<uint32_t>(vmin)));
+        if (width > 0 && bits.remaining() / width < n)
+            return truncated();
+        out.resize(n);
+        for (int32_t& v : out)
+        {
+            uint32_t offset = 0;
+            bits.read(width, offset);
+            v = static_cast<int32_t>(static_cast<uint32_t>(vmin) + offset);
+        }
+        return true;
+    }
+    int32_t mean = 0;
+    if (!ReadNibbled(bits, mean))
+        return truncated();
+    int32_t width = 0;
+    while (out.size() < n)
+    {
+        int32_t d = 0;
+        do
+        {
+            if (!bits.readSigned(4, d))
+                return truncated();
+            width += d;
+            if (width < -64 || width > 64)
+                return Fail(error, start, "bitlength value width leaves 0..32");
+        } while (d == -8 || d == 7);
+        if (width < 0 || width > 32)
+            return Fail(error, start, "bitlength value width leaves 0..32");
+        uint32_t run = 0;
+        if (!bits.read(4, run))
+            return truncated();
+        // The last run may be longer than the values still due; its surplus is not stored.
+        for (uint32_t k = 0; k < run && out.size() < n; ++k)
+        {
+            int32_t v = 0;
+            if (!bits.readSigned(static_cast<unsigned>(width), v))
+                return truncated();
+            out.push_back(
+                static_cast<int32_t>(static_cast<uint32_t>(mean) + static_cast<uint32_t>(v)));
+        }
+    }
+    return true;
+}
+
+bool DecodeBitlength(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                     std::vector<int32_t>& out, std::string& error)
+{
+    std::vector<uint32_t> words;
+    uint64_t bitCount = 0;
+    if (!ReadCodeText(in, start, words, bitCount, error))
+        return false;
+    CodeTextBits bits(words, bitCount);
+    auto truncated = [&] { return Fail(error, start, "bitlength code text ends early"); };
+
+    out.clear();
+    out.reserve(std::min<uint64_t>(n, bitCount + 1));
+    uint32_t mode = 0;
+    if (!bits.read(1, mode))
+        return truncated();
+    if (format.generation == FormatGeneration::V10)
+    {
+        if (!DecodeBitlength10(bits, mode, n, out, start, error))
+            return false;
+    }
+    else if (mode == 0)
+    {
+        uint32_t kmin = 0, kmax = 0;
+        if (!bits.read(6, kmin) || !bits.read(6, kmax))
+            return truncated();
+        if (kmin > 32 || kmax > 32)
+            return Fail(error, start, "bitlength field width above 32");
+        int32_t vmin = 0, vmax = 0;
+        if (!bits.readSigned(kmin, vmin) || !bits.readSigned(kmax, vmax))
+            return truncated();
+        const int64_t span = static_cast<int64_t>(vmax) - static_cast<int64_t>(vmin);
+        // A span of 2^31 or more needs all 32 bits; narrowing it would lose values.
+        const unsigned width =
+            static_cast<unsigned>(BitLength(static_cast<uint64_t>(span < 0 ? -span : span)));
+        // Every value costs width bits, so the code text bounds the count before allocating.
+        if (width > 0 && bits.remaining() / width < n)
+            return truncated();
+        out.resize(n);
+        for (int32_t& v : out)
+        {
+            uint32_t offset = 0;
+            bits.read(width, offset);
+            v = static_cast<int32_t>(static_cast<uint32_t>(vmin) + offset);
+        }
+    }
+    else
+    {
+        int32_t mean = 0;
+        uint32_t kd = 0, kr = 0;
+        if (!bits.readSigned(32, mean) || !bits.read(3, kd) || !bits.read(3, kr))
+            return truncated();
+        if (kd == 0)
+            return Fail(error, start, "bitlength width-delta field of 0 bits");
+        const int32_t lo = -(1 << (kd - 1));
+        const int32_t hi = (1 << (kd - 1)) - 1;
+        int32_t width = 0;
+        while (out.size() < n)
+        {
+            // Each delta costs kd >= 1 bits, so this loop ends with the code text.
+            int32_t d = 0;
+            do
+            {
+                if (!bits.readSigned(kd, d))
+                    return truncated();
+                width += d;
+                if (width < -64 || width > 64)
+                    return Fail(error, start, "bitlength value width leaves 0..32");
+            } while (d == lo || d == hi);
+            if (width < 0 || width > 32)
+                return Fail(error, start, "bitlength value width leaves 0..32");
+            uint32_t run = 0;
+            if (!bits.read(kr, run))
+                return truncated();
+            if (run > n - out.size())
+                return Fail(error, start, "bitlength run exceeds the value count");
+            for (uint32_t k = 0; k < run; ++k)
+            {
+                int32_t v = 0;
+                if (!bits.readSigned(static_cast<unsigned>(width), v))
+                    return truncated();
+                out.push_back(
+                    static_cast<int32_t>(static_cast<uint32_t>(mean) + static_cast<uint32_t>(v)));
+            }
+        }
+    }
+    if (bits.remaining() != 0)
+        return Fail(error, start,
+                    std::to_string(bits.remaining()) + " bitlength code text bits left over");
+    return true;
+}
+
+struct ProbabilityEntry
+{
+    bool escape = false;
+    uint32_t occurrences = 0;
+    int32_t value = 0;
+};
+
+// The probability context: a bit block in the byte stream, padded to a whole byte.
+bool ReadProbabilityContext(ByteReader& in, const PacketFormat& format, size_t start,
+                            std::vector<ProbabilityEntry>& table, std::string& error)
+{
+    ByteBits bits(in);
+    // JT 10 dropped the symbol field (an escape flag takes its place) and widened the value
+    // width field to seven bits.
+    const bool v10 = format.generation == FormatGeneration::V10;
+    uint32_t count = 0, symbolBits = 0, occurrenceBits = 0, valueBits = 0, minValue = 0;
+    if (!bits.read(16, count) || (!v10 && !bits.read(6, symbolBits)) ||
+        !bits.read(6, occurrenceBits) || !bits.read(v10 ? 7 : 6, valueBits) ||
+        !bits.read(32, minValue))
+        return Fail(error, start, "truncated probability context");
+    if (occurrenceBits > 32 || valueBits > 32 || symbolBits > 32)
+        return Fail(error, start, "probability context field width above 32");
+    table.resize(count);
+    for (ProbabilityEntry& e : table)
+    {
+        uint32_t symbol = 0, value = 0;
+        if (!bits.read(v10 ? 1 : symbolBits, symbol) || !bits.read(occurrenceBits, e.occurrences) ||
+            !bits.read(valueBits, value))
+            return Fail(error, start, "truncated probability context entries");
+        // 9.x stores symbols plus two, so a stored 0 is the escape symbol; 10.x flags it.
+        e.escape = v10 ? symbol == 1 : symbol == 0;
+        e.value = static_cast<int32_t>(value + minValue);
+    }
+    in.skip(bits.bytesUsed());
+    return true;
+}
+
+// The out-of-band values of an arithmetic packet: a nested packet, always present in 9.x. JT 10
+// writes them only when the table has an escape entry, and in segments compressed as a whole
+// as a plain count and values.
+bool ReadOutOfBand(ByteReader& in, const PacketFormat& format, size_t start,
+                   const std::vector<ProbabilityEntry>& table, std::vector<int32_t>& outOfBand,
+                   std::string& error, DecodeBudget& budget, int depth)
+{
+    outOfBand.clear();
+    if (format.generation == FormatGeneration::V9)
+        return DecodePacket(in, format, outOfBand, error, budget, depth + 1);
+    const bool escape =
+        std::any_of(table.begin(), table.end(), [](const ProbabilityEntry& e) { return e.escape; });
+    if (!escape)
+        return true;
+    if (!format.segmentCompressed)
+        return DecodePacket(in, format, outOfBand, error, budget, depth + 1);
+    int32_t count = 0;
+    if (!in.readI32(count) || count < 0 || !in.canHold(static_cast<uint64_t>(count), 4))
+        return Fail(error, start, "out-of-band values do not fit");
+    outOfBand.resize(static_cast<size_t>(count));
+    for (int32_t& v : outOfBand)
+        in.readI32(v);
+    return true;
+}
+
+// JT 10's move-to-front codec: a packet of new values and a packet of offsets into a window of
+// the sixteen most recent values; offset -1 takes the next new value. Either way the value
+// moves to the front of the window.
+bool DecodeMoveToFront(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                       std::vector<int32_t>& out, std::string& error, DecodeBudget& budget,
+                       int depth)
+{
+    constexpr size_t kWindow = 16;
+    std::vector<int32_t> fresh, offsets;
+    if (!DecodePacket(in, format, fresh, error, budget, depth + 1) ||
+        !DecodePacket(in, format, offsets, error, budget, depth + 1))
+        return false;
+    if (offsets.size() != n)
+        return Fail(error, start, "move-to-front offsets hold a different value count");
+    std::vector<int32_t> window;
+    size_t nextFresh = 0;
+    out.clear();
+    out.reserve(n);
+    for (int32_t offset : offsets)
+    {
+        int32_t value = 0;
+        if (offset == -1)
+        {
+            if (nextFresh >= fresh.size())
+                return Fail(error, start, "move-to-front runs out of new values");
+            value = fresh[nextFresh++];
+            if (window.size() == kWindow)
+                window.pop_back();
+        }
+        else
+        {
+            if (offset < 0 || static_cast<size_t>(offset) >= window.size())
+                return Fail(error, start, "move-to-front offset outside the window");
+            value = window[static_cast<size_t>(offset)];
+            window.erase(window.begin() + offset);
+        }
+        window.insert(window.begin(), value);
+        out.push_back(value);
+    }
+    if (nextFresh != fresh.size())
+        return Fail(error, start, "move-to-front new values left over");
+    return true;
+}
+
+bool DecodeArithmetic(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                      std::vector<int32_t>& out, std::string& error, DecodeBudget& budget,
+                      int depth)
+{
+    std::vector<uint32_t> words;
+    uint64_t bitCount = 0;
+    if (!ReadCodeText(in, start, words, bitCount, error))
+        return false;
+    std::vector<ProbabilityEntry> table;
+    if (!ReadProbabilityContext(in, format, start, table, error))
+        return false;
+    std::vector<int32_t> outOfBand;
+    if (!ReadOutOfBand(in, format, start, table, outOfBand, error, budget, depth))
+        return false;
+
+    // Nothing coded: every value went out of band.
+    if (bitCount == 0 && outOfBand.size() == n)
+    {
+        out = std::move(outOfBand);
+        return true;
+    }
+
+    std::vector<uint64_t> cumulative(table.size() + 1, 0);
+    for (size_t j = 0; j < table.size(); ++j)
+        cumulative[j + 1] = cumulative[j] + table[j].occurrences;
+    const uint64_t total = cumulative.back();
+    if (total == 0)
+        return Fail(error, start, "arithmetic probability table has no occurrences");
+
+    const bool narrow = total <= 0xFFFF;
+    CodeTextBits bits(words, bitCount);
+    uint32_t low = 0, high = 0xFFFF, code = 0;
+    for (int i = 0; i < 16; ++i)
+        code = (code << 1) | bits.bitOrZero();
+    size_t nextOutOfBand = 0;
+    out.clear();
+    out.reserve(n);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
+        if (code < low || code > high)
+            return Fail(error, start, "arithmetic code leaves its interval");
+        // Tables whose total fits 16 bits (all that producers write) keep every product within
+        // 32 bits; 32-bit division is markedly cheaper than 64-bit.
+        const uint64_t scaled =
+            narrow ? (uint32_t(code - low + 1) * uint32_t(total) - 1) / uint32_t(range)
+                   : ((static_cast<uint64_t>(code) - low + 1) * total - 1) / range;
+        const size_t j =
+            static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), scaled) -
+                                cumulative.begin() - 1);
+        if (j >= table.size())
+            return Fail(error, start, "arithmetic code maps to no symbol");
+        const uint64_t newHigh =
+            narrow ? low + uint32_t(range) * uint32_t(cumulative[j + 1]) / uint32_t(total) - 1
+                   : low + range * cumulative[j + 1] / total - 1;
+        const uint64_t newLow =
+            narrow ? low + uint32_t(range) * uint32_t(cumulative[j]) / uint32_t(total)
+                   : low + range * cumulative[j] / total;
+        if (newHigh < newLow || newHigh > 0xFFFF)
+            return Fail(error, start, "arithmetic interval collapses");
+        high = static_cast<uint32_t>(newHigh);
+        low = static_cast<uint32_t>(newLow);
+        for (int guard = 0;; ++guard)
+        {
+            if (guard > 32)
+                return Fail(error, start, "arithmetic renormalisation does not settle");
+            if (((low ^ high) & 0x8000) == 0)
+            {
+                // The top bit is settled: shift it out.
+            }
+            else if ((low & 0x4000) != 0 && (high & 0x4000) == 0)
+            {
+                // Underflow: low and high straddle the middle closely.
+                code ^= 0x4000;
+                low &= 0x3FFF;
+                high |= 0x4000;
+            }
+            else
+            {
+                break;
+            }
+            low = (low << 1) & 0xFFFF;
+            high = ((high << 1) | 1) & 0xFFFF;
+            code = ((code << 1) | bits.bitOrZero()) & 0xFFFF;
+        }
+        if (table[j].escape)
+        {
+            if (nextOutOfBand >= outOfBand.size())
+                return Fail(error, start, "arithmetic escape without an out-of-band value");
+            out.push_back(outOfBand[nextOutOfBand++]);
+        }
+        else
+        {
+            out.push_back(table[j].value);
+        }
+    }
+    if (nextOutOfBand != outOfBand.size())
+        return Fail(error, start, "out-of-band values left over");
+    return true;
+}
+
+bool DecodeChopper(ByteReader& in, const PacketFormat& format, size_t start, uint32_t n,
+                   std::vector<int32_t>& out, std::string& error, DecodeBudget& budget, int depth)
+{
+    uint8_t chopBits = 0;
+    if (!in.readU8(chopBits))
+        return Fail(error, start, "truncated chopper header");
+    if (chopBits == 0)
+    {
+        if (!DecodePacket(in, format, out, error, budget, depth + 1))
+            return false;
+        if (out.size() != n)
+            return Fail(error, start, "unchopped packet holds a different value count");
+        return true;
+    }
+    int32_t bias = 0;
+    uint8_t spanBits = 0;
+    if (!in.readI32(bias) || !in.readU8(spanBits))
+        return Fail(error, start, "truncated chopper header");
+    if (spanBits > 32 || chopBits > spanBits)
+        return Fail(error, start, "chopper widths out of range");
+    std::vector<int32_t> high, low;
+    if (!DecodePacket(in, format, high, error, budget, depth + 1) ||
+        !DecodePacket(in, format, low, error, budget, depth + 1))
+        return false;
+    if (high.size() != n || low.size() != n)
+        return Fail(error, start, "chopper parts hold a different value count");
+    const unsigned shift = static_cast<unsigned>(spanBits - chopBits);
+    out.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const uint64_t joined = (static_cast<uint64_t>(static_cast<uint32_t>(high[i])) << shift) |
+                                static_cast<uint32_t>(low[i]);
+        out[i] = static_cast<int32_t>(static_cast<uint32_t>(joined) + static_cast<uint32_t>(bias));
+    }
+    return true;
+}
+
+bool DecodePacket(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget, int depth)
+{
+    const size_t start = in.offset();
+    if (depth > kMaxDepth)
+        return Fail(error, start, "packets nested too deeply");
+    int32_t count = 0;
+    if (!in.readI32(count))
+        return Fail(error, start, "truncated value count");
+    out.clear();
+    if (count <= 0)
+        return true;
+    const uint32_t n = static_cast<uint32_t>(count);
+    if (n > budget.values)
+        return Fail(error, start,
+                    "value count " + std::to_string(n) + " exceeds the decoding budget");
+    budget.values -= n;
+    uint8_t codec = 0;
+    if (!in.readU8(codec))
+        return Fail(error, start, "truncated codec type");
+    switch (codec)
+    {
+    case kNull:
+        return DecodeNull(in, start, n, out, error);
+    case kBitlength:
+        return DecodeBitlength(in, format, start, n, out, error);
+    case kArithmetic:
+        return DecodeArithmetic(in, format, start, n, out, error, budget, depth);
+    case kChopper:
+        return DecodeChopper(in, format, start, n, out, error, budget, depth);
+    case kMoveToFront:
+        if (format.generation == FormatGeneration::V10)
+            return DecodeMoveToFront(in, format, start, n, out, error, budget, depth);
+        break;
+    default:
+        break;
+    }
+    return Fail(error, start, "unknown codec type " + std::to_string(codec));
+}
+
+} // namespace
+
+bool ReadInt32Cdp2(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                   DecodeBudget& budget)
+{
+    return DecodePacket(in, PacketFormat(), out, error, budget, 0);
+}
+
+bool ReadInt32Cdp(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget)
+{
+    return DecodePacket(in, format, out, error, budget, 0);
+}
+
+bool ReadVecI32(ByteReader& in, const PacketFormat& format, Predictor predictor,
+                std::vector<int32_t>& out, std::string& error, DecodeBudget& budget)
+{
+    if (!ReadInt32Cdp(in, format, out, error, budget))
+        return false;
+    UnpackResiduals(predictor, out);
+    return true;
+}
+
+bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, std::string& error,
+                DecodeBudget& budget)
+{
+    if (!ReadInt32Cdp2(in, out, error, budget))
+        return false;
+    UnpackResiduals(predictor, out);
+    return true;
+}
+
+void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values)
+{
+    if (predictor == Predictor::Null)
+        return;
+    for (size_t i = 4; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) +
+                                         static_cast<uint32_t>(values[i - 1]));
+}
+
+} // namespace v9
+} // namespace jt

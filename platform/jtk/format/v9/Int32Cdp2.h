@@ -1,0 +1,97 @@
+// Int32CDP2: the second-generation compressed packet of 32-bit integers that JT 9.x uses for
+// every integer array of its shape LODs (topology symbols, vertex codes, index lists).
+//
+// A packet starts with its value count n (n <= 0 is an empty packet and ends there) and a codec
+// byte:
+//   0 Null        - the values as plain words;
+//   1 Bitlength   - a bit string, either fixed width (min, max, then offsets from min) or
+//                   variable width (a mean, then runs of values whose width moves by deltas);
+//   3 Arithmetic  - a 16-bit range decoder over one probability table; the escape symbol takes
+//                   the next value of a nested out-of-band packet;
+//   4 Chopper     - the values split into high and low parts, each its own nested packet, or a
+//                   single nested packet when nothing was chopped;
+//   5 Move-to-front (JT 10 only) - offsets into a window of recent values, with new values in
+//                   a nested packet.
+// Decoding yields residuals; a predictor (Lag1 or none) turns them back into values.
+//
+// Every decoder here reads through a bounds-checked ByteReader, checks every count before it
+// allocates, and draws the values it produces from a shared budget, so a hostile packet cannot
+// make it allocate or loop beyond that budget. Functions return false on error with a message
+// that names the offset of the packet.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace v9
+{
+
+// Residual predictors of the 9.x mesh arrays. Lag1 adds the previous value from the fifth value
+// on (the first four are stored verbatim); Null leaves the residuals as they are.
+enum class Predictor
+{
+    Null,
+    Lag1
+};
+
+// How many values the packets of one element may still produce. Real meshes stay orders of
+// magnitude below the default; it exists so that a packet claiming billions of zero-width values
+// fails instead of exhausting memory.
+struct DecodeBudget
+{
+    static constexpr uint64_t kDefaultValues = uint64_t(1) << 27;
+    uint64_t values = kDefaultValues;
+
+    // A budget for an element of the given size: generous for real data (the elements of the
+    // sample files decode to fewer than four values per byte; this allows 256) and small
+    // enough that a damaged count in a small element cannot make it allocate hundreds of
+    // megabytes or spend seconds decoding.
+    static DecodeBudget ForElement(size_t bytes)
+    {
+        DecodeBudget budget;
+        const uint64_t scaled = 256 * static_cast<uint64_t>(bytes) + (uint64_t(1) << 16);
+        budget.values = scaled < kDefaultValues ? scaled : kDefaultValues;
+        return budget;
+    }
+    // Slot-search steps the mesh decoder may spend; 0 scales the limit to the mesh.
+    uint64_t meshWork = 0;
+};
+
+// Which packet grammar a field is written in. JT 10 packets (the third generation) add the
+// move-to-front codec, nibble-coded bitlength headers and a probability context with escape
+// flags; they write out-of-band values only when the table has an escape, and as a plain count
+// and values in segments that are compressed as a whole.
+struct PacketFormat
+{
+    FormatGeneration generation = FormatGeneration::V9;
+    bool segmentCompressed = false;
+};
+
+// Reads one packet of the given grammar into out (replacing its contents) as raw residuals.
+// Returns false on error.
+bool ReadInt32Cdp(ByteReader& in, const PacketFormat& format, std::vector<int32_t>& out,
+                  std::string& error, DecodeBudget& budget);
+bool ReadVecI32(ByteReader& in, const PacketFormat& format, Predictor predictor,
+                std::vector<int32_t>& out, std::string& error, DecodeBudget& budget);
+
+// Reads one Int32CDP2 packet into out (replacing its contents) as raw residuals.
+// Returns false on error.
+bool ReadInt32Cdp2(ByteReader& in, std::vector<int32_t>& out, std::string& error,
+                   DecodeBudget& budget);
+
+// Reads one packet and unpacks its residuals with the predictor. Returns false on error.
+bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, std::string& error,
+                DecodeBudget& budget);
+
+// Turns residuals into values in place (32-bit wrap-around arithmetic).
+void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values);
+
+} // namespace v9
+} // namespace jt

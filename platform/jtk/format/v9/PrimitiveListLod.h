@@ -1,0 +1,67 @@
+// PrimitiveListLod: the polyline set and point set shape LOD elements of JT 9.x.
+//
+// Unlike triangles, polylines and points keep an explicit primitive list: start offsets into a
+// vertex list whose entries are vertex record numbers. The records are grouped by coordinate: a
+// run-length list says how many consecutive records share each unique coordinate, so the
+// coordinate array holds unique positions while normals and colours are per record. Polyline
+// sets add a face group list in front.
+//
+// The reader takes a ByteReader positioned at the element's object data (after the 25-byte
+// element header) that ends where the element ends, because optional trailing fields are told
+// apart by length.
+// No 9.x sample file with either element was at hand when this was written: the layout follows
+// the format notes and is tested with hand-built elements only.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
+#include "platform/jtk/format/v9/Int32Cdp2.h"
+#include "platform/jtk/format/v9/VertexArrays.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace v9
+{
+
+struct PrimitiveListLod
+{
+    enum class Kind
+    {
+        Polyline,
+        Point
+    };
+    Kind kind = Kind::Polyline;
+    uint64_t bindings = 0;
+    std::vector<int32_t> faceGroups;    // polylines only
+    std::vector<int32_t> primitives;    // start offsets into vertexRecords
+    std::vector<int32_t> vertexRecords; // record number per primitive vertex
+    int32_t recordCount = 0;
+    std::vector<int64_t> recordStarts; // first record of each unique coordinate, plus the end
+    VertexArrays arrays;
+
+    // The unique coordinate of a record; -1 when the record is out of range.
+    int32_t coordinateOf(int32_t record) const;
+};
+
+// Reads a 9.x polyline set (kind Polyline) or point set (kind Point) LOD element's object data.
+// Returns false on error.
+bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
+                          std::string& error, DecodeBudget& budget);
+
+// The same for either generation: JT 10 elements are refused as not supported (their layout
+// could not be checked against any file).
+bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
+                          PrimitiveListLod& lod, std::string& error, DecodeBudget& budget);
+
+// Expands the LOD into shape: LineStripSet with one set per polyline, or PointSet with one set
+// per primitive (all points in one set when the primitive list is empty). Returns false when a
+// vertex refers to data the arrays do not hold.
+bool BuildPrimitiveShape(const PrimitiveListLod& lod, Shape& shape, std::string& error);
+
+} // namespace v9
+} // namespace jt

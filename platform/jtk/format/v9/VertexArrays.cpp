@@ -1,0 +1,379 @@
+#include "platform/jtk/format/v9/VertexArrays.h"
+
+#include "platform/jtk/format/v9/VertexCoding.h"
+
+#include "platform/jtk/format/v9/WordHash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace jt
+{
+namespace v9
+{
+namespace
+{
+
+using coding::ChainCodes;
+using coding::DecodeDeering;
+using coding::Fail;
+using coding::FloatFromBits;
+using coding::Quantizer;
+using coding::ReadCount;
+using coding::ReadQuantizer;
+
+// One component of a lossless array: the exponent packet, then the mantissa packet, as raw
+// residuals (the predictor is applied by the caller, who may have to try two).
+struct LosslessComponent
+{
+    std::vector<int32_t> exponents;
+    std::vector<int32_t> mantissae;
+};
+
+bool ReadLossless(ByteReader& in, size_t start, int32_t count, int components,
+                  std::vector<LosslessComponent>& parts, std::string& error, DecodeBudget& budget)
+{
+    parts.assign(static_cast<size_t>(components), LosslessComponent());
+    for (LosslessComponent& part : parts)
+    {
+        if (!ReadInt32Cdp2(in, part.exponents, error, budget) ||
+            !ReadInt32Cdp2(in, part.mantissae, error, budget))
+            return false;
+        if (part.exponents.size() != static_cast<size_t>(count) ||
+            part.mantissae.size() != static_cast<size_t>(count))
+            return Fail(error, start, "lossless component holds a different value count");
+    }
+    return true;
+}
+
+// Rebuilds the floats of a lossless array (interleaved, components per value) and the hash of
+// their bit patterns: value by value, component after component, each hash seeding the next.
+uint32_t Rebuild(const std::vector<LosslessComponent>& parts, Predictor predictor,
+                 std::vector<float>& out)
+{
+    const size_t components = parts.size();
+    const size_t count = components == 0 ? 0 : parts[0].exponents.size();
+    out.assign(count * components, 0.0f);
+    uint32_t hash = 0;
+    for (size_t c = 0; c < components; ++c)
+    {
+        std::vector<int32_t> exponents = parts[c].exponents;
+        std::vector<int32_t> mantissae = parts[c].mantissae;
+        UnpackResiduals(predictor, exponents);
+        UnpackResiduals(predictor, mantissae);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t bits = (static_cast<uint32_t>(exponents[i]) << 23) |
+                                  (static_cast<uint32_t>(mantissae[i]) & 0x7FFFFFu);
+            hash = HashWords(&bits, 1, hash);
+            out[i * components + c] = FloatFromBits(bits);
+        }
+    }
+    return hash;
+}
+
+bool ReadCoordinates(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    int32_t count = 0;
+    uint8_t components = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!in.readU8(components))
+        return Fail(error, start, "truncated coordinate array");
+    if (components != 3)
+        return Fail(error, start,
+                    std::to_string(components) + "-component coordinates are not supported");
+    Quantizer q[3];
+    for (Quantizer& qi : q)
+    {
+        if (!ReadQuantizer(in, qi))
+            return Fail(error, start, "truncated coordinate quantizers");
+        if (qi.bits > 32)
+            return Fail(error, start, "coordinate quantizer of more than 32 bits");
+    }
+    if (q[0].bits == 0)
+    {
+        std::vector<LosslessComponent> parts;
+        if (!ReadLossless(in, start, count, 3, parts, error, budget))
+            return false;
+        const uint32_t hash = Rebuild(parts, Predictor::Lag1, arrays.coordinates);
+        uint32_t stored = 0;
+        if (!in.readU32(stored))
+            return Fail(error, start, "truncated coordinate hash");
+        if (stored != hash)
+            return Fail(error, start, "lossless coordinates do not match their hash");
+        return true;
+    }
+    std::vector<int32_t> codes[3];
+    for (std::vector<int32_t>& c : codes)
+    {
+        if (!ReadVecI32(in, Predictor::Lag1, c, error, budget))
+            return false;
+        if (c.size() != static_cast<size_t>(count))
+            return Fail(error, start, "coordinate codes hold a different value count");
+    }
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated coordinate hash");
+    if (stored != ChainCodes(codes, 3))
+        return Fail(error, start, "quantised coordinates do not match their hash");
+    arrays.coordinates.resize(static_cast<size_t>(count) * 3);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        for (int c = 0; c < 3; ++c)
+            arrays.coordinates[i * 3 + c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
+    }
+    return true;
+}
+
+bool ReadNormals(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    int32_t count = 0;
+    uint8_t components = 0, bits = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!in.readU8(components) || !in.readU8(bits))
+        return Fail(error, start, "truncated normal array");
+    if (components != 3)
+        return Fail(error, start,
+                    std::to_string(components) + "-component normals are not supported");
+    if (bits == 0)
+    {
+        std::vector<LosslessComponent> parts;
+        if (!ReadLossless(in, start, count, 3, parts, error, budget))
+            return false;
+        const uint32_t hash = Rebuild(parts, Predictor::Null, arrays.normals);
+        uint32_t stored = 0;
+        if (!in.readU32(stored))
+            return Fail(error, start, "truncated normal hash");
+        if (stored != hash)
+            return Fail(error, start, "lossless normals do not match their hash");
+        return true;
+    }
+    if (bits > 30)
+        return Fail(error, start, "normal angles of more than 30 bits");
+    std::vector<int32_t> codes[4]; // sextant, octant, theta, psi
+    for (std::vector<int32_t>& c : codes)
+    {
+        if (!ReadVecI32(in, Predictor::Null, c, error, budget))
+            return false;
+        if (c.size() != static_cast<size_t>(count))
+            return Fail(error, start, "normal codes hold a different value count");
+    }
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated normal hash");
+    if (stored != ChainCodes(codes, 4))
+        return Fail(error, start, "quantised normals do not match their hash");
+    arrays.normals.resize(static_cast<size_t>(count) * 3);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        const uint32_t sextant = static_cast<uint32_t>(codes[0][i]);
+        const uint32_t octant = static_cast<uint32_t>(codes[1][i]);
+        if (sextant > 5 || octant > 7)
+            return Fail(error, start, "normal sextant or octant out of range");
+        DecodeDeering(sextant, octant, static_cast<uint32_t>(codes[2][i]),
+                      static_cast<uint32_t>(codes[3][i]), bits, &arrays.normals[i * 3]);
+    }
+    return true;
+}
+
+// A lossless array whose predictor the format leaves open: the stored hash picks the reading.
+// Without a matching hash the preferred reading stands and the hash is taken to be absent when
+// hashOptional is set.
+bool ReadLosslessByHash(ByteReader& in, size_t start, int32_t count, int components,
+                        Predictor preferred, bool hashOptional, std::vector<float>& out,
+                        std::string& error, DecodeBudget& budget)
+{
+    std::vector<LosslessComponent> parts;
+    if (!ReadLossless(in, start, count, components, parts, error, budget))
+        return false;
+    const Predictor other = preferred == Predictor::Lag1 ? Predictor::Null : Predictor::Lag1;
+    const size_t hashAt = in.offset();
+    uint32_t stored = 0;
+    const bool haveHash = in.readU32(stored);
+    if (haveHash && Rebuild(parts, preferred, out) == stored)
+        return true;
+    if (haveHash && Rebuild(parts, other, out) == stored)
+        return true;
+    if (!hashOptional)
+        return Fail(error, start,
+                    haveHash ? "lossless array does not match its hash" : "truncated array hash");
+    in.seek(hashAt);
+    Rebuild(parts, preferred, out);
+    return true;
+}
+
+void HsvToRgb(float h, float s, float v, float* rgb)
+{
+    // Hue runs over the six sectors 0..6; anything else (a hostile range) is clamped.
+    h = std::isfinite(h) ? std::min(std::max(h, 0.0f), 6.0f) : 0.0f;
+    const float hf = std::floor(h);
+    const float f = h - hf;
+    const int sector = ((static_cast<int>(hf) % 6) + 6) % 6;
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    rgb[0] = table[sector][0];
+    rgb[1] = table[sector][1];
+    rgb[2] = table[sector][2];
+}
+
+bool ReadColours(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    int32_t count = 0;
+    uint8_t components = 0, bits = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!in.readU8(components) || !in.readU8(bits))
+        return Fail(error, start, "truncated colour array");
+    if (components != 3 && components != 4)
+        return Fail(error, start, std::to_string(components) + "-component colours");
+    arrays.colourSize = components;
+    if (bits == 0)
+        return ReadLosslessByHash(in, start, count, components, Predictor::Lag1, false,
+                                  arrays.colours, error, budget);
+    uint8_t hsv = 0;
+    if (!in.readU8(hsv))
+        return Fail(error, start, "truncated colour quantizer");
+    Quantizer q[4];
+    const float hsvMax[4] = {6.0f, 1.0f, 1.0f, 1.0f};
+    for (int c = 0; c < 4; ++c)
+    {
+        bool ok = hsv != 0 ? in.readU8(q[c].bits) : ReadQuantizer(in, q[c]);
+        if (!ok)
+            return Fail(error, start, "truncated colour quantizer");
+        if (hsv != 0)
+            q[c].max = hsvMax[c];
+        if (q[c].bits > 32)
+            return Fail(error, start, "colour quantizer of more than 32 bits");
+    }
+    std::vector<int32_t> codes[4];
+    for (std::vector<int32_t>& c : codes)
+    {
+        if (!ReadVecI32(in, Predictor::Lag1, c, error, budget))
+            return false;
+        if (c.size() != static_cast<size_t>(count))
+            return Fail(error, start, "colour codes hold a different value count");
+    }
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated colour hash");
+    arrays.colours.resize(static_cast<size_t>(count) * components);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        float value[4];
+        for (int c = 0; c < 4; ++c)
+            value[c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
+        if (hsv != 0)
+            HsvToRgb(value[0], value[1], value[2], value);
+        for (int c = 0; c < components; ++c)
+            arrays.colours[i * components + c] = value[c];
+    }
+    return true;
+}
+
+bool ReadTexCoords(ByteReader& in, int channel, VertexArrays& arrays, std::string& error,
+                   DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    int32_t count = 0;
+    uint8_t components = 0, bits = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!in.readU8(components) || !in.readU8(bits))
+        return Fail(error, start, "truncated texture coordinate array");
+    if (components < 1 || components > 4)
+        return Fail(error, start, std::to_string(components) + "-component texture coordinates");
+    arrays.texSize[channel] = components;
+    std::vector<float>& out = arrays.texCoords[channel];
+    if (bits == 0)
+        return ReadLosslessByHash(in, start, count, components, Predictor::Null, true, out, error,
+                                  budget);
+    Quantizer q[4];
+    for (int c = 0; c < components; ++c)
+    {
+        if (!ReadQuantizer(in, q[c]))
+            return Fail(error, start, "truncated texture quantizer");
+        if (q[c].bits > 32)
+            return Fail(error, start, "texture quantizer of more than 32 bits");
+    }
+    std::vector<int32_t> codes[4];
+    for (int c = 0; c < components; ++c)
+    {
+        if (!ReadVecI32(in, Predictor::Lag1, codes[c], error, budget))
+            return false;
+        if (codes[c].size() != static_cast<size_t>(count))
+            return Fail(error, start, "texture codes hold a different value count");
+    }
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated texture coordinate hash");
+    out.resize(static_cast<size_t>(count) * components);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        for (int c = 0; c < components; ++c)
+            out[i * components + c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
+    }
+    return true;
+}
+
+bool ReadFlags(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    int32_t count = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!ReadVecI32(in, Predictor::Null, arrays.flags, error, budget))
+        return false;
+    if (arrays.flags.size() != static_cast<size_t>(count))
+        return Fail(error, start, "vertex flags hold a different value count");
+    return true;
+}
+
+} // namespace
+
+bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
+                      VertexArrays& arrays, std::string& error, DecodeBudget& budget)
+{
+    if (generation == FormatGeneration::V10)
+    {
+        arrays = VertexArrays();
+        return coding::ReadVertexArrays10(in, bindingBits, arrays, error, budget);
+    }
+    return ReadVertexArrays(in, bindingBits, arrays, error, budget);
+}
+
+bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
+                      std::string& error, DecodeBudget& budget)
+{
+    arrays = VertexArrays();
+    if ((bindingBits & ~bindings::kKnown) != 0)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(bindingBits));
+        return Fail(error, in.offset(), std::string("unsupported vertex bindings ") + text);
+    }
+    if ((bindingBits & bindings::kCoordinates) != 0 && !ReadCoordinates(in, arrays, error, budget))
+        return false;
+    if ((bindingBits & bindings::kNormals) != 0 && !ReadNormals(in, arrays, error, budget))
+        return false;
+    if ((bindingBits & bindings::kColours) != 0 && !ReadColours(in, arrays, error, budget))
+        return false;
+    for (int k = 0; k < bindings::kTextureChannels; ++k)
+    {
+        if ((bindingBits & bindings::TextureChannel(k)) != 0 &&
+            !ReadTexCoords(in, k, arrays, error, budget))
+            return false;
+    }
+    if ((bindingBits & bindings::kVertexFlags) != 0 && !ReadFlags(in, arrays, error, budget))
+        return false;
+    return true;
+}
+
+} // namespace v9
+} // namespace jt

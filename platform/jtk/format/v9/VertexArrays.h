@@ -1,0 +1,72 @@
+// VertexArrays: the compressed vertex arrays of JT 9.x shape LODs (coordinates, normals,
+// colours, texture coordinates, vertex flags) and the bindings bit field that says which of them
+// are present.
+//
+// Each array carries its own count and quantisation. Lossless floats are split into their top
+// nine bits (sign and exponent) and their 23 mantissa bits, each half an integer packet; lossy
+// ones are codes of a uniform quantizer (normals: the sextant/octant/two-angle code of Deering's
+// sphere subdivision). Coordinate and normal arrays are followed by a hash of their float bit
+// patterns (lossless) or of their code arrays (quantised), which is verified. The colour and
+// texture arrays have no sample in any file we have; where the format leaves their predictor open,
+// the stored hash decides.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
+#include "platform/jtk/format/v9/Int32Cdp2.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace v9
+{
+
+// The U64 vertex bindings bit field.
+namespace bindings
+{
+inline constexpr uint64_t kCoordinates = 0x07; // one bit per component count; 0x02 = x, y, z
+inline constexpr uint64_t kNormals = 0x08;
+inline constexpr uint64_t kColours = 0x30; // 0x10 three components, 0x20 four
+inline constexpr uint64_t kVertexFlags = 0x40;
+inline constexpr uint64_t kAuxiliaryFields = uint64_t(1) << 63;
+inline constexpr int kTextureChannels = 8;
+inline constexpr uint64_t TextureChannel(int k)
+{
+    return uint64_t(0xF) << (8 + 4 * k);
+}
+// Every bit this reader understands.
+inline constexpr uint64_t kKnown = 0xFFFFFFFF7Full;
+} // namespace bindings
+
+struct VertexArrays
+{
+    std::vector<float> coordinates; // 3 per coordinate
+    std::vector<float> normals;     // 3 per record
+    std::vector<float> colours;     // colourSize per record
+    int colourSize = 0;
+    std::array<std::vector<float>, bindings::kTextureChannels> texCoords; // texSize[k] per record
+    std::array<int, bindings::kTextureChannels> texSize{};
+    std::vector<int32_t> flags; // one per record; their meaning is not documented
+
+    size_t coordinateCount() const { return coordinates.size() / 3; }
+    size_t normalCount() const { return normals.size() / 3; }
+};
+
+// Reads the arrays that bindingBits selects, in file order: coordinates, normals, colours,
+// texture channels 0..7, vertex flags. Bindings outside bindings::kKnown, or the auxiliary
+// field bit, are refused rather than misread. Returns false on error.
+bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
+                      std::string& error, DecodeBudget& budget);
+
+// The same for either generation. JT 10 stores each lossless component as one packet of float
+// bit patterns, packs quantised normal codes into one packet and hashes whole arrays; its
+// colour and texture layouts are not supported.
+bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
+                      VertexArrays& arrays, std::string& error, DecodeBudget& budget);
+
+} // namespace v9
+} // namespace jt

@@ -1,0 +1,50 @@
+// VertexCoding: pieces shared by the 9.x and 10.x vertex array readers (quantizers, the
+// Deering normal code, counts, error texts). Internal to the vertex array readers.
+#pragma once
+
+#include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/v9/Int32Cdp2.h"
+#include "platform/jtk/format/v9/VertexArrays.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace v9
+{
+namespace coding
+{
+
+// Sets error to the failure at offset and returns false.
+bool Fail(std::string& error, size_t offset, const std::string& what);
+
+// A uniform quantizer: bits-bit codes spread evenly from min to max.
+struct Quantizer
+{
+    float min = 0.0f;
+    float max = 0.0f;
+    uint8_t bits = 0;
+
+    float decode(uint32_t code) const;
+};
+
+bool ReadQuantizer(ByteReader& in, Quantizer& q);
+float FloatFromBits(uint32_t bits);
+// The chained hash of whole code arrays, one after the other.
+uint32_t ChainCodes(const std::vector<int32_t>* codes, int arrays);
+// An I32 array count that must not be negative.
+bool ReadCount(ByteReader& in, size_t start, int32_t& count, std::string& error);
+// Deering's normal code: the octant by the signs, the sextant by the order of |x|, |y|, |z|,
+// then two angles of `bits` bits inside the sextant.
+void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
+                   float* out);
+
+// The 10.x arrays (see VertexArrays10.cpp).
+bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
+                        std::string& error, DecodeBudget& budget);
+
+} // namespace coding
+} // namespace v9
+} // namespace jt

@@ -1,0 +1,156 @@
+#include "platform/jtk/format/v9/PrimitiveListLod.h"
+#include "tests/format/v9/ElementWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace jt
+{
+namespace v9
+{
+namespace
+{
+
+using testing::PacketWriter;
+using testing::Vec3;
+
+struct ListBody
+{
+    PrimitiveListLod::Kind kind = PrimitiveListLod::Kind::Polyline;
+    std::vector<int32_t> primitives;
+    std::vector<int32_t> vertices; // record numbers
+    std::vector<int32_t> runs;     // records per unique coordinate
+    std::vector<Vec3> coordinates;
+    std::vector<std::vector<float>> colours; // per component, one value per record
+    Predictor colourPredictor = Predictor::Lag1;
+};
+
+std::vector<uint8_t> Write(const ListBody& b)
+{
+    const bool polyline = b.kind == PrimitiveListLod::Kind::Polyline;
+    const uint64_t bindings = b.colours.empty() ? 0x02 : 0x12;
+    PacketWriter w;
+    w.i16(1).i16(1).u64(bindings).i16(2).i32(9).i16(2);
+    if (polyline)
+        w.i32(1);
+    w.i32(static_cast<int32_t>(b.primitives.size())).i32(static_cast<int32_t>(b.vertices.size()));
+    if (polyline)
+        w.raw(testing::FixedWidthPacket({0}));
+    w.raw(testing::FixedWidthPacket(b.primitives)).raw(testing::FixedWidthPacket(b.vertices));
+    int32_t records = 0;
+    for (int32_t run : b.runs)
+        records += run;
+    w.u32(0).u64(bindings).u8(0).u8(0).u8(0).u8(0).i32(records);
+    w.i32(static_cast<int32_t>(b.runs.size())).raw(testing::FixedWidthPacket(b.runs)).u32(0);
+    testing::WriteLosslessCoordinates(w, b.coordinates);
+    if (!b.colours.empty())
+    {
+        w.i32(records).u8(static_cast<uint8_t>(b.colours.size())).u8(0);
+        testing::WriteLossless(w, b.colours, b.colourPredictor);
+    }
+    w.i16(1).u64(bindings).i16(1);
+    return w.bytes();
+}
+
+bool Read(const std::vector<uint8_t>& bytes, PrimitiveListLod::Kind kind, Shape& shape,
+          std::string& error)
+{
+    ByteReader in(bytes.data(), bytes.size());
+    PrimitiveListLod lod;
+    DecodeBudget budget;
+    return ReadPrimitiveListLod(in, kind, lod, error, budget) && in.atEnd() &&
+           BuildPrimitiveShape(lod, shape, error);
+}
+
+// Two polylines over four coordinates; coordinate 1 carries two records of different colour.
+ListBody TwoPolylines()
+{
+    ListBody b;
+    b.primitives = {0, 3, 5};
+    b.vertices = {0, 1, 3, 2, 4};
+    b.runs = {1, 2, 1, 1};
+    b.coordinates = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    b.colours = {{0.0f, 0.1f, 0.2f, 0.3f, 0.4f}, {1, 1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}};
+    return b;
+}
+
+TEST(PrimitiveListLod, PolylinesShareCoordinatesBetweenRecords)
+{
+    // The colour predictor is not settled by the format; the stored hash tells them apart.
+    for (Predictor predictor : {Predictor::Lag1, Predictor::Null})
+    {
+        ListBody body = TwoPolylines();
+        body.colourPredictor = predictor;
+        Shape shape;
+        std::string error;
+        ASSERT_TRUE(Read(Write(body), body.kind, shape, error)) << error;
+        EXPECT_EQ(shape.kind, Shape::Kind::LineStripSet);
+        EXPECT_EQ(shape.colourBinding, 1);
+        ASSERT_EQ(shape.sets.size(), 2u);
+        EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0}));
+        EXPECT_EQ(shape.sets[1].vertices, (std::vector<float>{1, 0, 0, 0, 1, 0}));
+        EXPECT_EQ(shape.sets[1].colours, (std::vector<float>{0.2f, 1, 0.5f, 0.4f, 1, 0.5f}));
+    }
+}
+
+TEST(PrimitiveListLod, PointsWithoutPrimitiveListFormOneRun)
+{
+    ListBody body;
+    body.kind = PrimitiveListLod::Kind::Point;
+    body.vertices = {2, 0, 1};
+    body.runs = {1, 1, 1};
+    body.coordinates = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    Shape shape;
+    std::string error;
+    ASSERT_TRUE(Read(Write(body), body.kind, shape, error)) << error;
+    EXPECT_EQ(shape.kind, Shape::Kind::PointSet);
+    ASSERT_EQ(shape.sets.size(), 1u);
+    EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{7, 8, 9, 1, 2, 3, 4, 5, 6}));
+}
+
+TEST(PrimitiveListLod, Jt10ElementsAreReportedUnsupported)
+{
+    const std::vector<uint8_t> bytes = Write(TwoPolylines());
+    ByteReader in(bytes.data(), bytes.size());
+    PrimitiveListLod lod;
+    DecodeBudget budget;
+    std::string error;
+    EXPECT_FALSE(ReadPrimitiveListLod(in, FormatGeneration::V10, PrimitiveListLod::Kind::Polyline,
+                                      lod, error, budget));
+    EXPECT_NE(error.find("not supported"), std::string::npos) << error;
+}
+
+TEST(PrimitiveListLod, RefusesListsThatPointOutside)
+{
+    struct Case
+    {
+        const char* what;
+        void (*mutate)(ListBody&);
+    };
+    const std::vector<Case> cases = {
+        {"record past the runs", [](ListBody& b) { b.vertices[1] = 5; }},
+        {"negative record", [](ListBody& b) { b.vertices[0] = -1; }},
+        {"primitives out of order",
+         [](ListBody& b) {
+             b.primitives = {0, 4, 3};
+         }},
+        {"primitive past the vertices",
+         [](ListBody& b) {
+             b.primitives = {0, 9};
+         }},
+        {"runs not covering the records", [](ListBody& b) { b.runs[0] = -1; }},
+        {"fewer coordinates than runs", [](ListBody& b) { b.coordinates.pop_back(); }},
+    };
+    for (const Case& c : cases)
+    {
+        ListBody body = TwoPolylines();
+        c.mutate(body);
+        Shape shape;
+        std::string error;
+        EXPECT_FALSE(Read(Write(body), body.kind, shape, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+} // namespace
+} // namespace v9
+} // namespace jt
