@@ -9,6 +9,7 @@
 
 #include "platform/jtk/format/LsgGraph.h"
 #include "platform/jtk/format/ReadBudget.h"
+#include "platform/jtk/format/ReadNotes.h"
 #include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/ShapeLodReader.h"
 
@@ -21,10 +22,7 @@ namespace jt
 class JtDocument
 {
 public:
-    JtDocument(ReadBudget& budget, std::vector<std::string>& messages)
-        : budget_(budget), messages_(messages)
-    {
-    }
+    JtDocument(ReadBudget& budget, ReadNotes& messages) : budget_(budget), messages_(messages) {}
 
     // Reads the framing (header and TOC). Returns false on error, with the reason in error.
     bool openFraming(const uint8_t* data, size_t size, std::string& error);
@@ -52,7 +50,7 @@ public:
 
 private:
     ReadBudget& budget_;
-    std::vector<std::string>& messages_;
+    ReadNotes& messages_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     JtHeader header_;

@@ -220,7 +220,7 @@ void assignLods(JtFileInfo& info, const std::unordered_map<int32_t, size_t>& ind
 // zlib stream, and the element header. A broken frame is noted, not fatal.
 void frameSkippedSegments(const uint8_t* data, size_t size, const JtHeader& header,
                           const std::vector<TocEntry>& toc, ReadBudget& budget, JtFileInfo& info,
-                          std::vector<std::string>& messages)
+                          ReadNotes& messages)
 {
     for (size_t i = 0; i < toc.size(); ++i)
     {
@@ -247,9 +247,10 @@ void frameSkippedSegments(const uint8_t* data, size_t size, const JtHeader& head
     }
 }
 
-bool fail(std::vector<std::string>& messages, const std::string& error)
+bool fail(std::vector<std::string>& messages, ReadNotes& notes, const std::string& error)
 {
-    messages.push_back(error);
+    notes.flush();
+    messages.push_back(error); // the reason comes last
     return false;
 }
 
@@ -290,10 +291,11 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
 {
     info = JtFileInfo{};
     ReadBudget budget(options.memoryLimit);
-    JtDocument doc(budget, messages);
+    ReadNotes notes(messages);
+    JtDocument doc(budget, notes);
     std::string error;
     if (!doc.openFraming(data, size, error))
-        return fail(messages, error);
+        return fail(messages, notes, error);
     const JtHeader& h = doc.header();
     info.version = h.versionText;
     info.major = h.major;
@@ -303,9 +305,9 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.segments.push_back(
             {e.id.toString(), e.type(), SegmentTypeName(e.type()), e.offset, e.length, {}});
     if (!h.wideOffsets()) // 10.x segments are LZMA-compressed: left to its own reader
-        frameSkippedSegments(data, size, h, doc.toc(), budget, info, messages);
+        frameSkippedSegments(data, size, h, doc.toc(), budget, info, notes);
     if (!doc.readGraph(error))
-        return fail(messages, error);
+        return fail(messages, notes, error);
 
     const LsgGraph& g = doc.graph();
     for (const LsgAttribute& a : g.attributes)
@@ -337,7 +339,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         }
         std::vector<Property> meta;
         if (!doc.readMetadata(n.id, meta, error))
-            return fail(messages, error);
+            return fail(messages, notes, error);
         for (const Property& p : meta)
             in.properties.push_back({p.key, propertyText(p)});
         for (int32_t a : n.attributes)
@@ -356,7 +358,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
             in.shapeKind = shapeKindName(n.shapeKind);
             ShapeLod lod;
             if (!doc.readShape(n, lod, error))
-                return fail(messages, error);
+                return fail(messages, notes, error);
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
             lod.shape = Shape{}; // only the counts are kept
@@ -381,7 +383,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     Placer placer{g, index, info, {}, {}, {}};
     const std::vector<LodSummary>* placed = placer.placed(doc.root().id, 0);
     if (!placed)
-        return fail(messages, placer.error);
+        return fail(messages, notes, placer.error);
     if (info.lods.size() < placed->size())
         info.lods.resize(placed->size());
     for (size_t i = 0; i < placed->size(); ++i)
@@ -389,6 +391,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.lods[i].placedShapes = (*placed)[i].placedShapes;
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
     }
+    notes.flush();
     return true;
 }
 

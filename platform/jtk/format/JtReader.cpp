@@ -17,17 +17,20 @@ bool readImage(const uint8_t* data, size_t size, const std::string& directory,
                const ReadOptions& options, ReadBudget& budget)
 {
     scene = JtScene{};
-    JtDocument doc(budget, messages);
+    ReadNotes notes(messages);
+    JtDocument doc(budget, notes);
     std::string error;
-    JtSceneBuilder builder(scene, budget, messages, options);
+    JtSceneBuilder builder(scene, budget, notes, options);
     int root = -1;
     if (!doc.open(data, size, error) || !builder.add(doc, directory, path, root, error))
     {
         scene = JtScene{};
-        messages.push_back(error);
+        notes.flush();
+        messages.push_back(error); // the reason comes last
         return false;
     }
     builder.finish();
+    notes.flush();
     scene.root = root;
     return true;
 }

@@ -250,9 +250,8 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
     return ok;
 }
 
-int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
+int JtSceneBuilder::reference(Context& c, const LsgNode& n)
 {
-    (void)depth;
     const std::string& file = n.fileName;
     std::string why;
     int root = -1;
@@ -304,12 +303,50 @@ int JtSceneBuilder::reference(Context& c, const LsgNode& n, int depth)
         }
     }
     if (root >= 0)
+    {
+        // The file's root takes the state of the partition that refers to it: its placement
+        // (outside the root's own) and its materials. The root was read for this reference
+        // alone, so changing it changes no other placement.
+        for (int32_t id : n.attributes)
+        {
+            const LsgAttribute* a = c.doc.graph().attribute(id);
+            Node& r = scene_.nodes[static_cast<size_t>(root)];
+            if (a && a->kind == LsgAttributeKind::Transform)
+                r.transform = r.transform ? multiply(a->transform, *r.transform) : a->transform;
+            else if (a && a->kind == LsgAttributeKind::Material)
+            {
+                int m = materialIndex(c, *a);
+                Node& same = scene_.nodes[static_cast<size_t>(root)];
+                if (std::find(same.materials.begin(), same.materials.end(), m) ==
+                    same.materials.end())
+                    same.materials.push_back(m);
+            }
+        }
         return root;
+    }
     messages_.push_back("reference to the JT file \"" + file + "\" " + why);
     int index = newNode(Node::Kind::Assembly);
     scene_.nodes[static_cast<size_t>(index)].name = file;
     applyProperties(c, n.id, index);
     return index;
+}
+
+void JtSceneBuilder::claimOverrides(Context& c, int32_t childId, int child, int index)
+{
+    const LsgNode* n = c.doc.graph().node(childId);
+    if (!n || n->kind != LsgNodeKind::Instance ||
+        scene_.nodes[static_cast<size_t>(child)].kind != Node::Kind::Instance)
+        return;
+    for (int32_t id : n->attributes)
+    {
+        const LsgAttribute* a = c.doc.graph().attribute(id);
+        if (!a || a->kind != LsgAttributeKind::Material || !a->final())
+            continue;
+        const int m = materialIndex(c, *a);
+        std::vector<int>& own = scene_.nodes[static_cast<size_t>(child)].materials;
+        own.erase(std::remove(own.begin(), own.end(), m), own.end());
+        scene_.nodes[static_cast<size_t>(index)].overrides.push_back({m, {child}});
+    }
 }
 
 int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
@@ -374,9 +411,10 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
             applyProperties(c, id, index);
         }
     }
-    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty())
+    else if (n->kind == LsgNodeKind::Partition && n->children.empty() && !n->fileName.empty() &&
+             n != &c.doc.root()) // the root's own file name only names the file itself
     {
-        index = reference(c, *n, depth);
+        index = reference(c, *n);
     }
     else
     {
@@ -387,8 +425,10 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
         for (size_t i = 0; c.error.empty() && i < n->children.size(); ++i)
         {
             int child = mapNode(c, n->children[i], depth + 1);
-            if (child >= 0)
-                children.push_back(child);
+            if (child < 0)
+                continue;
+            children.push_back(child);
+            claimOverrides(c, n->children[i], child, index);
         }
         scene_.nodes[static_cast<size_t>(index)].children = std::move(children);
     }

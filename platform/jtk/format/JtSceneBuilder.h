@@ -20,7 +20,7 @@ namespace jt
 class JtSceneBuilder
 {
 public:
-    JtSceneBuilder(JtScene& scene, ReadBudget& budget, std::vector<std::string>& messages,
+    JtSceneBuilder(JtScene& scene, ReadBudget& budget, ReadNotes& messages,
                    const ReadOptions& options)
         : scene_(scene), budget_(budget), messages_(messages), options_(options)
     {
@@ -40,15 +40,19 @@ private:
     int newNode(Node::Kind kind);
     void applyAttributes(Context& c, const LsgNode& n, int index);
     void applyProperties(Context& c, int32_t objectId, int index);
+    // A final material on the instance node childId (scene node child, placed by assembly node
+    // index) colours that one occurrence, whatever lies below: it becomes an override of the
+    // assembly naming the instance, as the toolkit states such colours.
+    void claimOverrides(Context& c, int32_t childId, int child, int index);
     bool collectPart(Context& c, int32_t id, int lod, bool inLod, int material, int texture,
                      int depth, int part);
-    int reference(Context& c, const LsgNode& n, int depth);
+    int reference(Context& c, const LsgNode& n);
     int materialIndex(Context& c, const LsgAttribute& a);
     int textureIndex(Context& c, const LsgAttribute& a);
 
     JtScene& scene_;
     ReadBudget& budget_;
-    std::vector<std::string>& messages_;
+    ReadNotes& messages_;
     const ReadOptions& options_;
     std::vector<std::string> openFiles_; // the chain of referring files, for cycles
     std::map<std::string, int> unread_;  // late-loaded links left unread, by key

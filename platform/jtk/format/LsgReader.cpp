@@ -137,7 +137,7 @@ bool readAttribute(FieldReader& in, const Guid& type, LsgAttribute& a, ReadBudge
 {
     a.type = type;
     a.id = in.i32("object ID");
-    in.u8("state flags");
+    a.stateFlags = in.u8("state flags");
     in.u32("field inhibit flags");
     if (!in.ok())
         return false;
@@ -222,8 +222,7 @@ bool isAttribute(const Guid& g)
            g == types::kVertexShaderAttribute;
 }
 
-void registerId(LsgGraph& g, int32_t id, LsgGraph::RefKind kind, size_t index,
-                std::vector<std::string>& messages)
+void registerId(LsgGraph& g, int32_t id, LsgGraph::RefKind kind, size_t index, ReadNotes& messages)
 {
     if (!g.ids.emplace(id, LsgGraph::Ref{kind, index}).second)
         messages.push_back("LSG: object ID " + std::to_string(id) +
@@ -231,8 +230,7 @@ void registerId(LsgGraph& g, int32_t id, LsgGraph::RefKind kind, size_t index,
 }
 
 // Reads elements up to the next end marker. Returns false on error.
-bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget,
-                  std::vector<std::string>& messages)
+bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& messages)
 {
     for (;;)
     {
@@ -293,7 +291,7 @@ bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget,
     }
 }
 
-bool readPropertyTable(FieldReader& in, LsgGraph& g, std::vector<std::string>& messages)
+bool readPropertyTable(FieldReader& in, LsgGraph& g, ReadNotes& messages)
 {
     int16_t version = in.i16("property table version");
     int32_t count = in.i32("node property table count");
@@ -325,7 +323,7 @@ bool readPropertyTable(FieldReader& in, LsgGraph& g, std::vector<std::string>& m
 } // namespace
 
 bool ReadLsg(const SegmentData& segment, bool littleEndian, ReadBudget& budget, LsgGraph& graph,
-             std::vector<std::string>& messages, std::string& error)
+             ReadNotes& messages, std::string& error)
 {
     graph = LsgGraph{};
     std::string where = segment.describe() + (segment.inflated ? " (inflated)" : "");

@@ -9,6 +9,7 @@
 
 #include "platform/jtk/format/LsgGraph.h"
 #include "platform/jtk/format/ReadBudget.h"
+#include "platform/jtk/format/ReadNotes.h"
 #include "platform/jtk/format/SegmentReader.h"
 
 #include <string>
@@ -19,6 +20,6 @@ namespace jt
 
 // Returns false on error, with the reason in error; notes on what was skipped go to messages.
 bool ReadLsg(const SegmentData& segment, bool littleEndian, ReadBudget& budget, LsgGraph& graph,
-             std::vector<std::string>& messages, std::string& error);
+             ReadNotes& messages, std::string& error);
 
 } // namespace jt

@@ -179,6 +179,37 @@ TEST(HostileInput, HandMadeFaultsGiveClearErrors)
     }
 }
 
+TEST(HostileInput, RepeatedWarningsAreBounded)
+{
+    // A partition with 100000 children that are not nodes: one warning each, of which only
+    // the first are kept.
+    jttest::ByteWriter g;
+    const int32_t n = 100000;
+    g.i32(17 + 16 + 4 * n);
+    g.guid({0x10dd101b, 0x2ac8, 0x11d1, {0x9b, 0x6b, 0x00, 0x80, 0xc7, 0xbb, 0x59, 0x97}});
+    g.u8(1);
+    g.i32(0);
+    g.u32(0);
+    g.i32(0);
+    g.i32(n);
+    for (int32_t i = 0; i < n; ++i)
+        g.i32(1000 + i);
+    for (int k = 0; k < 2; ++k)
+    {
+        g.i32(16);
+        g.guid({0xffffffff, 0xffff, 0xffff, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}});
+    }
+    g.i16(1);
+    g.i32(0);
+    std::vector<uint8_t> file = withLsgContent(jttest::BuildPartFile(), g.bytes);
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJt(file.data(), file.size(), scene, messages));
+    EXPECT_LT(messages.size(), 250u);
+    EXPECT_NE(messages.back().find("further note(s) left out"), std::string::npos)
+        << messages.back();
+}
+
 TEST(HostileInput, DeepGraphIsRefused)
 {
     // A chain of 2000 group nodes under the partition.

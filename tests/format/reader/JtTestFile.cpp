@@ -269,9 +269,10 @@ public:
         ids(b, children);
         return b;
     }
-    void partition(int32_t id, const std::vector<int32_t>& children, const std::string& file)
+    void partition(int32_t id, const std::vector<int32_t>& children, const std::string& file,
+                   const std::vector<int32_t>& attrs = {})
     {
-        ByteWriter b = groupData(id, {}, children);
+        ByteWriter b = groupData(id, attrs, children);
         b.i32(1);
         b.mbString(file);
         for (int i = 0; i < 6; ++i)
@@ -921,7 +922,7 @@ std::vector<uint8_t> BuildAssemblyFile(const Options& requested)
     return assemble(o, segs);
 }
 
-std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile)
+std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile, float partitionShift)
 {
     Options o;
     Lsg lsg(o);
@@ -931,12 +932,27 @@ std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile)
     lsg.instance(3, {5}, 6);
     lsg.translation(4, 0.0f);
     lsg.translation(5, 20.0f);
-    lsg.partition(6, {}, partFile);
+    if (partitionShift != 0.0f)
+    {
+        lsg.partition(6, {}, partFile, {7});
+        lsg.translation(7, partitionShift);
+    }
+    else
+        lsg.partition(6, {}, partFile);
     lsg.endGraph();
     lsg.stringAtom(11, "JT_PROP_NAME");
     lsg.stringAtom(30, "assembly.asm;0;0:");
     lsg.property(0, 11, 30);
     lsg.property(1, 11, 30);
+    return assemble(o, {{segmentGuid(1), 1, lsgSegment(o, lsg), 0}});
+}
+
+std::vector<uint8_t> BuildLonePartition(const std::string& file)
+{
+    Options o;
+    Lsg lsg(o);
+    lsg.partition(0, {}, file);
+    lsg.endGraph();
     return assemble(o, {{segmentGuid(1), 1, lsgSegment(o, lsg), 0}});
 }
 

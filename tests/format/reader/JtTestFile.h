@@ -103,8 +103,14 @@ struct Options
 std::vector<uint8_t> BuildPartFile(const Options& options = {});
 // The minimal assembly: two instances of one part, translated by (0,0,0) and (20,0,0).
 std::vector<uint8_t> BuildAssemblyFile(const Options& options = {});
-// An assembly whose two instances place a partition that refers to the file partFile.
-std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile);
+// An assembly whose two instances place a partition that refers to the file partFile; the
+// partition itself is moved along x by partitionShift when that is not 0.
+std::vector<uint8_t> BuildReferringAssembly(const std::string& partFile,
+                                            float partitionShift = 0.0f);
+
+// A file whose root partition has no children and names file (its own name, which a reader
+// must not follow).
+std::vector<uint8_t> BuildLonePartition(const std::string& file);
 
 // The tetrahedron: 4 triangles, 12 expanded vertices.
 std::vector<std::array<float, 3>> TetrahedronVertices();

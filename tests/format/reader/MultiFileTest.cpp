@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -20,10 +22,9 @@ class MultiFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir_ =
-            fs::temp_directory_path() /
-            ("zyl_multifile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("zyl_multifile_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -90,6 +91,24 @@ TEST_F(MultiFile, ReferenceResolvedAgainstTheReferringFile)
     EXPECT_EQ((*second.transform)[12], 20.0);
 }
 
+TEST_F(MultiFile, ReferencedRootTakesThePartitionsPlacement)
+{
+    write("assembly.jt", jttest::BuildReferringAssembly("bracket.jt", 5.0f));
+    write("bracket.jt", bracket());
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    const jt::Node* part = placed("assembly.jt", scene, messages);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->kind, jt::Node::Kind::Part);
+    ASSERT_TRUE(part->transform.has_value());
+    EXPECT_EQ((*part->transform)[12], 5.0);
+    // The instance's transform replaces the placed node's own, so it carries both.
+    const jt::Node& root = scene.nodes[static_cast<size_t>(scene.root)];
+    const jt::Node& second = scene.nodes[static_cast<size_t>(root.children[1])];
+    ASSERT_TRUE(second.transform.has_value());
+    EXPECT_EQ((*second.transform)[12], 25.0);
+}
+
 TEST_F(MultiFile, NameThatDiffersInCaseIsFound)
 {
     write("assembly.jt", jttest::BuildReferringAssembly("./Parts/BRACKET.jt"));
@@ -154,6 +173,19 @@ TEST_F(MultiFile, CyclesAndDepthAreStopped)
     messages.clear();
     EXPECT_NE(placed("chain0.jt", scene, messages, 16), nullptr);
     EXPECT_FALSE(mentions(messages, "not followed"));
+}
+
+TEST_F(MultiFile, RootPartitionFileNameIsNotFollowed)
+{
+    write("lone.jt", jttest::BuildLonePartition("bracket.jt"));
+    write("bracket.jt", bracket());
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJtFile((dir_ / "lone.jt").string(), scene, messages));
+    ASSERT_EQ(scene.nodes.size(), 1u);
+    EXPECT_EQ(scene.nodes[0].kind, jt::Node::Kind::Assembly);
+    EXPECT_TRUE(scene.nodes[0].children.empty());
+    EXPECT_FALSE(mentions(messages, "bracket.jt"));
 }
 
 TEST_F(MultiFile, FromMemoryReferencesAreReportedNotFollowed)

@@ -48,7 +48,8 @@ TEST(SamplePackets, EveryCodecDecodesToItsArray)
         std::vector<uint8_t> bytes = load(path);
         jt::ReadBudget budget(uint64_t(1) << 30);
         std::vector<std::string> messages;
-        jt::JtDocument doc(budget, messages);
+        jt::ReadNotes notes(messages);
+        jt::JtDocument doc(budget, notes);
         std::string error;
         ASSERT_TRUE(doc.openFraming(bytes.data(), bytes.size(), error)) << error;
         for (const jt::TocEntry& e : doc.toc())
