@@ -52,15 +52,17 @@ void StopSanitizingHyphens()
 
 // The directory part of fileName as Boost.Filesystem leaves it once the file name is removed.
 // Both '/' and '\' separate components, as on the platform the file names come from; Boost
-// splits at '/' only here, so '\' is turned into '/' first (safe in UTF-8: no multi-byte
-// sequence holds the byte of '\').
+// splits at '/' only here, so it is given a copy with '\' turned into '/' (safe in UTF-8: no
+// multi-byte sequence holds the byte of '\'). What it leaves is a prefix of that copy, so the
+// directory is taken from the original text, whose separators stay as the caller wrote them.
 JtkString OutputDirectory(const UTF16String& fileName)
 {
-    std::string path = fileName.ToUTF8();
-    std::replace(path.begin(), path.end(), '\\', '/');
-    boost::filesystem::path directory(path);
+    const std::string path = fileName.ToUTF8();
+    std::string split = path;
+    std::replace(split.begin(), split.end(), '\\', '/');
+    boost::filesystem::path directory(split);
     directory.remove_filename();
-    return JtkString::fromUtf8(directory.string());
+    return JtkString::fromUtf8(path.substr(0, std::min(directory.string().size(), path.size())));
 }
 
 } // namespace

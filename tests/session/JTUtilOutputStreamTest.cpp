@@ -267,8 +267,10 @@ TEST_F(OutputStreamTest, TheOutputDirectoryIsTheFileNameWithoutItsLastComponent)
         const char* directory;
     } cases[] = {
         {u"/data/out/model.jt", "/data/out"},
-        {u"C:\\data\\out\\model.jt", "C:/data/out"},
+        {u"C:\\data\\out\\model.jt", "C:\\data\\out"},
         {u"rel/sub\\model.jt", "rel/sub"},
+        {u"rel\\sub/model.jt", "rel\\sub"},
+        {u"C:\\model.jt", "C:"},
         {u"model.jt", ""},
         {u"/model.jt", "/"},
         {u"Maße/Teil ä.jt", "Maße"},
