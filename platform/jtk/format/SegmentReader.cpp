@@ -4,6 +4,7 @@
 #include "platform/jtk/format/Inflate.h"
 #include "platform/jtk/format/XzDecode.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace jt
@@ -50,22 +51,24 @@ bool parseVersion(const std::string& text, int& major, int& minor)
 }
 
 // Known compressible types always carry the prefix; an unknown type does when its first bytes
-// read as one: flag 2 or 3, a compressed length that fits the segment and a known algorithm.
-bool hasCompressionPrefix(const FieldReader& in, int type)
+// read as one: a flag of 0 to 3 (an element would start with its length, 21 or more), a known
+// algorithm and a compressed length that fits the segment.
+bool hasCompressionPrefix(const FieldReader& in, int type, uint64_t segmentBytes)
 {
     if (IsCompressibleSegment(type))
         return true;
-    if (IsShapeSegment(type) || in.remaining() < kCompressionPrefixSize)
+    size_t bytes = static_cast<size_t>(std::min<uint64_t>(segmentBytes, in.remaining()));
+    if (IsShapeSegment(type) || bytes < kCompressionPrefixSize)
         return false;
-    ByteReader r(in.cursor(), in.remaining(), in.littleEndian());
+    ByteReader r(in.cursor(), bytes, in.littleEndian());
     uint32_t flag = 0;
     int32_t length = 0;
     uint8_t algorithm = 0;
     r.readU32(flag);
     r.readI32(length);
     r.readU8(algorithm);
-    return (flag == kCompressionZlibFlag || flag == kCompressionLzmaFlag) &&
-           (algorithm == kAlgorithmZlib || algorithm == kAlgorithmLzma) && length >= 1 &&
+    return flag <= kCompressionLzmaFlag && algorithm >= kAlgorithmNone &&
+           algorithm <= kAlgorithmLzma && length >= 1 &&
            static_cast<size_t>(length - 1) <= r.remaining();
 }
 
@@ -266,7 +269,7 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
     in.seek(static_cast<size_t>(entry.offset));
     Guid id = in.guid("segment ID");
     int32_t type = in.i32("segment type");
-    in.i32("segment length");
+    int32_t declared = in.i32("segment length");
     if (id != entry.id)
     {
         error = where + ": segment ID " + id.toString() + " differs from the TOC's " +
@@ -274,7 +277,11 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
         return false;
     }
     out.type = type;
-    if (!hasCompressionPrefix(in, type))
+    uint64_t segmentBytes =
+        std::max<int64_t>(std::max<int64_t>(declared, static_cast<int64_t>(entry.length)) -
+                              static_cast<int64_t>(kSegmentHeaderSize),
+                          int64_t(0));
+    if (!hasCompressionPrefix(in, type, segmentBytes))
     {
         out.data = in.cursor();
         out.size = in.remaining();
