@@ -31,9 +31,8 @@ protected:
     std::string write(const std::string& content)
     {
         const std::string path =
-            std::filesystem::temp_directory_path() /
-            ("jtk-config-" + std::to_string(files.size()) + "-" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".cfg");
+            std::filesystem::temp_directory_path() / ("jtk-config-" + std::to_string(files.size()) +
+                                                      "-" + std::to_string(::getpid()) + ".cfg");
         std::ofstream(path, std::ios::binary) << content;
         files.push_back(path);
         return path;

@@ -2,6 +2,7 @@
 #include "appearance/JTUtilRenderStyleCache.h"
 #include "export/JTUtilComponentChildrenMap.h"
 #include "export/JTUtilHelper.h"
+#include "platform/host/HostTesting.h"
 #include "platform/host/SemanticPMITesting.h"
 #include "platform/host/memory/MemoryModel.h"
 
@@ -312,13 +313,19 @@ TEST_F(JTUtilPMIExporterTest, PlaneFramesChooseTheirXAxisWithTiesToTheLaterAxis)
     }
 }
 
-TEST_F(JTUtilPMIExporterTest, APlaneIdWithoutAFrameGivesNoVisualFrame)
+TEST_F(JTUtilPMIExporterTest, UnknownPlanesAndStylesLeaveFrameAndColoursOut)
 {
-    Hand(AddCallout("c", u"c", "unknown-plane"));
+    MemoryAnnotationCallout& callout = AddCallout("c", u"c", "unknown-plane");
+    static_cast<MemoryAnnotationCalloutElement*>(model.Find("c-element"))->AddStyle("unknown");
+    const unsigned long assertsBefore = ZYL::testing::AssertCallCount();
+    Hand(callout);
     Export();
+    EXPECT_EQ(ZYL::testing::AssertCallCount(), assertsBefore + 1); // the style cache's miss
     ASSERT_EQ(PMICount(), 1);
     EXPECT_TRUE(Annotation()->visualFrames().empty());
-    EXPECT_EQ(Annotation()->visualPolylines().size(), 1u);
+    ASSERT_EQ(Annotation()->visualPolylines().size(), 1u);
+    EXPECT_FALSE(Annotation()->visualPolylines()[0].hasColors);
+    EXPECT_EQ(Annotation()->visualPolygonData().at(0).colors, std::vector<float>(9, 1.0f));
 }
 
 TEST_F(JTUtilPMIExporterTest, ContainersTakeTheVisibilityOfTheirMembersAway)

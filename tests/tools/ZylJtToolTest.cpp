@@ -339,7 +339,8 @@ TEST(ZylJtInfo, ErrorsAndExitCodes)
         int status;
         const char* err;
     };
-    fs::path garbage = fs::temp_directory_path() / "zyl_jt_tool_garbage.jt";
+    fs::path garbage =
+        fs::temp_directory_path() / ("zyl_jt_tool_garbage_" + std::to_string(::getpid()) + ".jt");
     {
         FILE* f = std::fopen(garbage.string().c_str(), "wb");
         std::fputs("this is not a JT file, not even close to one ..........................", f);

@@ -204,7 +204,7 @@ bool readAttribute(FieldReader& in, const Guid& type, const Layout& layout, int3
     a.type = type;
     a.id = layout.idInHeader() ? headerId : in.i32("object ID");
     layout.version(in, "base attribute version");
-    in.u8("state flags");
+    a.stateFlags = in.u8("state flags");
     in.u32("field inhibit flags");
     if (layout.v10())
         in.u32("field final flags");
