@@ -127,8 +127,8 @@ bool countShape(FieldReader& in, ReadBudget& budget, ShapeLod& out)
            charge(in, budget, out.shape.sets.size(), sizeof(ShapeSet));
 }
 
-bool readNewerShapeLod(FieldReader& body, const Guid& type, const JtHeader& header,
-                       ReadBudget& budget, ShapeLod& out)
+bool readNewerShapeLod(FieldReader& body, const Guid& type, const SegmentData& segment,
+                       const JtHeader& header, ReadBudget& budget, ShapeLod& out)
 {
     // The decoders take a reader cut at the element's end; offsets stay those of the segment.
     ByteReader payload(body.data(), body.size(), body.littleEndian());
@@ -136,11 +136,14 @@ bool readNewerShapeLod(FieldReader& body, const Guid& type, const JtHeader& head
     v9::FormatGeneration generation = header.generation() == JtGeneration::V10
                                           ? v9::FormatGeneration::V10
                                           : v9::FormatGeneration::V9;
+    // The decoded values and the arrays built from them stay within what the read has left
+    // (a value costs four bytes, held about four times over while a mesh is decoded).
+    const uint64_t maxValues = (budget.limit() - budget.used()) / 16;
     std::string why;
-    if (!v9::ReadShapeLodElement(type, payload, generation, out.shape, why))
+    if (!v9::ReadShapeLodElement(type, payload, generation, out.shape, why, maxValues))
     {
         out.shape = Shape{};
-        out.note = out.elementName + " not read: " + why;
+        out.note = out.elementName + " in the " + segment.describe() + " not read: " + why;
         return true;
     }
     if (!countShape(body, budget, out))
@@ -190,7 +193,7 @@ bool ReadShapeLod(const SegmentData& segment, const JtHeader& header, ReadBudget
     }
     if (newer)
     {
-        if (readNewerShapeLod(body, type, header, budget, out))
+        if (readNewerShapeLod(body, type, segment, header, budget, out))
             return true;
         error = body.error();
         out.shape = Shape{};
