@@ -306,8 +306,8 @@ TEST(ZylJtInfo, JsonFiguresOfTheRealSamples)
         {"MachineVice_9.5.jt", 1, 1, 8, 9, 1, 37458, 8},
         {"Pump_v9.5.jt", 0, 3, 12, 3, 0, 42308, 3},
         {"Radial_Engine_v9.5.jt", 224, 24, 31, 242, 223, 468768, 287},
-        // The same model from two builds of one producer; the reference reader gave no
-        // triangle count for either, so the two must agree with each other.
+        // The same model from two builds of one producer; the independent reader behind the figures
+        // gave no triangle count for either, so the two must agree with each other.
         {"butterflyvalve_v9.5.jt", 12, 9, 9, 15, 12, 10534, 12},
         {"butterflyvalve_v10.0.jt", 12, 9, 9, 15, 12, 10534, 12},
     };

@@ -97,8 +97,9 @@ const Census kCensus[] = {
      223,
      468768,
      287},
-    // The reference reader gave no triangle count for the two butterfly valves (a segment type
-    // it does not know, and 10.x): they hold one model, so they must agree with each other.
+    // The independent reader behind the figures gave no triangle count for the butterfly valves (a
+    // segment type it does not know, and 10.x): they hold one model, so they must agree with each
+    // other.
     {"butterflyvalve_v9.5.jt",
      {{"LSG", 1}, {"MetaData", 21}, {"PMI", 9}, {"ShapeLOD0", 9}, {"type 31", 1}},
      12,
@@ -196,50 +197,56 @@ std::vector<uint64_t> parseTrisLods(const std::string& text)
     return out;
 }
 
+// The butterfly valves' producer kept _nTrisLODs in step with the shapes, in all three versions.
 TEST(SampleFiles, PartTriangleCountsMatchTheirOwnProperty)
 {
-    std::string path = samplePath("butterflyvalve_v8.0.jt");
-    if (path.empty())
-        GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
-    std::vector<uint8_t> bytes = load(path);
-    jt::JtScene scene;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
-    int checked = 0;
-    for (const jt::Node& n : scene.nodes)
+    for (const char* file :
+         {"butterflyvalve_v8.0.jt", "butterflyvalve_v9.5.jt", "butterflyvalve_v10.0.jt"})
     {
-        if (n.kind != jt::Node::Kind::Part)
-            continue;
-        for (const jt::Property& p : n.properties)
+        SCOPED_TRACE(file);
+        std::string path = samplePath(file);
+        if (path.empty())
+            GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
+        std::vector<uint8_t> bytes = load(path);
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
+        int checked = 0;
+        for (const jt::Node& n : scene.nodes)
         {
-            if (p.key != "_nTrisLODs")
+            if (n.kind != jt::Node::Kind::Part)
                 continue;
-            std::vector<uint64_t> expected = parseTrisLods(p.text);
-            std::vector<uint64_t> actual;
-            for (const auto& lod : n.lods)
+            for (const jt::Property& p : n.properties)
             {
-                uint64_t t = 0;
+                if (p.key != "_nTrisLODs")
+                    continue;
+                std::vector<uint64_t> expected = parseTrisLods(p.text);
+                std::vector<uint64_t> actual;
+                for (const auto& lod : n.lods)
+                {
+                    uint64_t t = 0;
+                    for (const auto& shape : lod)
+                        for (const auto& set : shape.sets)
+                            t += set.vertices.size() / 3 - 2;
+                    actual.push_back(t);
+                }
+                EXPECT_EQ(actual, expected) << n.name;
+                ++checked;
+            }
+            // Lossy normals decode to unit vectors.
+            for (const auto& lod : n.lods)
                 for (const auto& shape : lod)
                     for (const auto& set : shape.sets)
-                        t += set.vertices.size() / 3 - 2;
-                actual.push_back(t);
-            }
-            EXPECT_EQ(actual, expected) << n.name;
-            ++checked;
+                        for (size_t i = 0; i + 2 < set.normals.size(); i += 3)
+                        {
+                            float len2 = set.normals[i] * set.normals[i] +
+                                         set.normals[i + 1] * set.normals[i + 1] +
+                                         set.normals[i + 2] * set.normals[i + 2];
+                            ASSERT_NEAR(len2, 1.0f, 1e-4f);
+                        }
         }
-        // Lossy normals decode to unit vectors.
-        for (const auto& lod : n.lods)
-            for (const auto& shape : lod)
-                for (const auto& set : shape.sets)
-                    for (size_t i = 0; i + 2 < set.normals.size(); i += 3)
-                    {
-                        float len2 = set.normals[i] * set.normals[i] +
-                                     set.normals[i + 1] * set.normals[i + 1] +
-                                     set.normals[i + 2] * set.normals[i + 2];
-                        ASSERT_NEAR(len2, 1.0f, 1e-4f);
-                    }
+        EXPECT_EQ(checked, 9);
     }
-    EXPECT_EQ(checked, 9);
 }
 
 // LOD-0 triangles of every part of a scene, by part name, each part once.
