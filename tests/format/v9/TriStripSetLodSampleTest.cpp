@@ -48,8 +48,7 @@ TEST(ShapeLodElement, EveryShapeSegmentOfASampleBecomesAShape)
         ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
         ByteReader payload = element.payload(file.header.littleEndian);
         Shape shape;
-        ASSERT_TRUE(
-            ReadShapeLodElement(element.type, payload, file.generation(), shape, error))
+        ASSERT_TRUE(ReadShapeLodElement(element.type, payload, file.generation(), shape, error))
             << error;
         triangles += testing::ExpandStrips(shape).size();
     }
@@ -82,8 +81,7 @@ TEST_P(TriStripSetLodSample, EverySegmentDecodes)
         ByteReader payload = element.payload(file.header.littleEndian);
         TriStripSetLod lod;
         DecodeBudget budget;
-        ASSERT_TRUE(ReadTriStripSetLod(payload, file.generation(), lod, error, budget))
-            << error;
+        ASSERT_TRUE(ReadTriStripSetLod(payload, file.generation(), lod, error, budget)) << error;
         EXPECT_TRUE(payload.atEnd());
         EXPECT_EQ(lod.mesh.faceCount, lod.topologicalVertices);
         EXPECT_EQ(lod.mesh.attributeCount, lod.vertexAttributes);
