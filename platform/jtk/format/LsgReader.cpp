@@ -18,18 +18,11 @@ namespace
 struct Layout
 {
     JtGeneration generation = JtGeneration::V8;
-    int minor = 0;
 
     bool idInHeader() const { return generation != JtGeneration::V8; }
     bool v10() const { return generation == JtGeneration::V10; }
     // Most data collections of 9.x and 10.x start with a local version: I16, U8 in 10.x.
-    void version(FieldReader& in, const char* field) const
-    {
-        if (generation == JtGeneration::V9)
-            in.i16(field);
-        else if (generation == JtGeneration::V10)
-            in.u8(field);
-    }
+    void version(FieldReader& in, const char* field) const { versionValue(in, field); }
     int versionValue(FieldReader& in, const char* field) const
     {
         if (generation == JtGeneration::V9)
@@ -417,7 +410,7 @@ bool ReadLsg(const SegmentData& segment, const JtHeader& header, ReadBudget& bud
              LsgGraph& graph, ReadNotes& messages, std::string& error)
 {
     graph = LsgGraph{};
-    Layout layout{header.generation(), header.minor};
+    Layout layout{header.generation()};
     std::string where = segment.describe() + (segment.inflated ? " (inflated)" : "");
     FieldReader in(segment.data, segment.size, header.littleEndian, where, segment.fileOffset);
     bool ok = readElements(in, layout, graph, budget, messages) &&
