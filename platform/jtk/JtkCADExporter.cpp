@@ -152,7 +152,8 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, std::vector<unsigned char>& 
     messages.clear();
     jt::WriteOptions options;
     options.version = m_version;
-    if (!jt::WriteJt(scene, options, bytes, messages))
+    // The scene is not needed afterwards: the writer may let its geometry go early.
+    if (!jt::WriteJt(std::move(scene), options, bytes, messages))
     {
         if (!messages.empty())
         {

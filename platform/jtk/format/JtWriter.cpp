@@ -37,32 +37,45 @@ const char* VersionName(int option)
     return "an unknown JT version";
 }
 
-// A 64-bit hash over the bytes, eight at a time (a multiply-xorshift mix seeded per lane).
-uint64_t Hash64(const std::vector<uint8_t>& bytes, uint64_t seed)
+// Two 64-bit hashes over the same bytes, eight at a time (a multiply-xorshift mix seeded per
+// lane), in one pass: a shape segment can be a hundred megabytes.
+void Hash64Pair(const std::vector<uint8_t>& bytes, uint64_t seedA, uint64_t seedB, uint64_t& a,
+                uint64_t& b)
 {
-    uint64_t h = seed ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
+    const uint64_t sized = bytes.size() * 0x9E3779B97F4A7C15ull;
+    uint64_t h[2] = {seedA ^ sized, seedB ^ sized};
     size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8)
     {
         uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        h ^= word * 0xBF58476D1CE4E5B9ull;
-        h = (h << 27 | h >> 37) * 0x94D049BB133111EBull;
+        const uint64_t mixed = word * 0xBF58476D1CE4E5B9ull;
+        for (uint64_t& lane : h)
+        {
+            lane ^= mixed;
+            lane = (lane << 27 | lane >> 37) * 0x94D049BB133111EBull;
+        }
     }
-    for (; i < bytes.size(); ++i)
-        h = (h ^ bytes[i]) * 0x100000001B3ull;
-    h ^= h >> 31;
-    h *= 0xD6E8FEB86659FD93ull;
-    h ^= h >> 32;
-    return h;
+    for (uint64_t& lane : h)
+    {
+        for (size_t k = i; k < bytes.size(); ++k)
+            lane = (lane ^ bytes[k]) * 0x100000001B3ull;
+        lane ^= lane >> 31;
+        lane *= 0xD6E8FEB86659FD93ull;
+        lane ^= lane >> 32;
+    }
+    a = h[0];
+    b = h[1];
 }
 
 // A segment ID derived from the segment's content and its index in the file, marked as a
 // name-based (version 5, RFC 4122 variant) GUID: stable from run to run, distinct per segment.
 Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index)
 {
-    const uint64_t a = Hash64(content, 0x6A09E667F3BCC908ull + index);
-    const uint64_t b = Hash64(content, 0xBB67AE8584CAA73Bull ^ (uint64_t(index) << 32));
+    uint64_t a = 0;
+    uint64_t b = 0;
+    Hash64Pair(content, 0x6A09E667F3BCC908ull + index,
+               0xBB67AE8584CAA73Bull ^ (uint64_t(index) << 32), a, b);
     Guid g;
     g.d1 = static_cast<uint32_t>(a >> 32);
     g.d2 = static_cast<uint16_t>(a >> 16);
@@ -124,8 +137,12 @@ std::string DefaultFileName(const std::string& name)
     return (safe.empty() ? std::string("untitled") : safe) + ".jt";
 }
 
-bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
-             std::vector<std::string>& messages)
+namespace
+{
+
+// releasable, when not null, is scene itself, given up by the caller.
+bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
+                std::vector<uint8_t>& out, std::vector<std::string>& messages)
 {
     out.clear();
     if (options.version != kVersionJt81)
@@ -152,15 +169,27 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
     {
         Segment& s = segments[i + 1];
         s.type = ShapeSegmentType(graph.shapes[i].level);
-        ByteWriter payload;
-        payload.reserve(graph.shapes[i].lod.element.size() + 20);
-        payload.append(graph.shapes[i].lod.element);
+        // The element becomes the payload as it is (it keeps room for the end marker): a large
+        // shape is not copied on its way into the file.
+        ByteWriter payload(std::move(graph.shapes[i].lod.element));
         payload.endOfElements();
         s.payload = payload.take();
         s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
         shapeIds.push_back(s.id);
-        graph.shapes[i].lod.element.clear();
-        graph.shapes[i].lod.element.shrink_to_fit();
+        graph.shapes[i].lod.element = std::vector<uint8_t>();
+    }
+    // Every shape is encoded now: the scene's own copy of the geometry can go before the image
+    // is put together, when the caller has given the scene up.
+    if (releasable != nullptr)
+    {
+        for (Node& node : releasable->nodes)
+        {
+            for (std::vector<Shape>& shapes : node.lods)
+            {
+                for (Shape& shape : shapes)
+                    std::vector<ShapeSet>().swap(shape.sets);
+            }
+        }
     }
 
     const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
@@ -212,13 +241,28 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
         w.u32(static_cast<uint32_t>(s.type) << 24);
         offset += length;
     }
-    for (const Segment& s : segments)
+    for (Segment& s : segments)
     {
         SegmentHeader(w, s.id, s.type, kSegmentHeaderSize + s.payload.size());
         w.append(s.payload);
+        s.payload = std::vector<uint8_t>(); // in the image now
     }
     out = w.take();
     return true;
+}
+
+} // namespace
+
+bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages)
+{
+    return WriteImage(scene, nullptr, options, out, messages);
+}
+
+bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages)
+{
+    return WriteImage(scene, &scene, options, out, messages);
 }
 
 } // namespace jt

@@ -32,6 +32,12 @@ struct WriteOptions
 bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages);
 
+// The same, for a scene the caller gives up: the shapes' vertex arrays are released as soon as
+// they are encoded, before the image is put together, so that a large mesh is not held in the
+// scene and in the image at once. The same bytes as above; scene is left valid but unspecified.
+bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages);
+
 // The file name for a root called name: path separators, ".." and control characters become
 // '_', then ".jt" follows; an empty name gives "untitled.jt".
 std::string DefaultFileName(const std::string& name);
