@@ -95,44 +95,59 @@ public:
     void use(const ShapeSet& set, size_t count)
     {
         set_ = &set;
-        hasNormals_ = set.normals.size() == 3 * count;
+        vertices_ = set.vertices.data();
+        const bool hasNormals = set.normals.size() == 3 * count;
         colourSize_ = set.colourSize == 4 ? 4 : 3;
-        hasColours_ =
+        const bool hasColours =
             set.colourSize >= 3 && set.colourSize <= 4 && set.colours.size() == colourSize_ * count;
-        hasTexCoords_ = set.texCoords.size() == 2 * count;
+        const bool hasTexCoords = set.texCoords.size() == 2 * count;
         faceNormal_[0] = 0;
         faceNormal_[1] = 0;
         faceNormal_[2] = 1;
-        if (normals_ && !hasNormals_)
+        if (normals_ && !hasNormals)
             FaceNormal(set.vertices.data(), count, faceNormal_);
+        // Each group reads from the set's array, or from its one fallback value for every
+        // vertex (step 0).
+        normalSource_ = hasNormals ? set.normals.data() : faceNormal_;
+        normalStep_ = hasNormals ? 3 : 0;
+        colourSource_ = hasColours ? set.colours.data() : fallback_.data();
+        colourStep_ = hasColours ? colourSize_ : 0;
+        texSource_ = hasTexCoords ? set.texCoords.data() : kNoTexCoord;
+        texStep_ = hasTexCoords ? 2 : 0;
     }
 
     void add(size_t i)
     {
-        const ShapeSet& set = *set_;
+        uint8_t* out = out_;
         if (texCoords_)
         {
-            PutF32(out_, hasTexCoords_ ? set.texCoords[2 * i] : 0.0f);
-            PutF32(out_, hasTexCoords_ ? set.texCoords[2 * i + 1] : 0.0f);
+            const float* t = texSource_ + texStep_ * i;
+            PutF32(out, t[0]);
+            PutF32(out, t[1]);
         }
         if (colours_)
         {
             // The lossless record keeps RGB only: alpha has no place in it.
-            for (size_t k = 0; k < 3; ++k)
-                PutF32(out_, hasColours_ ? set.colours[colourSize_ * i + k] : fallback_[k]);
+            const float* c = colourSource_ + colourStep_ * i;
+            PutF32(out, c[0]);
+            PutF32(out, c[1]);
+            PutF32(out, c[2]);
         }
         if (normals_)
         {
-            for (size_t k = 0; k < 3; ++k)
-                PutF32(out_, hasNormals_ ? set.normals[3 * i + k] : faceNormal_[k]);
+            const float* n = normalSource_ + normalStep_ * i;
+            PutF32(out, n[0]);
+            PutF32(out, n[1]);
+            PutF32(out, n[2]);
         }
+        const float* v = vertices_ + 3 * i;
         for (size_t k = 0; k < 3; ++k)
         {
-            const float c = set.vertices[3 * i + k];
-            PutF32(out_, c);
-            bboxMin_[k] = std::min(bboxMin_[k], c);
-            bboxMax_[k] = std::max(bboxMax_[k], c);
+            PutF32(out, v[k]);
+            bboxMin_[k] = std::min(bboxMin_[k], v[k]);
+            bboxMax_[k] = std::max(bboxMax_[k], v[k]);
         }
+        out_ = out;
         ++vertexCount_;
     }
 
@@ -153,10 +168,15 @@ private:
     bool texCoords_;
     Rgba fallback_;
     uint8_t* out_ = nullptr;
+    static constexpr float kNoTexCoord[2] = {0.0f, 0.0f};
     const ShapeSet* set_ = nullptr;
-    bool hasNormals_ = false;
-    bool hasColours_ = false;
-    bool hasTexCoords_ = false;
+    const float* vertices_ = nullptr;
+    const float* normalSource_ = nullptr;
+    const float* colourSource_ = nullptr;
+    const float* texSource_ = nullptr;
+    size_t normalStep_ = 0;
+    size_t colourStep_ = 0;
+    size_t texStep_ = 0;
     size_t colourSize_ = 3;
     float faceNormal_[3] = {0, 0, 1};
     uint64_t vertexCount_ = 0;
