@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace jt
@@ -111,9 +112,67 @@ struct Segment
     std::vector<uint8_t> payload; // everything after the segment header
 };
 
-bool Fail(std::vector<uint8_t>& out, std::vector<std::string>& messages, const std::string& why)
+// Where the finished image goes: told its exact size once, then handed its bytes in order.
+class ImageSink
 {
-    out.clear();
+public:
+    virtual ~ImageSink() = default;
+    // False when there is no room for size bytes.
+    virtual bool open(size_t size) = 0;
+    virtual void put(const void* data, size_t n) = 0;
+    // Called when the image is given up, before or after open.
+    virtual void abandon() = 0;
+};
+
+class VectorSink : public ImageSink
+{
+public:
+    explicit VectorSink(std::vector<uint8_t>& out) : out_(out) { out_.clear(); }
+    bool open(size_t size) override
+    {
+        out_.reserve(size);
+        return true;
+    }
+    void put(const void* data, size_t n) override
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        out_.insert(out_.end(), p, p + n);
+    }
+    void abandon() override { out_.clear(); }
+
+private:
+    std::vector<uint8_t>& out_;
+};
+
+class BufferSink : public ImageSink
+{
+public:
+    explicit BufferSink(const std::function<uint8_t*(size_t)>& allocate) : allocate_(allocate) {}
+    bool open(size_t size) override
+    {
+        at_ = allocate_(size);
+        length_ = size;
+        return at_ != nullptr;
+    }
+    void put(const void* data, size_t n) override
+    {
+        if (n == 0)
+            return;
+        std::memcpy(at_, data, n);
+        at_ += n;
+    }
+    void abandon() override { length_ = 0; }
+    size_t length() const { return length_; }
+
+private:
+    const std::function<uint8_t*(size_t)>& allocate_;
+    uint8_t* at_ = nullptr;
+    size_t length_ = 0;
+};
+
+bool Fail(ImageSink& sink, std::vector<std::string>& messages, const std::string& why)
+{
+    sink.abandon();
     messages.push_back(why);
     return false;
 }
@@ -142,11 +201,10 @@ namespace
 
 // releasable, when not null, is scene itself, given up by the caller.
 bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
-                std::vector<uint8_t>& out, std::vector<std::string>& messages)
+                ImageSink& sink, std::vector<std::string>& messages)
 {
-    out.clear();
     if (options.version != kVersionJt81)
-        return Fail(out, messages,
+        return Fail(sink, messages,
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
                         VersionName(options.version) + "): only 19 (JT 8.1) is written");
 
@@ -195,7 +253,7 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
     const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
     std::vector<uint8_t> compressed;
     if (!Deflate(lsg, compressed))
-        return Fail(out, messages, "compressing the scene graph failed");
+        return Fail(sink, messages, "compressing the scene graph failed");
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
@@ -213,10 +271,9 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
     for (const Segment& s : segments)
         total += kSegmentHeaderSize + s.payload.size();
     if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return Fail(out, messages, "the scene is too large for one JT file (over 2 GiB)");
+        return Fail(sink, messages, "the scene is too large for one JT file (over 2 GiB)");
 
     ByteWriter w;
-    w.reserve(static_cast<size_t>(total));
     char version[80];
     std::memset(version, ' ', sizeof version);
     const char text[] = "Version 8.1 JT";
@@ -241,13 +298,17 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         w.u32(static_cast<uint32_t>(s.type) << 24);
         offset += length;
     }
+    if (!sink.open(static_cast<size_t>(total)))
+        return Fail(sink, messages, "no room for the " + std::to_string(total) + "-byte image");
+    sink.put(w.bytes().data(), w.size());
     for (Segment& s : segments)
     {
-        SegmentHeader(w, s.id, s.type, kSegmentHeaderSize + s.payload.size());
-        w.append(s.payload);
+        ByteWriter header;
+        SegmentHeader(header, s.id, s.type, kSegmentHeaderSize + s.payload.size());
+        sink.put(header.bytes().data(), header.size());
+        sink.put(s.payload.data(), s.payload.size());
         s.payload = std::vector<uint8_t>(); // in the image now
     }
-    out = w.take();
     return true;
 }
 
@@ -256,13 +317,27 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
 bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages)
 {
-    return WriteImage(scene, nullptr, options, out, messages);
+    VectorSink sink(out);
+    return WriteImage(scene, nullptr, options, sink, messages);
 }
 
 bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages)
 {
-    return WriteImage(scene, &scene, options, out, messages);
+    VectorSink sink(out);
+    return WriteImage(scene, &scene, options, sink, messages);
+}
+
+bool WriteJt(JtScene&& scene, const WriteOptions& options,
+             const std::function<uint8_t*(size_t)>& allocate, size_t& length,
+             std::vector<std::string>& messages)
+{
+    length = 0;
+    BufferSink sink(allocate);
+    const bool written = WriteImage(scene, &scene, options, sink, messages);
+    if (written)
+        length = sink.length();
+    return written;
 }
 
 } // namespace jt
