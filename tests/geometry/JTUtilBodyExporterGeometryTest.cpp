@@ -3,12 +3,14 @@
 #include "geometry/JTUtilBodyExporter.h"
 
 #include "BrepFixtures.h"
+#include "platform/host/HostSwitchboard.h"
 #include "platform/host/memory/MemoryBrepShapes.h"
 #include "platform/host/memory/MemoryModel.h"
 #include "platform/host/memory/MemoryNurbsCurveData.h"
 #include "platform/host/memory/MemoryNurbsSurfaceData.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ZYL
 {
@@ -107,6 +109,103 @@ TEST_F(BodyGeometryTest, RationalSurfaceFoldsTheWeightIntoItsPoint)
     EXPECT_EQ(Doubles({points[12], points[13], points[14], points[15]}), Doubles({1, 2, 3, 0.5}));
     EXPECT_EQ(Doubles({points[4], points[5], points[6], points[7]}), Doubles({1, 0, 0, 1}));
 }
+
+// A non-rational surface whose host still hands out weights other than 1.
+class WeightedButNotRational : public MemoryNurbsSurfaceData
+{
+public:
+    using MemoryNurbsSurfaceData::MemoryNurbsSurfaceData;
+    DataReturnCodeEnum IsRational(bool& rational) const override
+    {
+        rational = false;
+        return eDataSuccess;
+    }
+};
+
+TEST_F(BodyGeometryTest, NonRationalSurfaceIgnoresTheWeightsItsHostGives)
+{
+    const double p00[3] = {0, 0, 0};
+    const double p10[3] = {1, 0, 0};
+    const double p01[3] = {0, 1, 0};
+    const double p11[3] = {2, 4, 6};
+    NurbsSurfaceForm form = MemoryNurbsSurfaceData::Bilinear(p00, p10, p01, p11);
+    form.weights = {1, 1, 1, 0.5};
+    MemoryBrep& brep = model.AddBrep("face");
+    brep.Body().AddLump().AddShell().AddFace(std::make_unique<WeightedButNotRational>(form));
+    const std::vector<JtkFace*> faces = ExportFaces(brep);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->getSurface()->getDoublesPerPoint(), 3);
+    EXPECT_EQ(faces[0]->getSurface()->getControlPoints(), form.points);
+}
+
+TEST_F(BodyGeometryTest, SurfaceReadsStopAtTheFirstFailureInTheirOrder)
+{
+    // With two reads failing, only the earlier one is asked; the face is left out of its shell
+    // each time.
+    const char* reads[] = {"INurbsSurfaceData::UDegree",
+                           "INurbsSurfaceData::VDegree",
+                           "INurbsSurfaceData::UControlPointCount",
+                           "INurbsSurfaceData::VControlPointCount",
+                           "INurbsSurfaceData::IsRational",
+                           "INurbsSurfaceData::UKnotCount",
+                           "INurbsSurfaceData::VKnotCount",
+                           "INurbsSurfaceData::UKnotAt",
+                           "INurbsSurfaceData::VKnotAt",
+                           "INurbsSurfaceData::ControlPointAt"};
+    const double p00[3] = {0, 0, 0};
+    const double p10[3] = {1, 0, 0};
+    const double p01[3] = {0, 1, 0};
+    const double p11[3] = {1, 1, 0};
+    MemoryBrep& brep = SingleFace(MemoryNurbsSurfaceData::Bilinear(p00, p10, p01, p11));
+    for (size_t k = 0; k + 1 < std::size(reads); ++k)
+    {
+        HostSwitchboard::Reset();
+        HostSwitchboard::ForceFailure(reads[k]);
+        HostSwitchboard::ForceFailure(reads[k + 1]);
+        JTUtilHelper run;
+        JTUtilBodyExporter exporter(run, &brep);
+        EXPECT_TRUE(exporter.Export());
+        EXPECT_TRUE(AllFaces(Registered(run, "face")).empty()) << reads[k];
+        EXPECT_EQ(HostSwitchboard::FiredCount(reads[k]), 1u) << reads[k];
+        EXPECT_EQ(HostSwitchboard::FiredCount(reads[k + 1]), 0u) << reads[k + 1];
+    }
+}
+
+// How the cone's side loop goes when a query of the singular-point search fails: a side whose
+// test fails, or a box that cannot be read, counts no singular point and the loop is left as
+// it is; a surface that cannot be evaluated still has its singular side, but no closing
+// coedge can be made, so the coedge after the gap is left out.
+struct SingularQueryCase
+{
+    const char* label;
+    const char* query;
+    int coedges;
+    unsigned long asserts;
+};
+
+class SingularQueryTest : public BodyGeometryTest,
+                          public ::testing::WithParamInterface<SingularQueryCase>
+{
+};
+
+TEST_P(SingularQueryTest, DecidesWhetherTheApexIsBridged)
+{
+    const SingularQueryCase& c = GetParam();
+    HostSwitchboard::ForceFailure(c.query);
+    const std::vector<JtkFace*> faces =
+        ExportFaces(MemoryBrepShapes::Cone(model.AddBrep("cone"), 2, 5));
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(faces[0]->numLoops(), 1);
+    EXPECT_EQ(faces[0]->getLoop(0)->numCoedges(), c.coedges);
+    EXPECT_EQ(testing::AssertCallCount(), c.asserts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SingularQueryTest,
+    ::testing::Values(SingularQueryCase{"SideTest", "ISurfaceData::IsSideDegenerate", 3, 0},
+                      SingularQueryCase{"ParameterBox", "ISurfaceData::ParameterRange", 3, 0},
+                      SingularQueryCase{"Evaluation", "ISurfaceData::Evaluate", 2, 1}),
+    [](const ::testing::TestParamInfo<SingularQueryCase>& info) { return info.param.label; });
 
 TEST_F(BodyGeometryTest, ConeSkipsItsApexLoopAndClosesItsLoopAtTheApex)
 {

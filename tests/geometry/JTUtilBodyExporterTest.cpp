@@ -338,6 +338,61 @@ TEST_F(BodyExporterTest, RegionsGoOnTheLayerOfTheirBody)
     EXPECT_EQ(layer->getEntity(1), regions[1]);
 }
 
+TEST_F(BodyExporterTest, ExportWalksTheTopologyReadBeforeIt)
+{
+    // The constructor reads the whole topology; from then on no list is asked of the host.
+    MemoryBrep& block = Block("block");
+    JTUtilBodyExporter exporter(registry, &block);
+    const char* lists[] = {"IBodyData::LumpCount",   "IBodyData::LumpAt",
+                           "ILumpData::ShellCount",  "ILumpData::ShellAt",
+                           "IShellData::FaceCount",  "IShellData::FaceAt",
+                           "IFaceData::LoopCount",   "IFaceData::LoopAt",
+                           "ILoopData::CoEdgeCount", "ILoopData::CoEdgeAt"};
+    for (const char* query : lists)
+        HostSwitchboard::ForceFailure(query);
+    EXPECT_TRUE(exporter.Export());
+    const std::vector<JtkFace*> faces = AllFaces(Registered(registry, "block"));
+    EXPECT_EQ(faces.size(), 6u);
+    EXPECT_EQ(AllCoedges(faces).size(), 24u);
+    for (const char* query : lists)
+        EXPECT_EQ(HostSwitchboard::FiredCount(query), 0u) << query;
+}
+
+TEST_F(BodyExporterTest, VertexWhosePositionCannotBeReadStaysOutOfTheBox)
+{
+    // The last vertex of the wire, (1, 1, 2), cannot be read: the box ends at the others, and
+    // the last edge, a straight whose stand-in needs both ends, gives no wire.
+    MemoryBrep& wire =
+        MemoryBrepShapes::Wire(model.AddBrep("wire"), {0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 2});
+    HostSwitchboard::ForceFailure("IVertexData::Position", "vertex3");
+    Export(&wire);
+    EXPECT_EQ(Registered(registry, "wire").size(), 2u);
+    JTBoundingBox3d box;
+    ASSERT_TRUE(registry.FindBoundingBox("wire", box));
+    EXPECT_EQ(Doubles({box.min[0], box.min[1], box.min[2], box.max[0], box.max[1], box.max[2]}),
+              Doubles({0, 0, 0, 1, 1, 0}));
+    EXPECT_EQ(testing::AssertCallCount(), 1u);
+}
+
+TEST_F(BodyExporterTest, FaceWhoseDataIdCannotBeReadTakesTheBodysMaterial)
+{
+    // Without its data id a face cannot be looked up among the sub-entity styles; it is not
+    // matched by some other entry, and it goes with the body's material.
+    MemoryRenderStyle& red = model.AddStyle("red", Color(255, 0, 0));
+    MemoryRenderStyle& blue = model.AddStyle("blue", Color(0, 0, 255));
+    registry.RenderStyleCache().AddRenderStyle(&red);
+    registry.RenderStyleCache().AddRenderStyle(&blue);
+    MemoryBrep& block = Block("block");
+    block.AddStyle("red").SetFaceStyles("", MakeIdSet({"blue"}));
+    HostSwitchboard::ForceFailure("IBaseData::DataId", "face3");
+    Export(&block);
+    const std::vector<JtkFace*> faces = AllFaces(Registered(registry, "block"));
+    ASSERT_EQ(faces.size(), 6u);
+    JtkMaterial* redMaterial = registry.RenderStyleCache().GetMaterial(UTF8String("red"));
+    ASSERT_NE(redMaterial, nullptr);
+    EXPECT_EQ(faces[3]->getMaterial(), redMaterial);
+}
+
 TEST_F(BodyExporterTest, ASecondExportMakesNothingNew)
 {
     MemoryBrep& block = Block("block");

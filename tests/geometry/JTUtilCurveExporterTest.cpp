@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace ZYL
 {
@@ -54,11 +55,13 @@ TEST_F(CurveExporterTest, NullCurveGivesNothingAndLeavesOutAlone)
     JTUtilCurveExporter exporter(nullptr);
     JtkCurve* curve = reinterpret_cast<JtkCurve*>(&exporter);
     JtkXYZCurve* xyz = reinterpret_cast<JtkXYZCurve*>(&exporter);
+    // Curves of earlier tests in the same process stay alive until it exits: count new ones.
+    const size_t curves = JtkTesting::liveEntities(JtkEntity::kCurve);
     EXPECT_FALSE(exporter.ExportCurve(curve));
     EXPECT_FALSE(exporter.ExportXYZCurve(xyz));
     EXPECT_EQ(curve, reinterpret_cast<JtkCurve*>(&exporter));
     EXPECT_EQ(xyz, reinterpret_cast<JtkXYZCurve*>(&exporter));
-    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCurve), 0u);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCurve), curves);
 }
 
 TEST_F(CurveExporterTest, StraightBecomesLineBetweenTwoNewPointsButHasNoNurbsForm)
@@ -185,6 +188,7 @@ TEST_F(CurveExporterTest, KindsWithoutToolkitFormAreRefusedWithTheAssertionHook)
     const double up[3] = {0, 0, 1};
     MemoryHelixData helix(axis, up, 2.0, 1.0, 3.0);
     MemoryPolyLineData polyline({0, 0, 0, 1, 0, 0});
+    const size_t curves = JtkTesting::liveEntities(JtkEntity::kCurve);
     for (const ICurveData* curve : std::initializer_list<const ICurveData*>{&helix, &polyline})
     {
         JtkCurve* out = nullptr;
@@ -196,7 +200,7 @@ TEST_F(CurveExporterTest, KindsWithoutToolkitFormAreRefusedWithTheAssertionHook)
         EXPECT_FALSE(JTUtilCurveExporter(curve).ExportXYZCurve(xyz));
         EXPECT_EQ(testing::AssertCallCount(), asserts + 1);
     }
-    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCurve), 0u);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCurve), curves);
 }
 
 // Each failing host read or refused creation ends the conversion of its kind with false.
@@ -205,7 +209,8 @@ enum class Kind
     Nurbs,
     Circle,
     Ellipse,
-    Line
+    Line,
+    Intersection
 };
 
 struct FailureCase
@@ -235,7 +240,8 @@ TEST_P(CurveExporterFailureTest, FailsWithoutWritingOut)
     const double root[3] = {0, 0, 0};
     const double direction[3] = {1, 0, 0};
     MemoryStraightData line(root, direction);
-    const ICurveData* curves[] = {&nurbs, &circle, &ellipse, &line};
+    MemoryIntCurveData intersection(std::make_unique<MemoryNurbsCurveData>(Cubic()));
+    const ICurveData* curves[] = {&nurbs, &circle, &ellipse, &line, &intersection};
     JtkCurve* out = nullptr;
     EXPECT_FALSE(JTUtilCurveExporter(curves[static_cast<int>(c.kind)]).ExportCurve(out));
     EXPECT_EQ(out, nullptr);
@@ -245,6 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, CurveExporterFailureTest,
     ::testing::Values(
         FailureCase{"Degree", Kind::Nurbs, "INurbsCurveData::Degree", nullptr},
+        FailureCase{"PointCount", Kind::Nurbs, "INurbsCurveData::ControlPointCount", nullptr},
+        FailureCase{"KnotCount", Kind::Nurbs, "INurbsCurveData::KnotCount", nullptr},
+        FailureCase{"Approximation", Kind::Intersection, "IIntCurveData::NurbsApproximation",
+                    nullptr},
+        FailureCase{"ApproximationKnot", Kind::Intersection, "INurbsCurveData::KnotAt", nullptr},
+        FailureCase{"CircleStart", Kind::Circle, "ICurveData::StartPoint_ex", nullptr},
+        FailureCase{"CircleEnd", Kind::Circle, "ICurveData::EndPoint_ex", nullptr},
+        FailureCase{"EllipseCentre", Kind::Ellipse, "IEllipseData::Center", nullptr},
+        FailureCase{"EllipseNormal", Kind::Ellipse, "IEllipseData::PlaneNormal", nullptr},
+        FailureCase{"EllipseStart", Kind::Ellipse, "ICurveData::StartPoint_ex", nullptr},
+        FailureCase{"LineEnd", Kind::Line, "ICurveData::EndPoint_ex", nullptr},
+        FailureCase{"EllipsePoint", Kind::Ellipse, nullptr, "createPoint"},
+        FailureCase{"ApproximationCurve", Kind::Intersection, nullptr, "createXYZCurve"},
         FailureCase{"Rational", Kind::Nurbs, "INurbsCurveData::IsRational", nullptr},
         FailureCase{"Knot", Kind::Nurbs, "INurbsCurveData::KnotAt", nullptr},
         FailureCase{"ControlPoint", Kind::Nurbs, "INurbsCurveData::ControlPointAt", nullptr},
@@ -260,6 +279,100 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Circle", Kind::Circle, nullptr, "createCircleCurve"},
         FailureCase{"Ellipse", Kind::Ellipse, nullptr, "createEllipseCurve"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
+
+// The host is read in a fixed order and the first failing read ends the conversion: with two
+// reads failing, only the earlier one is ever asked.
+struct ReadOrderCase
+{
+    const char* label;
+    Kind kind;
+    std::vector<const char*> reads;
+};
+
+class CurveExporterReadOrderTest : public GeometryTest,
+                                   public ::testing::WithParamInterface<ReadOrderCase>
+{
+};
+
+TEST_P(CurveExporterReadOrderTest, StopsAtTheFirstFailingRead)
+{
+    const ReadOrderCase& c = GetParam();
+    MemoryNurbsCurveData nurbs(QuarterArc());
+    MemoryEllipseData circle = Ellipse(1.0, 2.0);
+    MemoryEllipseData ellipse = Ellipse(0.5, 2.0);
+    const double root[3] = {0, 0, 0};
+    const double direction[3] = {1, 0, 0};
+    MemoryStraightData line(root, direction);
+    MemoryIntCurveData intersection(std::make_unique<MemoryNurbsCurveData>(QuarterArc()));
+    const ICurveData* curves[] = {&nurbs, &circle, &ellipse, &line, &intersection};
+    for (size_t k = 0; k + 1 < c.reads.size(); ++k)
+    {
+        HostSwitchboard::Reset();
+        HostSwitchboard::ForceFailure(c.reads[k]);
+        HostSwitchboard::ForceFailure(c.reads[k + 1]);
+        JtkCurve* out = nullptr;
+        EXPECT_FALSE(JTUtilCurveExporter(curves[static_cast<int>(c.kind)]).ExportCurve(out));
+        EXPECT_EQ(HostSwitchboard::FiredCount(c.reads[k]), 1u) << c.reads[k];
+        EXPECT_EQ(HostSwitchboard::FiredCount(c.reads[k + 1]), 0u) << c.reads[k + 1];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CurveExporterReadOrderTest,
+    ::testing::Values(
+        ReadOrderCase{"Line", Kind::Line, {"ICurveData::StartPoint_ex", "ICurveData::EndPoint_ex"}},
+        ReadOrderCase{"Circle",
+                      Kind::Circle,
+                      {"IEllipseData::Center", "ICurveData::StartPoint_ex",
+                       "ICurveData::EndPoint_ex", "IEllipseData::PlaneNormal"}},
+        ReadOrderCase{"Ellipse",
+                      Kind::Ellipse,
+                      {"IEllipseData::Center", "ICurveData::StartPoint_ex",
+                       "ICurveData::EndPoint_ex", "IEllipseData::PlaneNormal",
+                       "IEllipseData::MajorAxis"}},
+        ReadOrderCase{"Nurbs",
+                      Kind::Nurbs,
+                      {"INurbsCurveData::Degree", "INurbsCurveData::ControlPointCount",
+                       "INurbsCurveData::IsRational", "INurbsCurveData::KnotCount",
+                       "INurbsCurveData::KnotAt", "INurbsCurveData::ControlPointAt"}},
+        ReadOrderCase{"Intersection",
+                      Kind::Intersection,
+                      {"IIntCurveData::NurbsApproximation", "INurbsCurveData::Degree"}}),
+    [](const ::testing::TestParamInfo<ReadOrderCase>& info) { return info.param.label; });
+
+TEST_F(CurveExporterTest, UnreadableRadiusRatioExportsACircle)
+{
+    // The ratio starts at 1 and whether it could be read is not asked: an ellipse whose ratio
+    // cannot be read goes as the circle of its major radius.
+    MemoryEllipseData ellipse = Ellipse(0.5, 4.0);
+    HostSwitchboard::ForceFailure("IEllipseData::RadiusRatio");
+    JtkCurve* curve = nullptr;
+    ASSERT_TRUE(JTUtilCurveExporter(&ellipse).ExportCurve(curve));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->typeID(), JtkEntity::kCircleCurve);
+    EXPECT_EQ(JtkTesting::createCalls("createEllipseCurve"), 0);
+}
+
+// A non-rational curve whose host still hands out weights other than 1.
+class WeightedButNotRational : public MemoryNurbsCurveData
+{
+public:
+    using MemoryNurbsCurveData::MemoryNurbsCurveData;
+    DataReturnCodeEnum IsRational(bool& rational) const override
+    {
+        rational = false;
+        return eDataSuccess;
+    }
+};
+
+TEST_F(CurveExporterTest, NonRationalCurveIgnoresTheWeightsItsHostGives)
+{
+    WeightedButNotRational curve(QuarterArc());
+    JtkXYZCurve* xyz = nullptr;
+    ASSERT_TRUE(JTUtilCurveExporter(&curve).ExportXYZCurve(xyz));
+    EXPECT_EQ(xyz->getDoublesPerPoint(), 3);
+    EXPECT_EQ(xyz->getControlPoints(), QuarterArc().points);
+}
 
 TEST_F(CurveExporterTest, KnotCountThatDoesNotFitTheControlPointsIsAFailure)
 {
