@@ -6,19 +6,11 @@
 #include "platform/host/IWorkAxis.h"
 #include "platform/host/IWorkPlane.h"
 #include "platform/host/IWorkPoint.h"
-#include "platform/jtk/JtkUnitHierarchy.h"
-
-// The work-feature exporters live with the PMI code, which is built beside this one. Until they
-// are part of the build, a work feature without registered reference geometry is not attached.
-#if __has_include("pmi/JTUtilWorkPlaneExporter.h")
 #include "platform/jtk/JtkPMIReferenceGeometry.h"
+#include "platform/jtk/JtkUnitHierarchy.h"
 #include "pmi/JTUtilWorkAxisExporter.h"
 #include "pmi/JTUtilWorkPlaneExporter.h"
 #include "pmi/JTUtilWorkPointExporter.h"
-#define ZYL_HAVE_WORK_FEATURE_EXPORTERS 1
-#else
-#define ZYL_HAVE_WORK_FEATURE_EXPORTERS 0
-#endif
 
 #include <memory>
 

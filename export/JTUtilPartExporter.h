@@ -32,8 +32,8 @@ class JTUtilOutputStream;
 class JTUtilPartExporter : public JTUtilComponentExporter
 {
 public:
-    // stream must not be null: it says which kind of B-rep goes out and feeds the file
-    // properties.
+    // stream says which kind of B-rep goes out and feeds the file properties. Without a stream
+    // bodies go out as JT topology and no file properties are written.
     JTUtilPartExporter(IPart* part, JTUtilHelper& registry, JTUtilOutputStream* stream,
                        const UTF16String& name);
 

@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkPart.h"
 
+#include "platform/jtk/JtkSwitchboard.h"
+
 int JtkPart::addShape(JtkShape* shape, int lod)
 {
     if (shape == nullptr || lod < 0 || lod >= kMaxLODs)
@@ -60,6 +62,8 @@ int JtkPart::setBrep(JtkBrep* brep)
 
 int JtkPart::addXTBody(int tag)
 {
+    if (JtkSwitchboard::refuse("addXTBody"))
+        return 0;
     m_xtBodies.push_back(tag);
     return 1;
 }

@@ -31,7 +31,8 @@ public:
     JtkBrep* getBrep() const { return m_brep.get(); }
     int setBrep(JtkBrep* brep);
 
-    // Records the tag of an XT body. Returns 1.
+    // Records the tag of an XT body. Returns 1, and 0, recording nothing, while the switchboard
+    // refuses "addXTBody" (a body the toolkit cannot take).
     int addXTBody(int tag);
     const std::vector<int>& xtBodies() const { return m_xtBodies; }
 

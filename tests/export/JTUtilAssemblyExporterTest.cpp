@@ -1,9 +1,11 @@
 #include "export/JTUtilAssemblyExporter.h"
 
 #include "appearance/JTUtilRenderStyleCache.h"
+#include "export/JTUtilComponentChildrenMap.h"
 #include "export/JTUtilInstanceExporter.h"
 #include "platform/host/FileProperties.h"
 #include "platform/host/HostSwitchboard.h"
+#include "platform/jtk/JtkPMIReferenceGeometry.h"
 #include "session/JTUtilOutputStream.h"
 #include "tests/export/StructureTestFixture.h"
 
@@ -154,6 +156,22 @@ TEST_F(AssemblyExporterTest, AnOverrideTheHostCannotGiveIsSkippedNotRepeated)
     JtkAssembly* node = ExportAssembly(top, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(OverrideMaterials(node).size(), 1u);
+}
+
+TEST_F(AssemblyExporterTest, WorkFeaturesGoUnderTheAssemblyWhichFilesNoChildrenMap)
+{
+    MemoryAssembly& top = TwoBoltsAndAGhost();
+    registry.AddObject("point", &model.AddWorkPoint("point", Position(1, 2, 3)));
+    top.AddChild("point");
+
+    JtkAssembly* node = ExportAssembly(top, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->numChildren(), 2);
+    ASSERT_EQ(node->numPMI(JtkEntity::kPMIReferencePoint), 1);
+    EXPECT_NE(dynamic_cast<JtkPMIReferencePoint*>(node->getPMI(JtkEntity::kPMIReferencePoint, 0)),
+              nullptr);
+    JTUtilComponentChildrenMap children;
+    EXPECT_FALSE(registry.QueryComponentChildrenMap("top", children));
 }
 
 TEST_F(AssemblyExporterTest, NoAssemblyNodeMeansNothingIsRegistered)

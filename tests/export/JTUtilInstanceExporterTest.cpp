@@ -120,6 +120,20 @@ TEST_F(InstanceExporterTest, AComponentWithoutAPlaceableNodeIsRefused)
     }
 }
 
+TEST_F(InstanceExporterTest, AnAssemblyIsPlacedLikeAPart)
+{
+    JtkAssembly* sub = JtkEntityFactory::createAssembly(JtkString("sub"), 0, -1);
+    registry.AddJTEntity("sub", sub, false);
+    const Matrix3d shift = MemoryModel::Translation(0, 0, 4);
+    ASSERT_TRUE(ExportInstance("first", "sub", &shift));
+    EXPECT_EQ(registry.FindEntity("first"), sub);
+    EXPECT_EQ(TranslationOf(TransformOf(sub)), (std::array<double, 3>{0, 0, 4}));
+    ASSERT_TRUE(ExportInstance("second", "sub", nullptr));
+    auto* second = dynamic_cast<JtkInstance*>(registry.FindEntity("second"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getOriginal(), sub);
+}
+
 TEST_F(InstanceExporterTest, ALaterPlacementTheToolkitCannotMakeIsDropped)
 {
     RegisterPartNode("bolt");

@@ -2,8 +2,11 @@
 
 #include "export/JTUtilComponentChildrenMap.h"
 #include "platform/host/FileProperties.h"
+#include "platform/host/memory/MemoryAnnotationCallout.h"
+#include "platform/host/memory/MemoryAnnotationCalloutElement.h"
 #include "platform/jtk/JtkLayer.h"
 #include "platform/jtk/JtkLayerManager.h"
+#include "platform/jtk/JtkPMIAnnotation.h"
 #include "platform/jtk/JtkPMIReferenceGeometry.h"
 #include "session/JTUtilOutputStream.h"
 #include "tests/export/StructureTestFixture.h"
@@ -241,6 +244,89 @@ TEST_F(PartExporterTest, WorkFeaturesBecomeReferenceGeometrySizedWithThePartsBox
     JTUtilComponentChildrenMap children;
     ASSERT_TRUE(registry.QueryComponentChildrenMap("bolt", children));
     EXPECT_EQ(children.Size(), 2u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PartExporterTest, ABodyTheToolkitCannotTakeAsXTIsLeftOutAndTheRestGoesOn)
+{
+    stream->SetXTBrep(true);
+    registry.AddPSEntityList("xtBody", {41, 17, 99});
+    registry.AddJTEntity("points", JtkEntityFactory::createPointSet(), false);
+    MemoryPart& part = model.AddPart("bolt").AddChildren({"xtBody", "points"});
+    JtkTesting::failCreate("addXTBody", 2);
+
+    JtkPart* node = ExportPart(part);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->xtBodies(), (std::vector<int>{41}));
+    // Every tag was offered, and the child after the body is still attached.
+    EXPECT_EQ(JtkTesting::createCalls("addXTBody"), 3);
+    EXPECT_EQ(ShapeCount(node), 1);
+}
+
+TEST_F(PartExporterTest, WithoutABrepABodyStillGivesItsShapesAndOtherEntitiesAreSkipped)
+{
+    JtkPolygonSet* mesh = JtkEntityFactory::createPolygonSet(1, 0, 0);
+    JtkFace* face = JtkEntityFactory::createFace(-1); // not top-level topology, not a shape
+    registry.AddJTEntityList("body",
+                             {JtkEntityPtr<JtkEntity>(JtkEntityFactory::createRegion(-1)),
+                              JtkEntityPtr<JtkEntity>(face), JtkEntityPtr<JtkEntity>(mesh)},
+                             false);
+    MemoryPart& withBrep = model.AddPart("bolt").AddChild("body");
+    MemoryPart& withoutBrep = model.AddPart("nut").AddChild("body");
+
+    JtkPart* node = ExportPart(withBrep);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getBrep(), nullptr);
+    EXPECT_EQ(node->getBrep()->numRegions(), 1);
+    EXPECT_EQ(node->getBrep()->numShells() + node->getBrep()->numWires(), 0);
+    ASSERT_EQ(ShapeCount(node), 1);
+
+    // The toolkit gives no B-rep: the body falls through to the shapes of its list.
+    JtkTesting::failCreate("createBrep");
+    JtkPart* bare = ExportPart(withoutBrep);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getBrep(), nullptr);
+    ASSERT_EQ(ShapeCount(bare), 1);
+    JtkShape* shape = nullptr;
+    bare->getPolyShape(0, 0, shape);
+    EXPECT_EQ(shape, mesh);
+}
+
+TEST_F(PartExporterTest, ThePMIHandedOverBeforeThePartGoesUnderItAndIntoItsChildrenMap)
+{
+    MemoryPolygonMesh& mesh = model.AddMesh("c-mesh", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    MemoryAnnotationCalloutElement& element = model.AddCalloutElement("c-element");
+    element.AddChild(mesh.Id());
+    MemoryAnnotationCallout& callout = model.AddCallout("c");
+    callout.AddChild(element.Id()).SetLabel(u"Note");
+    registry.AddPMIParticipant(&mesh);
+    registry.AddPMIParticipant(&element);
+    registry.AddPMIParticipant(&callout);
+    registry.AddObject("plane", &model.AddWorkPlane("plane", Position(0, 0, 0), Vector(0, 0, 1)));
+    MemoryPart& part = model.AddPart("bolt").AddChild("plane");
+
+    JtkPart* node = ExportPart(part);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->numPMI(JtkEntity::kPMIAnnotation), 1);
+    auto* note = dynamic_cast<JtkPMIEntity*>(node->getPMI(JtkEntity::kPMIAnnotation, 0));
+    ASSERT_NE(note, nullptr);
+    JTUtilComponentChildrenMap children;
+    ASSERT_TRUE(registry.QueryComponentChildrenMap("bolt", children));
+    // The work plane and the callout share the one map.
+    EXPECT_EQ(children.Size(), 2u);
+    EXPECT_NE(children.Find(JTUtilComponentChildrenMap::Key(note->getCadType(), note->getId())),
+              nullptr);
+
+    // What was handed over went to the part before; the next part gets none of it.
+    JtkPart* next = ExportPart(model.AddPart("nut"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->numPMI(JtkEntity::kPMIEntity), 0);
+    ASSERT_TRUE(registry.QueryComponentChildrenMap("nut", children));
+    EXPECT_TRUE(children.IsEmpty());
 }
 
 } // namespace

@@ -95,6 +95,24 @@ TEST_F(JTUtilSketchExporterTest, SecondExportKeepsTheFirstList)
     EXPECT_EQ(SketchEntities(), (EntityList{wire1, wire2, wire3, pointSet}));
 }
 
+TEST_F(JTUtilSketchExporterTest, XTBrepSkipsAnEmptyTagListAndKeepsItsEntry)
+{
+    registry.AddPSEntityList("c1", {11});
+    registry.AddPSEntityList("hollow", {});
+    const MemorySketch& sketch = model.AddSketch("s").AddCurve("hollow").AddCurve("c1");
+
+    JTUtilOutputStream stream(UTF16String(u"out.jt"));
+    stream.SetXTBrep(true);
+    EXPECT_TRUE(Export(&sketch, &stream));
+
+    std::vector<int> tags;
+    EXPECT_TRUE(registry.FindPSEntityList("s", tags));
+    EXPECT_EQ(tags, (std::vector<int>{11}));
+    EXPECT_TRUE(registry.FindPSEntityList("hollow", tags));
+    EXPECT_TRUE(tags.empty());
+    EXPECT_EQ(testing::AssertCallCount(), 1u);
+}
+
 TEST_F(JTUtilSketchExporterTest, XTBrepJoinsTheTagLists)
 {
     registry.AddPSEntityList("c1", {11});

@@ -132,6 +132,13 @@ TEST_F(JtkNodesTest, PartHoldsShapesPerLodPrimitivesBrepAndXtBodies)
     EXPECT_EQ(part->addXTBody(40), 1);
     EXPECT_EQ(part->addXTBody(12), 1);
     EXPECT_EQ(part->xtBodies(), (std::vector<int>{40, 12}));
+
+    // A body the toolkit refuses is not recorded; the part keeps taking the next ones.
+    JtkTesting::failCreate("addXTBody");
+    EXPECT_EQ(part->addXTBody(7), 0);
+    JtkTesting::stopFailing("addXTBody");
+    EXPECT_EQ(part->addXTBody(8), 1);
+    EXPECT_EQ(part->xtBodies(), (std::vector<int>{40, 12, 8}));
 }
 
 TEST_F(JtkNodesTest, TopologyAcceptsOnlyItsOwnMembers)

@@ -112,6 +112,24 @@ TEST_F(JTUtilViewExporterTest, ViewWithoutKnownCameraGetsNoCameraValues)
     EXPECT_FALSE(views[0]->getViewportDiameter().has_value());
 }
 
+TEST_F(JTUtilViewExporterTest, CameraWithoutDiameterLeavesTheViewportAlone)
+{
+    AddComponent("part", part.get(), eUnitMillimeter);
+    JTUtilCamera camera = Camera("cam", 1);
+    camera.cameraType = 0;
+    camera.viewportDiameter = -1;
+    camera.lengthUnit = eUnitCentimeter;
+    registry.AddCamera("cam", camera);
+    MemoryView& view = model.AddView("view");
+    view.AddCamera("cam");
+    EXPECT_TRUE(Export(view));
+
+    const JtkPMIModelView* modelView = ModelViews(part.get()).at(0);
+    EXPECT_EQ(modelView->getCameraType(), 0);
+    EXPECT_EQ(modelView->getEyePosition(), (Triple{10, 20, 30}));
+    EXPECT_FALSE(modelView->getViewportDiameter().has_value());
+}
+
 struct ScaleCase
 {
     const char* name;
