@@ -157,7 +157,6 @@ MemoryView& MemoryModel::AddView(const UTF8String& id)
     return Make<MemoryView>(IdOrGenerated(id, "view"));
 }
 
-
 MemoryAnnotationCallout& MemoryModel::AddCallout(const UTF8String& id)
 {
     return Make<MemoryAnnotationCallout>(IdOrGenerated(id, "callout"));
