@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace zyljt
@@ -70,6 +71,23 @@ public:
     Importer(ZYL::LODEnum lod, Progress& progress, MeshScene& scene, ImportReport& report)
         : lod_(lod), progress_(progress), scene_(scene), report_(report)
     {
+    }
+
+    // The distinct parts below node, for the progress of the walk.
+    static void CollectParts(JtkHierarchy* node, std::set<const JtkHierarchy*>& parts, int depth)
+    {
+        if (node == nullptr || depth > kMaxDepth)
+            return;
+        if (auto* instance = dynamic_cast<JtkInstance*>(node))
+            return CollectParts(instance->getOriginal(), parts, depth + 1);
+        if (dynamic_cast<JtkPart*>(node) != nullptr)
+        {
+            parts.insert(node);
+            return;
+        }
+        if (auto* assembly = dynamic_cast<JtkAssembly*>(node))
+            for (int i = 0; i < assembly->numChildren(); ++i)
+                CollectParts(assembly->getChild(i), parts, depth + 1);
     }
 
     bool Walk(JtkHierarchy* node, SceneNode& out, int depth)
@@ -351,7 +369,9 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
     }
     if (auto* unitNode = dynamic_cast<JtkUnitHierarchy*>(root.get()))
         report.rootUnits = unitNode->getUnits();
-    progress.Start("importing parts", 0);
+    std::set<const JtkHierarchy*> parts;
+    Importer::CollectParts(root.get(), parts, 0);
+    progress.Start("importing parts", parts.size());
     Importer walker(lod, progress, scene, report);
     bool walked = walker.Walk(root.get(), scene.root, 0);
     progress.Finish();

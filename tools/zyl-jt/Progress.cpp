@@ -46,8 +46,19 @@ void Progress::Draw()
 {
     if (!enabled_)
         return;
+    if (total_ == 0)
+    {
+        // A stage of unknown length: its name alone, drawn once.
+        if (shown_ == 0)
+            return;
+        shown_ = 0;
+        std::fprintf(stderr, "\r\033[K%s ...", label_.c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+        return;
+    }
     const size_t done = done_ < total_ ? done_ : total_;
-    const int percent = total_ == 0 ? 100 : static_cast<int>(100 * done / total_);
+    const int percent = static_cast<int>(100 * done / total_);
     if (percent == shown_)
         return;
     shown_ = percent;

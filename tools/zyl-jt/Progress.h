@@ -24,7 +24,7 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     bool Enabled() const { return enabled_; }
-    // Begins a stage of total steps (0: a stage without steps, shown at once).
+    // Begins a stage of total steps (0: a stage of unknown length, shown by its name).
     void Start(const std::string& label, size_t total);
     void Advance(size_t steps = 1);
     // Clears the bar's line.
