@@ -18,6 +18,7 @@
 #include "session/JTUtilSession.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -345,7 +346,8 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
 {
     scene = MeshScene();
     report = ImportReport();
-    if (!std::ifstream(path, std::ios::binary))
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec) || !std::ifstream(path, std::ios::binary))
     {
         error = "cannot read \"" + path + "\"";
         return false;
