@@ -16,10 +16,15 @@ class JTAttribCollector
 {
 public:
     JTAttribCollector() = default;
+    // Copies and moves alike copy the ids: a collector given away keeps what it gathered.
     JTAttribCollector(const JTAttribCollector&) = default;
-    JTAttribCollector(JTAttribCollector&&) = default;
+    JTAttribCollector(JTAttribCollector&& other) : m_ids(other.m_ids) {}
     JTAttribCollector& operator=(const JTAttribCollector&) = default;
-    JTAttribCollector& operator=(JTAttribCollector&&) = default;
+    JTAttribCollector& operator=(JTAttribCollector&& other)
+    {
+        m_ids = other.m_ids;
+        return *this;
+    }
     virtual ~JTAttribCollector() = default;
 
     // Adds id unless it is empty or already present.
@@ -45,6 +50,16 @@ class JTTextureCollector : public JTAttribCollector
 class JTLODCollector
 {
 public:
+    JTLODCollector() = default;
+    JTLODCollector(const JTLODCollector&) = default;
+    JTLODCollector(JTLODCollector&& other) : m_ids(other.m_ids) {}
+    JTLODCollector& operator=(const JTLODCollector&) = default;
+    JTLODCollector& operator=(JTLODCollector&& other)
+    {
+        m_ids = other.m_ids;
+        return *this;
+    }
+
     // As JTAttribCollector::Add.
     void AddLOD(const UTF8String& id);
     IdSet AllLODs() const { return m_ids; }

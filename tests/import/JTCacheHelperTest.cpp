@@ -169,6 +169,9 @@ TEST(JTAttribCollectorTest, KeepsFirstAdditionsAndIgnoresEmptyIds)
     JTStyleCollector copy(styles);
     styles.Add("d");
     EXPECT_EQ(copy.All().Size(), 3u);
+    JTStyleCollector moved(std::move(styles));
+    EXPECT_EQ(moved.All().Size(), 4u);
+    EXPECT_EQ(styles.All().Size(), 4u); // a moved-from collector keeps its ids
 
     JTLODCollector lods;
     for (const char* id : {"LOD:0", "", "LOD:0", "LOD:1"})

@@ -37,6 +37,8 @@ struct ReadOptions
 // not followed). Names come from JT_PROP_NAME ("bracket.part;0;1:" names "bracket"), units from
 // JT_PROP_MEASUREMENT_UNITS; the other properties of the property table and of the late-loaded
 // meta data segment are kept, dates with months 0-11.
+// A material marked final on an instance node, the colour of that one occurrence, becomes an
+// override (OccurrenceRef) of the assembly holding the instance, naming the instance.
 bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,
             const ReadOptions& options = {});
 

@@ -331,6 +331,24 @@ int JtSceneBuilder::reference(Context& c, const LsgNode& n)
     return index;
 }
 
+void JtSceneBuilder::claimOverrides(Context& c, int32_t childId, int child, int index)
+{
+    const LsgNode* n = c.doc.graph().node(childId);
+    if (!n || n->kind != LsgNodeKind::Instance ||
+        scene_.nodes[static_cast<size_t>(child)].kind != Node::Kind::Instance)
+        return;
+    for (int32_t id : n->attributes)
+    {
+        const LsgAttribute* a = c.doc.graph().attribute(id);
+        if (!a || a->kind != LsgAttributeKind::Material || !a->final())
+            continue;
+        const int m = materialIndex(c, *a);
+        std::vector<int>& own = scene_.nodes[static_cast<size_t>(child)].materials;
+        own.erase(std::remove(own.begin(), own.end(), m), own.end());
+        scene_.nodes[static_cast<size_t>(index)].overrides.push_back({m, {child}});
+    }
+}
+
 int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
 {
     const LsgNode* n = c.doc.graph().node(id);
@@ -407,8 +425,10 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
         for (size_t i = 0; c.error.empty() && i < n->children.size(); ++i)
         {
             int child = mapNode(c, n->children[i], depth + 1);
-            if (child >= 0)
-                children.push_back(child);
+            if (child < 0)
+                continue;
+            children.push_back(child);
+            claimOverrides(c, n->children[i], child, index);
         }
         scene_.nodes[static_cast<size_t>(index)].children = std::move(children);
     }

@@ -40,6 +40,10 @@ private:
     int newNode(Node::Kind kind);
     void applyAttributes(Context& c, const LsgNode& n, int index);
     void applyProperties(Context& c, int32_t objectId, int index);
+    // A final material on the instance node childId (scene node child, placed by assembly node
+    // index) colours that one occurrence, whatever lies below: it becomes an override of the
+    // assembly naming the instance, as the toolkit states such colours.
+    void claimOverrides(Context& c, int32_t childId, int child, int index);
     bool collectPart(Context& c, int32_t id, int lod, bool inLod, int material, int texture,
                      int depth, int part);
     int reference(Context& c, const LsgNode& n);

@@ -6,6 +6,14 @@
 // detail, each holding one lossless vertex-based shape element and an end marker. Segment IDs
 // are derived from each segment's content and position, so the same scene always gives the
 // same bytes.
+//
+// Occurrence overrides (Node::overrides, a material for one occurrence named by its path of
+// nodes below the node carrying it) are written the way JT colours one occurrence: as a
+// material attribute marked final on the instance node of that occurrence, so that it wins
+// over every material below it. The path is followed child by child from the carrying
+// assembly; where a sub-assembly on the way is placed more than once, the occurrence's chain of
+// instance nodes is written on its own so that the others keep their colours (details in
+// LsgWriteGraph.h). A path that does not lead from child to child is reported and left out.
 #pragma once
 
 #include "platform/jtk/format/JtScene.h"

@@ -103,6 +103,11 @@ public:
         // The root is placed once, by the file itself: its transform sits on its own node.
         if (root.transform)
             prependTransform(top, *root.transform);
+        // Bottom up: a chain copied for a higher override keeps what lower ones placed.
+        countParents();
+        for (int owner : completed_)
+            for (const OccurrenceRef& ref : node(owner).overrides)
+                addOverride(owner, ref);
         return true;
     }
 
@@ -166,13 +171,17 @@ private:
             addLods(self, index);
         visiting_[static_cast<size_t>(index)] = false;
         placed_[static_cast<size_t>(index)] = self;
+        completed_.push_back(index);
         return self;
     }
 
     void addChildren(int self, int index)
     {
-        for (int child : node(index).children)
+        std::vector<int>& slots = slots_[self];
+        slots.assign(node(index).children.size(), -1);
+        for (size_t i = 0; i < node(index).children.size(); ++i)
         {
+            const int child = node(index).children[i];
             Placement placement;
             if (!resolve(child, placement))
             {
@@ -188,11 +197,13 @@ private:
                                     " would make a cycle; left out");
                 continue;
             }
-            addInstance(self, placement, target);
+            // The map is looked up again: placing the child may have added entries.
+            slots_[self][i] = addInstance(self, placement, target);
         }
     }
 
-    void addInstance(int parent, const Placement& placement, int target)
+    // The instance node made for the placement, added to parent's children.
+    int addInstance(int parent, const Placement& placement, int target)
     {
         const Node& placedNode = node(placement.target);
         const Node* instance = placement.instance >= 0 ? &node(placement.instance) : nullptr;
@@ -215,6 +226,110 @@ private:
         if (instance)
             addMaterials(self, instance->materials, Describe(scene_, placement.instance));
         graph_.nodes[static_cast<size_t>(parent)].children.push_back(self);
+        return self;
+    }
+
+    // Puts the override's material, marked final, on the instance node of the occurrence that
+    // ref's path names below owner (see LsgWriteGraph.h for how the path is followed).
+    void addOverride(int owner, const OccurrenceRef& ref)
+    {
+        const std::string where = Describe(scene_, owner) + ": override";
+        if (ref.material < 0 || ref.material >= static_cast<int>(scene_.materials.size()))
+        {
+            messages_.push_back(where + " with material " + std::to_string(ref.material) +
+                                ", which does not exist; left out");
+            return;
+        }
+        int parent = placed_[static_cast<size_t>(owner)];
+        if (slots_.count(parent) == 0)
+        {
+            messages_.push_back(where + " on a node that is not an assembly; left out");
+            return;
+        }
+        size_t step = !ref.path.empty() && ref.path.front() == owner ? 1 : 0;
+        if (step >= ref.path.size())
+        {
+            messages_.push_back(where + " names no occurrence; left out");
+            return;
+        }
+        int sceneParent = owner;
+        for (; step < ref.path.size(); ++step)
+        {
+            const std::vector<int>& kids = node(sceneParent).children;
+            const auto found = std::find(kids.begin(), kids.end(), ref.path[step]);
+            const size_t slot = static_cast<size_t>(found - kids.begin());
+            const int instance = found != kids.end() ? slots_[parent][slot] : -1;
+            if (instance < 0)
+            {
+                messages_.push_back(where + ": path entry " + std::to_string(step) + " (" +
+                                    Describe(scene_, ref.path[step]) +
+                                    ") is not a written child of " + Describe(scene_, sceneParent) +
+                                    "; left out");
+                return;
+            }
+            const int own = ownInstance(parent, slot, instance);
+            if (step + 1 == ref.path.size())
+            {
+                attach(own, materialAttribute(ref.material, true));
+                return;
+            }
+            Placement placement;
+            resolve(ref.path[step], placement);
+            int target = graph_.nodes[static_cast<size_t>(own)].children.front();
+            if (graph_.nodes[static_cast<size_t>(target)].kind != WriteNode::Kind::MetaData)
+            {
+                messages_.push_back(where + ": the path goes on below the part " +
+                                    Describe(scene_, placement.target) + "; left out");
+                return;
+            }
+            if (parents_[static_cast<size_t>(target)] > 1)
+            {
+                const int copy = copyNode(target);
+                slots_[copy] = slots_[target];
+                graph_.nodes[static_cast<size_t>(own)].children.front() = copy;
+                --parents_[static_cast<size_t>(target)];
+                ++parents_[static_cast<size_t>(copy)];
+                target = copy;
+            }
+            sceneParent = placement.target;
+            parent = target;
+        }
+    }
+
+    // The instance node in slot of parent, made parent's own first when other nodes list it too
+    // (parent itself belongs to this occurrence only).
+    int ownInstance(int parent, size_t slot, int instance)
+    {
+        if (parents_[static_cast<size_t>(instance)] <= 1)
+            return instance;
+        const int copy = copyNode(instance);
+        std::vector<int>& children = graph_.nodes[static_cast<size_t>(parent)].children;
+        const int listed = static_cast<int>(std::count(children.begin(), children.end(), instance));
+        std::replace(children.begin(), children.end(), instance, copy);
+        parents_[static_cast<size_t>(instance)] -= listed;
+        parents_[static_cast<size_t>(copy)] += listed;
+        slots_[parent][slot] = copy;
+        return copy;
+    }
+
+    // How many times each node is listed as a child (kept up to date by the copies below).
+    void countParents()
+    {
+        parents_.assign(graph_.nodes.size(), 0);
+        for (const WriteNode& n : graph_.nodes)
+            for (int c : n.children)
+                ++parents_[static_cast<size_t>(c)];
+    }
+
+    // A new node like index, listing the same children and attributes (each child gains a
+    // parent); it has no parent itself yet.
+    int copyNode(int index)
+    {
+        WriteNode copy = graph_.nodes[static_cast<size_t>(index)];
+        for (int c : copy.children)
+            ++parents_[static_cast<size_t>(c)];
+        parents_.push_back(0);
+        return add(std::move(copy));
     }
 
     void addLods(int self, int index)
@@ -288,19 +403,22 @@ private:
         }
     }
 
-    int materialAttribute(int m)
+    // The attribute element of material m; a final one (an override) is an element of its own.
+    int materialAttribute(int m, bool final = false)
     {
-        auto found = materials_.find(m);
-        if (found != materials_.end())
+        std::map<int, int>& memo = final ? finalMaterials_ : materials_;
+        auto found = memo.find(m);
+        if (found != memo.end())
             return found->second;
         WriteAttribute a;
         a.kind = WriteAttribute::Kind::Material;
         a.source = m;
+        a.final = final;
         const std::string& name = scene_.materials[static_cast<size_t>(m)].name;
         if (!name.empty())
             a.properties.push_back(TextProperty(kNameKey, name));
         const int index = addAttribute(std::move(a));
-        materials_[m] = index;
+        memo[m] = index;
         return index;
     }
 
@@ -363,7 +481,12 @@ private:
     std::vector<bool> visiting_;
     std::vector<int> placed_;     // scene node -> LSG node
     std::vector<int> placements_; // scene node -> instances made so far
+    std::vector<int> completed_;  // scene nodes in the order their LSG nodes were finished
+    // LSG meta data node -> the instance node made for each scene child (-1: left out).
+    std::map<int, std::vector<int>> slots_;
+    std::vector<int> parents_; // LSG node -> how often it is listed as a child
     std::map<int, int> materials_;
+    std::map<int, int> finalMaterials_;
     std::map<int, int> textures_;
 };
 

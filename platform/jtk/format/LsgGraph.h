@@ -72,10 +72,13 @@ struct LsgAttribute
     int32_t id = 0;
     LsgAttributeKind kind = LsgAttributeKind::Other;
     Guid type;
+    uint8_t stateFlags = 0; // bit 0: final (lower attributes of its type do not override it)
     Material material;
     Matrix4 transform = kIdentity; // column-major, column vectors (as JtScene keeps it)
     TextureImage texture;
     std::string problem; // why a texture could not be taken over, if it could not
+
+    bool final() const { return (stateFlags & 1u) != 0; }
 };
 
 enum class LsgAtomKind

@@ -137,7 +137,7 @@ bool readAttribute(FieldReader& in, const Guid& type, LsgAttribute& a, ReadBudge
 {
     a.type = type;
     a.id = in.i32("object ID");
-    in.u8("state flags");
+    a.stateFlags = in.u8("state flags");
     in.u32("field inhibit flags");
     if (!in.ok())
         return false;

@@ -13,6 +13,20 @@
 // encoded here already (ShapeLodWriter), one shape LOD segment each, so that the graph knows
 // their bounding boxes and counts.
 //
+// Occurrence overrides (Node::overrides) colour one occurrence below the node that carries
+// them. The path is resolved step by step from that node: each entry must be one of the
+// current assembly's children (the scene node it lists; an entry naming the carrying node
+// itself is skipped at the start), and the instance node written for that child placement is
+// the next step. The override's material goes on the last step's instance node, marked final,
+// so that it wins over every material below it (on the part, its shapes, or further down).
+// Because a part or assembly is written once however often it is placed, an instance node
+// on the way may be shared by several occurrences; then that occurrence's chain of instance
+// nodes (and the meta data nodes between them) is written on its own, as a copy that refers to
+// the same children elsewhere, so that the material colours that occurrence only. Overrides are
+// resolved from the bottom of the structure up, so a copy made for a higher override keeps the
+// overrides already placed below it; of two on one instance node the higher one comes last
+// and wins. A path that does not lead from child to child is dropped and reported.
+//
 // WriteLsg gives object IDs generation by generation from the partition (ID 0) down, each
 // generation's attributes after its nodes, so that every child follows all of its parents, and
 // writes the graph elements, the property atoms and the property table: the content of the LSG
@@ -63,7 +77,10 @@ struct WriteAttribute
         Transform
     };
     Kind kind = Kind::Material;
-    int source = -1;               // material or texture index in the scene
+    int source = -1; // material or texture index in the scene
+    // Accumulation "final": attributes of the same type further down do not replace this one.
+    // Set on the materials that override the style of one occurrence.
+    bool final = false;
     Matrix4 transform = kIdentity; // Kind::Transform
     std::vector<WriteProperty> properties;
 };

@@ -24,6 +24,9 @@ constexpr uint8_t kBaseAttribute = 3;
 constexpr uint8_t kBaseProperty = 5;
 constexpr uint8_t kLateLoadedProperty = 8;
 
+// Attribute state flag: lower attributes of the same type do not override this one.
+constexpr uint8_t kAccumulationFinal = 0x01;
+
 // Material data flags: blending on with source factor SRC_ALPHA (6) and destination factor
 // ONE_MINUS_SRC_ALPHA (7), for translucent materials.
 constexpr uint16_t kMaterialBlended = 0x0010 | (6u << 6) | (7u << 11);
@@ -312,8 +315,8 @@ private:
                                : types::kGeometricTransformAttribute;
         const size_t start = w_.beginElement(type, kBaseAttribute);
         w_.i32(attributeIds_[static_cast<size_t>(index)]);
-        w_.u8(0);  // state flags
-        w_.u32(0); // field inhibit flags
+        w_.u8(a.final ? kAccumulationFinal : 0); // state flags
+        w_.u32(0);                               // field inhibit flags
         switch (a.kind)
         {
         case WriteAttribute::Kind::Material:

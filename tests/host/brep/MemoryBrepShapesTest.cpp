@@ -5,6 +5,7 @@
 #include "platform/host/HostStandInTesting.h"
 #include "platform/host/HostSwitchboard.h"
 #include "platform/host/MathUtil.h"
+#include "platform/host/ObjectVisitor.h"
 #include "platform/host/memory/MemoryModel.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,23 @@ TEST_F(MemoryBrepShapesTest, WireBodyListsItsEdgesEndToEnd)
     }
     IEdgeData* beyond = nullptr;
     EXPECT_EQ(wire.BodyData()->EdgeAt(3, beyond), eDataInvalidIndex);
+}
+
+TEST_F(MemoryBrepShapesTest, ABrepIsVisitedAsABrepWithItsStyles)
+{
+    struct Visitor : ObjectVisitor
+    {
+        void VisitBrep(IBrep* brep) override { visited = brep; }
+        IBrep* visited = nullptr;
+    } visitor;
+    MemoryBrep& brep = model.AddBrep("body");
+    brep.AddStyle("red").SetFaceStyles("face0", MakeIdSet({"blue"}));
+    model.Find("body")->AcceptVisitor(&visitor);
+    EXPECT_EQ(visitor.visited, &brep);
+    EXPECT_EQ(brep.Styles(), MakeIdSet({"red"}));
+    ASSERT_NE(brep.StylesMap(), nullptr);
+    EXPECT_EQ(brep.StylesMap()->at("face0"), MakeIdSet({"blue"}));
+    EXPECT_EQ(model.AddBrep("plain").StylesMap(), nullptr);
 }
 
 TEST_F(MemoryBrepShapesTest, SwitchesFailOneEntityByNameAndLeaveOutParametersAlone)
