@@ -4,8 +4,9 @@
 // The input is generated once: a wavy sheet of one million triangles with per-vertex normals
 // and one coloured material, written as a binary PLY file.
 //
-//   BM_FileToJt    read the PLY (Assimp), state it as host objects, export it through the
-//                  library to a JT file: the work of `zyl-jt export`
+//   BM_FileToJt    read the PLY (Assimp, in a child process as the tool does), state it as
+//                  host objects, export it through the library to a JT file: the work of
+//                  `zyl-jt export`
 //   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
 //   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
 //
@@ -14,6 +15,7 @@
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -101,7 +103,7 @@ bool FileToJt(const Files& files, const std::string& output)
 {
     zyljt::MeshScene scene;
     std::string error;
-    if (!zyljt::ReadSceneFile(files.input, scene, error))
+    if (!zyljt::ReadSceneFileIsolated(files.input, scene, error))
         return false;
     zyljt::HostModel model;
     zyljt::BuildHostModel(scene, ZYL::eUnitMillimeter, model);

@@ -274,6 +274,21 @@ TEST_F(ZylJtConvert, ErrorsGiveOneLineAndTheirExitStatus)
             << entry.path();
 }
 
+TEST_F(ZylJtConvert, AFileThatCrashesTheReaderIsReportedNotFatal)
+{
+    // A binary PLY with damaged bytes on which the PLY reader of the Assimp we build with
+    // crashes; the tool must answer with a line and a status of its own.
+    const std::string damaged = std::string(ZYL_TEST_DATA_DIR) + "/meshes/damaged_binary.ply";
+    ASSERT_TRUE(fs::exists(damaged));
+    ToolRun r = run({"export", damaged, "-o", Path("d.jt")});
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
+    if (r.status == 1)
+    {
+        EXPECT_EQ(r.err.rfind("zyl-jt export: cannot read \"" + damaged + "\"", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 TEST_F(ZylJtConvert, HelpForEveryCommand)
 {
     for (const char* command : {"export", "import", "demo"})

@@ -4,6 +4,7 @@
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
@@ -104,7 +105,7 @@ int RunExport(const std::vector<std::string>& args)
     Progress progress;
     progress.Start("reading " + input, 0);
     MeshScene scene;
-    bool read = ReadSceneFile(input, scene, error);
+    bool read = ReadSceneFileIsolated(input, scene, error);
     progress.Finish();
     if (!read)
         return Failed("cannot read \"" + input + "\": " + error);
