@@ -204,6 +204,45 @@ TEST_F(ZylJtConvert, GltfThroughJtBackToGltfKeepsTheNodeTreeTrianglesAndColours)
     EXPECT_EQ(root->mChildren[0]->mMeshes[0], root->mChildren[2]->mMeshes[0]);
 }
 
+TEST_F(ZylJtConvert, UnitsAndPropertiesGoIntoTheJtFileAndGltfComesBackInMetres)
+{
+    tooltest::WriteObj(Path("part.obj"),
+                       {{"t", "m", {1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}});
+    tooltest::WriteGltf(Path("part.gltf"), {{"only", kIdentity, 0, {}}},
+                        {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {1, 1, 1, 1}}}, 0);
+    struct Case
+    {
+        const char* input;
+        std::vector<std::string> options;
+        const char* unitText;
+        double metres;
+    };
+    const Case cases[] = {{"part.obj", {}, "Millimeters", 0.001},
+                          {"part.obj", {"--units", "in"}, "Inches", 0.0254},
+                          {"part.gltf", {}, "Meters", 1.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.input) + " " + c.unitText);
+        const std::string jt = Path("units.jt"), back = Path("units.glb");
+        std::vector<std::string> args = {"export", Path(c.input), "-o", jt};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Convert(args, jt);
+        ToolRun info = run({"info", jt});
+        EXPECT_NE(info.out.find(std::string("JT_PROP_MEASUREMENT_UNITS = ") + c.unitText),
+                  std::string::npos)
+            << info.out;
+        Convert({"import", jt, "-o", back}, back);
+        Assimp::Importer reader;
+        const aiScene* scene = reader.ReadFile(back, 0);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_NEAR(scene->mRootNode->mTransformation.a1, c.metres, 1e-9);
+        EXPECT_NEAR(scene->mRootNode->mTransformation.c3, c.metres, 1e-9);
+    }
+    // The glTF's generator becomes the JT file's CAD source.
+    ToolRun info = run({"info", Path("units.jt")});
+    EXPECT_NE(info.out.find("CAD Source = zyl-jt tests"), std::string::npos) << info.out;
+}
+
 TEST_F(ZylJtConvert, ErrorsGiveOneLineAndTheirExitStatus)
 {
     tooltest::WriteObj(Path("ok.obj"),
