@@ -381,10 +381,24 @@ TEST_F(ZylJtConvert, DemoExportsTheSampleModelAndReadsEveryPolygonBack)
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(fs::exists(Path("demo/machine.jt")));
     EXPECT_TRUE(fs::exists(Path("demo/machine.glb")));
-    // Four placements of the twelve-triangle bolt; its steel colour comes back.
+    // Four placements of the twelve-triangle bolt; its steel colour comes back, and the signal
+    // red of the one occurrence the machine overrides.
     for (const char* text : {"48 polygons placed", "48 triangles placed", "(170, 175, 185)",
-                             "every placed polygon came back"})
+                             "(220, 30, 30)", "every placed polygon came back"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    Assimp::Importer reader;
+    const aiScene* back = reader.ReadFile(Path("demo/machine.glb"), 0);
+    ASSERT_NE(back, nullptr) << reader.GetErrorString();
+    size_t red = 0, steel = 0;
+    for (const ColoredTriangle& t : WorldTriangles(*back))
+    {
+        red +=
+            std::fabs(t.color[0] - 220 / 255.0) < 1e-3 && std::fabs(t.color[1] - 30 / 255.0) < 1e-3;
+        steel += std::fabs(t.color[0] - 170 / 255.0) < 1e-3 &&
+                 std::fabs(t.color[2] - 185 / 255.0) < 1e-3;
+    }
+    EXPECT_EQ(red, 12u);
+    EXPECT_EQ(steel, 36u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "appearance/JTUtilUtility.h"
 #include "import/JTCacheHelper.h"
+#include "import/JTStyle.h"
 #include "import/JTUtilMeshUtil.h"
 #include "platform/host/Color.h"
 #include "platform/host/IPolygon.h"
@@ -13,6 +14,7 @@
 #include "platform/jtk/JtkCADImporter.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkInstance.h"
+#include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkMessageLog.h"
 #include "platform/jtk/JtkPart.h"
 #include "session/JTUtilSession.h"
@@ -91,11 +93,22 @@ public:
                 CollectParts(assembly->getChild(i), parts, depth + 1);
     }
 
-    bool Walk(JtkHierarchy* node, SceneNode& out, int depth)
+    // An occurrence style override met on the way down: the path of placements below the
+    // assembly that holds it, how much of it the walk has matched, and its material.
+    struct Override
+    {
+        const JtkEntityList* path;
+        int matched;
+        int material;
+    };
+
+    bool Walk(JtkHierarchy* node, SceneNode& out, int depth, std::vector<Override> pending = {},
+              int color = -1)
     {
         if (depth > kMaxDepth)
             return false;
         out.name = node->getName().utf8();
+        color = Follow(node, pending, color);
         if (JtkTransform* transform = node->getTransform())
             transform->getElements(out.transform.data());
         // An instance shows its original in the instance's own place.
@@ -108,38 +121,128 @@ public:
         }
         if (auto* part = dynamic_cast<JtkPart*>(content))
         {
-            ShowPart(*part, out);
+            ShowPart(*part, out, color);
             return true;
         }
         auto* assembly = dynamic_cast<JtkAssembly*>(content);
         if (assembly == nullptr)
             return true;
+        AddOverrides(*assembly, pending);
         out.children.resize(static_cast<size_t>(assembly->numChildren()));
         for (int i = 0; i < assembly->numChildren(); ++i)
         {
             JtkHierarchy* child = assembly->getChild(i);
-            if (child != nullptr && !Walk(child, out.children[size_t(i)], depth + 1))
+            if (child != nullptr &&
+                !Walk(child, out.children[size_t(i)], depth + 1, pending, color))
                 return false;
         }
         return true;
     }
 
 private:
-    void ShowPart(JtkPart& part, SceneNode& out)
+    // Advances the pending overrides over node, a placement one level down, and drops those
+    // whose path goes elsewhere. Answers the material of the first override whose path ends
+    // here, else color (the material of an override above).
+    static int Follow(const JtkHierarchy* node, std::vector<Override>& pending, int color)
+    {
+        std::vector<Override> still;
+        for (Override o : pending)
+        {
+            if (o.matched >= o.path->numEntities() || o.path->getEntity(o.matched) != node)
+                continue;
+            if (++o.matched == o.path->numEntities())
+            {
+                if (color < 0)
+                    color = o.material;
+                continue;
+            }
+            still.push_back(o);
+        }
+        pending = std::move(still);
+        return color;
+    }
+
+    // The assembly's materials that refer to an occurrence below it.
+    void AddOverrides(const JtkAssembly& assembly, std::vector<Override>& pending)
+    {
+        for (int i = 0; i < assembly.numAttribs(); ++i)
+        {
+            auto* material = dynamic_cast<JtkMaterial*>(assembly.getAttrib(i));
+            if (material == nullptr)
+                continue;
+            for (int r = 0; r < material->numReferences(); ++r)
+            {
+                const JtkReference* reference = material->getReference(r);
+                if (reference != nullptr && reference->getPath() != nullptr &&
+                    reference->getPath()->numEntities() > 0)
+                    pending.push_back({reference->getPath(), 0, OverrideMaterial(material)});
+            }
+        }
+    }
+
+    int OverrideMaterial(JtkMaterial* material)
+    {
+        auto found = overrideMaterials_.find(material);
+        if (found != overrideMaterials_.end())
+            return found->second;
+        // The library's import-side style reads the toolkit material's colours.
+        ZYL::JTStyle style(UTF8String("override"), material);
+        SceneMaterial out;
+        out.name = material->getName().utf8();
+        if (out.name.empty())
+            out.name = "override " + std::to_string(overrideMaterials_.size() + 1);
+        ZYL::Color color;
+        if (style.DiffuseColor(color) == ZYL::eValueSpecified)
+        {
+            out.hasColor = true;
+            out.rgba = {float(color.FractionRed()), float(color.FractionGreen()),
+                        float(color.FractionBlue()), float(color.FractionAlpha())};
+        }
+        const int index = static_cast<int>(scene_.materials.size());
+        scene_.materials.push_back(out);
+        overrideMaterials_.emplace(material, index);
+        return index;
+    }
+
+    // The meshes with material color in place of their own (copies made once).
+    std::vector<unsigned> Recolored(const std::vector<unsigned>& meshes, int color)
+    {
+        if (color < 0)
+            return meshes;
+        std::vector<unsigned> out;
+        for (unsigned mesh : meshes)
+        {
+            auto [found, added] = recolored_.try_emplace({mesh, color}, 0u);
+            if (added)
+            {
+                found->second = static_cast<unsigned>(scene_.meshes.size());
+                SceneMesh copy = scene_.meshes[mesh];
+                copy.material = color;
+                scene_.meshes.push_back(std::move(copy));
+            }
+            out.push_back(found->second);
+        }
+        return out;
+    }
+
+    void ShowPart(JtkPart& part, SceneNode& out, int color)
     {
         ++report_.placements;
-        const std::vector<LodMeshes>& lods = PartMeshes(part);
+        const std::vector<LodMeshes> lods = PartMeshes(part);
         if (lod_ != ZYL::eLODAll)
         {
             for (const LodMeshes& level : lods)
-                out.meshes.insert(out.meshes.end(), level.meshes.begin(), level.meshes.end());
+            {
+                std::vector<unsigned> meshes = Recolored(level.meshes, color);
+                out.meshes.insert(out.meshes.end(), meshes.begin(), meshes.end());
+            }
             return;
         }
         for (const LodMeshes& level : lods)
         {
             SceneNode child;
             child.name = level.lodId;
-            child.meshes = level.meshes;
+            child.meshes = Recolored(level.meshes, color);
             out.children.push_back(std::move(child));
         }
     }
@@ -308,6 +411,8 @@ private:
     ZYL::ObjectCollector collector_;
     std::map<const JtkPart*, std::vector<LodMeshes>> parts_;
     std::map<std::string, int> materials_;
+    std::map<const JtkMaterial*, int> overrideMaterials_;
+    std::map<std::pair<unsigned, int>, unsigned> recolored_;
 };
 
 std::string LastToolkitError()

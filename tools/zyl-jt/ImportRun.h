@@ -4,7 +4,9 @@
 // once through JTUtilMeshUtil::QueryObjects2 with one JTCacheHelper and one ObjectCollector
 // for the whole file. The meshes that come back become the MeshScene's meshes, split by style
 // (one material per style, its diffuse colour from the imported style), and each placement of
-// a part becomes a node that shows them.
+// a part becomes a node that shows them. An occurrence style override (a material on an
+// assembly whose reference names a path of placements below it) gives the meshes of that
+// occurrence its colour; overrides of higher assemblies win.
 //
 // With LOD eLODAll a part's node gets one child node per level ("LOD:0", "LOD:1", ...);
 // otherwise its meshes hang on the part's node. Primitive shapes and line strips are not
