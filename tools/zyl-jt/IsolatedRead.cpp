@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +110,8 @@ public:
         if (!Count(n, sizeof(T)))
             return false;
         v.resize(size_t(n));
-        std::memcpy(v.data(), bytes_.data() + at_, size_t(n) * sizeof(T));
+        if (n != 0)
+            std::memcpy(v.data(), bytes_.data() + at_, size_t(n) * sizeof(T));
         at_ += size_t(n) * sizeof(T);
         return true;
     }
@@ -214,6 +216,11 @@ std::vector<uint8_t> ReadAll(int fd)
 
 [[noreturn]] void Child(int fd, const std::string& path)
 {
+    // Whatever a dying reader prints would break the tool's one-line errors; its death is
+    // reported by the parent instead.
+    int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0)
+        ::dup2(quiet, STDERR_FILENO);
     MeshScene scene;
     std::string error;
     Writer out;

@@ -3,7 +3,8 @@
 // The readers of the many formats Assimp knows are not all hardened against damaged files;
 // one that crashes on such a file must not take the tool down with it. The child reads the
 // file and sends the scene back through a pipe; when the child dies instead, the file is
-// reported as unreadable. What comes through the pipe is checked like any outside bytes.
+// reported as unreadable (the child's standard error is discarded). What comes through the
+// pipe is checked like any outside bytes.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"
