@@ -7,7 +7,7 @@
 // shared samples folder beside the checkout); without them the benchmark reports an error.
 #include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtObjectTypes.h"
-#include "platform/jtk/format/v9/FileFraming.h"
+#include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
 #include <benchmark/benchmark.h>
@@ -42,28 +42,30 @@ std::vector<Payload> LoadPayloads(const std::string& fileName)
     std::ifstream in(SamplesDir() + "/" + fileName, std::ios::binary);
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    jt::ByteReader reader(file.data(), file.size());
-    jt::v9::FileHeader header;
-    std::vector<jt::v9::TocEntry> toc;
+    jt::JtHeader header;
+    std::vector<jt::TocEntry> toc;
     std::string error;
-    if (!jt::v9::ReadFileHeader(reader, header, error) ||
-        !jt::v9::ReadToc(reader, header, toc, error))
+    if (!jt::ReadJtHeader(file.data(), file.size(), header, error) ||
+        !jt::ReadJtToc(file.data(), file.size(), header, toc, error))
         return out;
-    for (const jt::v9::TocEntry& entry : toc)
+    const auto generation =
+        header.major >= 10 ? jt::v9::FormatGeneration::V10 : jt::v9::FormatGeneration::V9;
+    jt::ReadBudget budget(uint64_t(1) << 30);
+    for (const jt::TocEntry& entry : toc)
     {
-        jt::v9::SegmentHeader segmentHeader;
-        jt::ByteReader body(nullptr, 0);
-        if (entry.type() < 6 || entry.type() > 16 ||
-            !jt::v9::ReadSegment(reader, entry, segmentHeader, body, error))
+        jt::SegmentData segment;
+        if (!jt::IsShapeSegment(entry.type()) ||
+            !jt::OpenSegment(file.data(), file.size(), header, entry, budget, segment, error))
             continue;
+        jt::ByteReader body(segment.data, segment.size);
         int32_t length = 0;
         jt::Guid type;
         if (!body.readI32(length) || !body.readGuid(type) || length < 21 ||
             type != jt::types::kTriStripSetShapeLOD || !body.skip(5) ||
             static_cast<size_t>(length) - 21 > body.remaining())
             continue;
-        out.push_back({std::vector<uint8_t>(body.cursor(), body.cursor() + length - 21),
-                       header.generation()});
+        out.push_back(
+            {std::vector<uint8_t>(body.cursor(), body.cursor() + length - 21), generation});
     }
     return out;
 }

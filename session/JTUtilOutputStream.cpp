@@ -10,6 +10,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace ZYL
@@ -50,17 +51,31 @@ void StopSanitizingHyphens()
     JtkSanitizeString::SetCharactersToBeSanitized(JtkString::fromUtf8(kept));
 }
 
-// The directory part of fileName as Boost.Filesystem leaves it once the file name is removed.
-// Both '/' and '\' separate components, as on the platform the file names come from; Boost
-// splits at '/' only here, so '\' is turned into '/' first (safe in UTF-8: no multi-byte
-// sequence holds the byte of '\').
+// Length of a drive name ("C:") at the start of path, or 0.
+size_t DriveLength(const std::string& path)
+{
+    const bool drive =
+        path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    return drive ? 2 : 0;
+}
+
+// The directory part of fileName as Boost.Filesystem leaves it once the file name is removed,
+// with the rules of the platform the file names come from: both '/' and '\' separate
+// components, and a drive name is a root name ("C:\a.jt" leaves "C:\", "C:a.jt" leaves "C:").
+// Boost splits at '/' only here and knows no drives, so it is given the part after the drive
+// with '\' turned into '/' (safe in UTF-8: no multi-byte sequence holds the byte of '\'). What
+// it leaves is a prefix of that copy, so the directory is taken from the original text, whose
+// separators stay as the caller wrote them.
 JtkString OutputDirectory(const UTF16String& fileName)
 {
-    std::string path = fileName.ToUTF8();
-    std::replace(path.begin(), path.end(), '\\', '/');
-    boost::filesystem::path directory(path);
+    const std::string path = fileName.ToUTF8();
+    const size_t drive = DriveLength(path);
+    std::string split = path.substr(drive);
+    std::replace(split.begin(), split.end(), '\\', '/');
+    boost::filesystem::path directory(split);
     directory.remove_filename();
-    return JtkString::fromUtf8(directory.string());
+    const size_t kept = std::min(directory.string().size(), split.size());
+    return JtkString::fromUtf8(path.substr(0, drive + kept));
 }
 
 } // namespace

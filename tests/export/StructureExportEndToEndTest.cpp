@@ -1,19 +1,27 @@
 // The host framework's whole export run, in code, on the sample model: a session, one output
-// stream, one registry filled with styles, objects and layers, the mesh exported through the
-// mesh exporter, then parts, instances and assemblies from the bottom of the structure up, and
-// the file written as JT 8.1. The toolkit's importer reads the file back, and the test looks at
-// what came back: nodes, names, transforms, units, properties, materials and triangles.
+// stream, one registry filled with styles, objects and layers, the geometry exported through
+// the mesh, body, point set and sketch exporters, then parts, instances and assemblies from
+// the bottom of the structure up, the camera and the view, and the file written as JT 8.1. The
+// toolkit's importer reads the file back, and the test looks at what came back: nodes, names,
+// transforms, units, properties, materials, triangles and points.
 #include "appearance/JTUtilRenderStyleCache.h"
 #include "export/JTUtilAssemblyExporter.h"
 #include "export/JTUtilHelper.h"
 #include "export/JTUtilInstanceExporter.h"
 #include "export/JTUtilPartExporter.h"
+#include "geometry/JTUtilBodyExporter.h"
 #include "geometry/JTUtilMeshExporter.h"
+#include "geometry/JTUtilPointSetExporter.h"
+#include "geometry/JTUtilSketchExporter.h"
 #include "platform/host/memory/SampleModel.h"
 #include "platform/jtk/JtkCADImporter.h"
 #include "platform/jtk/JtkLayer.h"
 #include "platform/jtk/JtkLayerManager.h"
+#include "platform/jtk/JtkPMIModelView.h"
 #include "platform/jtk/JtkPMIReferenceGeometry.h"
+#include "platform/jtk/JtkPointSet.h"
+#include "pmi/JTUtilCameraExporter.h"
+#include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
 #include "session/JTUtilSession.h"
 #include "tests/support/StartedToolkitTest.h"
@@ -69,6 +77,11 @@ protected:
         JTUtilMeshExporter(mesh, false, &colors, &stream).Export(polygons);
         registry->AddJTEntity(S::kBoltMesh, polygons, true);
         registry->AddBoundingBox(S::kBoltMesh, MeshBox(*mesh));
+        JTUtilBodyExporter(*registry, model.FindAs<IBrep>(S::kBoltOutline)).Export();
+        for (const char* point : {S::kBoltTip, S::kBoltMark})
+            JTUtilPointSetExporter(*registry, model.FindAs<IPoint>(point)).Export();
+        JTUtilSketchExporter(model.FindAs<ISketch>(S::kBoltSketch), registry.get(), &stream)
+            .Export();
 
         JTUtilPartExporter(model.FindAs<IPart>(S::kBolt), *registry, &stream, u"Bolt").Export();
         ExportInstances({S::kPin});
@@ -78,6 +91,8 @@ protected:
         JTUtilAssemblyExporter machine(model.FindAs<IAssembly>(S::kMachine), *registry, u"Machine",
                                        &stream);
         machine.Export();
+        JTUtilCameraExporter(model.FindAs<ICamera>(S::kCamera), *registry).Export();
+        EXPECT_TRUE(JTUtilViewExporter(model.FindAs<IView>(S::kView), *registry).Export());
 
         stream.SetRoot(machine.JTHierarchy());
         if (!stream.ExportFile())
@@ -249,6 +264,8 @@ TEST_F(StructureEndToEndTest, TheFileReadsBackAsTheSampleWithItsOverride)
         JtkShape* shape = nullptr;
         bolt->getPolyShape(0, s, shape);
         ASSERT_NE(shape, nullptr);
+        if (shape->typeID() == JtkEntity::kPointSet)
+            continue;
         for (const JtkShapeSet& set : shape->sets())
         {
             const int vertices = static_cast<int>(set.vertices.size() / 3);
@@ -259,6 +276,94 @@ TEST_F(StructureEndToEndTest, TheFileReadsBackAsTheSampleWithItsOverride)
         }
     }
     EXPECT_EQ(triangles, S::kBoltTriangles);
+}
+
+// The point sets of the part's finest level, in order.
+std::vector<const JtkPointSet*> PointSets(const JtkPart& part)
+{
+    std::vector<const JtkPointSet*> sets;
+    for (int s = 0; s < part.numPolyShapes(0); ++s)
+    {
+        JtkShape* shape = nullptr;
+        part.getPolyShape(0, s, shape);
+        if (const auto* points = dynamic_cast<const JtkPointSet*>(shape))
+            sets.push_back(points);
+    }
+    return sets;
+}
+
+const JtkPMIModelView* OnlyModelView(const JtkUnitHierarchy& node)
+{
+    if (node.numPMI(JtkEntity::kPMIModelView) != 1)
+        return nullptr;
+    return dynamic_cast<const JtkPMIModelView*>(node.getPMI(JtkEntity::kPMIModelView, 0));
+}
+
+TEST_F(StructureEndToEndTest, PointsSketchAndViewReachTheScene)
+{
+    ASSERT_FALSE(ExportSample().empty());
+    auto* machine = dynamic_cast<JtkAssembly*>(registry->FindEntity(S::kMachine));
+    auto* bolt = dynamic_cast<JtkPart*>(registry->FindEntity(S::kBolt));
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(bolt, nullptr);
+
+    // The sketch took over the outline's three wires and the mark's point set.
+    std::vector<JtkEntityPtr<JtkEntity>> sketch;
+    ASSERT_TRUE(registry->FindJTEntityList(S::kBoltSketch, sketch));
+    ASSERT_EQ(sketch.size(), 4u);
+    EXPECT_TRUE(sketch[0]->isOfType(JtkEntity::kWire));
+    EXPECT_TRUE(sketch[3]->isOfType(JtkEntity::kPointSet));
+    EXPECT_EQ(registry->FindEntity(S::kBoltMark), nullptr);
+    // The part shows the tip and the mark, and its B-rep holds the outline.
+    EXPECT_EQ(PointSets(*bolt).size(), 2u);
+    ASSERT_NE(bolt->getBrep(), nullptr);
+    EXPECT_EQ(bolt->getBrep()->numWires(), 3);
+
+    // Both components show the front view with the front camera, in their own units.
+    const JtkPMIModelView* machineView = OnlyModelView(*machine);
+    const JtkPMIModelView* boltView = OnlyModelView(*bolt);
+    ASSERT_NE(machineView, nullptr);
+    ASSERT_NE(boltView, nullptr);
+    EXPECT_EQ(machineView->getName().utf8(), "Front");
+    EXPECT_EQ(machineView->getBActive(), 1);
+    EXPECT_EQ(machineView->getCameraType(), 1);
+    EXPECT_NEAR(*machineView->getViewportDiameter(), 0.15, 1e-12);
+    EXPECT_NEAR((*boltView->getEyePosition())[1], -1000.0, 1e-9);
+    EXPECT_NEAR((*boltView->getTargetPoint())[1], 0.0, 1e-9);
+    EXPECT_NEAR(*boltView->getViewportDiameter(), 150.0, 1e-9);
+    // Looking along +y with +z up measures the roll from -z: upside down.
+    EXPECT_NEAR((*boltView->getEyeDirection())[3], 180.0, 1e-9);
+    // The bolt's work plane is a member of its view; the machine has no PMI of its own.
+    ASSERT_EQ(boltView->numMembers(), 1);
+    EXPECT_EQ(boltView->getMember(0)->cadType, JtkEntity::kPMIReferencePlane);
+    EXPECT_EQ(machineView->numMembers(), 0);
+}
+
+TEST_F(StructureEndToEndTest, TheFileReadsBackWithTheBoltsPoints)
+{
+    const std::string path = ExportSample();
+    ASSERT_FALSE(path.empty());
+    JtkCADImporter* importer = JtkEntityFactory::createCADImporter();
+    ASSERT_NE(importer, nullptr);
+    JtkEntityPtr<JtkHierarchy> root(importer->importFromFile(JtkString(path.c_str())));
+    auto* machine = dynamic_cast<JtkAssembly*>(root.get());
+    ASSERT_NE(machine, nullptr);
+    const auto* bolt = dynamic_cast<const JtkPart*>(Placed(*machine, 2));
+    ASSERT_NE(bolt, nullptr);
+
+    const std::vector<const JtkPointSet*> points = PointSets(*bolt);
+    ASSERT_EQ(points.size(), 2u);
+    std::vector<std::vector<float>> vertices;
+    for (const JtkPointSet* set : points)
+    {
+        ASSERT_EQ(set->numSets(), 1);
+        vertices.push_back(set->sets()[0].vertices);
+    }
+    EXPECT_EQ(vertices, (std::vector<std::vector<float>>{{5, 5, 10}, {10, 10, 10}}));
+    JtkMaterial* tip = nullptr;
+    ASSERT_EQ(points[0]->getMaterial(tip), 1);
+    ASSERT_TRUE(tip->diffuse().has_value());
+    EXPECT_NEAR((*tip->diffuse())[0], 220 / 255.0, 1e-6);
 }
 
 } // namespace

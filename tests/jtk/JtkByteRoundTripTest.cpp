@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -332,6 +333,43 @@ TEST_F(JtkImporterTest, ARegisteredImageAnswersItsRoot)
     EXPECT_NE(importer->importFromMemory(other, 4), part);
     JtkTesting::reset();
     EXPECT_FALSE(JtkTesting::isLive(part));
+}
+
+// The toolkit's importer reads the producers' 9.x and 10.x files through the same reader: the
+// placed LOD-0 triangles of the imported parts equal the reference figures.
+TEST_F(JtkImporterTest, NewerProducerFilesImport)
+{
+    struct Case
+    {
+        const char* file;
+        size_t occurrences;
+        size_t triangles;
+    };
+    const Case cases[] = {{"Pump_v9.5.jt", 3, 42308},
+                          {"butterflyvalve_v9.5.jt", 12, 10534},
+                          {"butterflyvalve_v10.0.jt", 12, 10534}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(ZYL_SAMPLES_DIR) + "/" + c.file;
+        FILE* probe = std::fopen(path.c_str(), "rb");
+        if (!probe)
+            GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
+        std::fclose(probe);
+        JtkCADImporter* importer = F::createCADImporter();
+        JtkEntityPtr<JtkHierarchy> root(importer->importFromFile(path.c_str()));
+        ASSERT_TRUE(root);
+        std::vector<Occurrence> placed;
+        occurrences(*root, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "", placed);
+        EXPECT_EQ(placed.size(), c.occurrences);
+        size_t total = 0;
+        for (const Occurrence& o : placed)
+        {
+            ASSERT_GE(o.part->numPolyLODs(), 1);
+            total += triangles(*o.part, 0).size();
+        }
+        EXPECT_EQ(total, c.triangles);
+    }
 }
 
 } // namespace

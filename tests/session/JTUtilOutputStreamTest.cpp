@@ -177,6 +177,25 @@ TEST_F(OutputStreamTest, EmptyAndUnreadableConfigurationPathsChangeNothing)
     EXPECT_EQ(configured.Structure(), 3);
 }
 
+TEST_F(OutputStreamTest, AConfigurationTheToolkitDoesNotMakeChangesNothing)
+{
+    JtkTesting::failCreate("createConfig");
+    JTUtilOutputStream fresh(u"out.jt");
+    fresh.SetConfigFile(Path(folder_.write("v.cfg", "JtFileFormat = 8.1")));
+    fresh.SetVersion(23);
+    EXPECT_EQ(fresh.Version(), 23) << "no configuration: straight to the exporter";
+
+    JtkTesting::stopFailing("createConfig");
+    JTUtilOutputStream configured(u"out.jt");
+    configured.SetConfigFile(Path(folder_.file("v.cfg")));
+    JtkTesting::failCreate("createConfig");
+    configured.SetConfigFile(Path(folder_.write("s.cfg", "structureOption = perPart")));
+    configured.SetVersion(23);
+    EXPECT_EQ(configured.Version(), 19) << "the earlier settings stay in force";
+    configured.SetStructure(3);
+    EXPECT_EQ(configured.Structure(), 3);
+}
+
 TEST_F(OutputStreamTest, ExportFileWithoutRootDoesNothing)
 {
     JTUtilOutputStream stream(Path(folder_.file("out.jt")));
@@ -267,8 +286,13 @@ TEST_F(OutputStreamTest, TheOutputDirectoryIsTheFileNameWithoutItsLastComponent)
         const char* directory;
     } cases[] = {
         {u"/data/out/model.jt", "/data/out"},
-        {u"C:\\data\\out\\model.jt", "C:/data/out"},
+        {u"C:\\data\\out\\model.jt", "C:\\data\\out"},
         {u"rel/sub\\model.jt", "rel/sub"},
+        {u"rel\\sub/model.jt", "rel\\sub"},
+        {u"C:\\model.jt", "C:\\"},
+        {u"C:model.jt", "C:"},
+        {u"D:/model.jt", "D:/"},
+        {u"\\\\server\\share\\model.jt", "\\\\server\\share"},
         {u"model.jt", ""},
         {u"/model.jt", "/"},
         {u"Maße/Teil ä.jt", "Maße"},

@@ -1,6 +1,7 @@
 // The zyl-jt tool, run as a program: info (text and --json) on our own files and on the real
 // samples (figures checked against the reference), sample, --help, and errors with their exit
 // codes.
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -249,11 +252,19 @@ TEST(ZylJtInfo, JsonFiguresOfTheRealSamples)
     struct Case
     {
         const char* file;
-        uint64_t instances, parts, shapes, materials, transforms, placedTriangles;
+        uint64_t instances, parts, shapes, materials, transforms, placedTriangles, placedShapes;
     };
     const Case cases[] = {
-        {"butterflyvalve_v8.0.jt", 5, 9, 9, 18, 14, 12554},
-        {"Radial_Engine_v8.2.jt", 224, 24, 31, 231, 223, 547519},
+        {"butterflyvalve_v8.0.jt", 5, 9, 9, 18, 14, 12554, 12},
+        {"Radial_Engine_v8.2.jt", 224, 24, 31, 231, 223, 547519, 287},
+        {"Fan_v9.0.jt", 1, 2, 12, 4, 1, 11778, 4},
+        {"MachineVice_9.5.jt", 1, 1, 8, 9, 1, 37458, 8},
+        {"Pump_v9.5.jt", 0, 3, 12, 3, 0, 42308, 3},
+        {"Radial_Engine_v9.5.jt", 224, 24, 31, 242, 223, 468768, 287},
+        // The same model from two builds of one producer; the independent reader behind the figures
+        // gave no triangle count for either, so the two must agree with each other.
+        {"butterflyvalve_v9.5.jt", 12, 9, 9, 15, 12, 10534, 12},
+        {"butterflyvalve_v10.0.jt", 12, 9, 9, 15, 12, 10534, 12},
     };
     for (const auto& c : cases)
     {
@@ -269,7 +280,9 @@ TEST(ZylJtInfo, JsonFiguresOfTheRealSamples)
         EXPECT_EQ(j["transforms"].count(), c.transforms);
         ASSERT_FALSE(j["lods"].items.empty());
         EXPECT_EQ(j["lods"].items[0]["placed_triangles"].count(), c.placedTriangles);
+        EXPECT_EQ(j["lods"].items[0]["placed_shapes"].count(), c.placedShapes);
         EXPECT_EQ(j["segments"]["LSG"].count(), 1u);
+        EXPECT_TRUE(j["messages"].items.empty());
     }
 }
 
@@ -314,14 +327,18 @@ TEST(ZylJtInfo, ErrorsAndExitCodes)
     }
 }
 
-TEST(ZylJtInfo, NewerVersionShowsItsFramingAndFails)
+TEST(ZylJtInfo, UnsupportedVersionShowsItsFramingAndFails)
 {
-    std::string path = sample("Pump_v9.5.jt");
-    if (path.empty())
-        GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
-    Json j = infoJson(path, 1);
-    EXPECT_EQ(j["version"].text.rfind("Version 9.5", 0), 0u);
-    EXPECT_NE(j["error"].text.find("not supported yet"), std::string::npos);
+    // One of our own files, relabelled as a version whose layouts this reader does not know.
+    std::ifstream in(ownFile("part_le_null_raw.jt"), std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 105u);
+    ASSERT_EQ(bytes.compare(0, 9, "Version 8"), 0);
+    bytes[8] = '7';
+    TempFolder folder;
+    Json j = infoJson(folder.write("seven.jt", bytes), 1);
+    EXPECT_EQ(j["version"].text.rfind("Version 7.", 0), 0u);
+    EXPECT_NE(j["error"].text.find("is not supported"), std::string::npos);
     EXPECT_FALSE(j["segments"].members.empty());
 }
 

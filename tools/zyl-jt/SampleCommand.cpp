@@ -1,6 +1,7 @@
 // zyl-jt sample: writes the sample scenes as JT files, so that other JT software can be
 // pointed at them.
 #include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/SampleScenes.h"
 #include "tools/zyl-jt/Commands.h"
 
 #include <cstdio>
@@ -23,26 +24,10 @@ const char kSampleUsage[] =
     "\n"
     "Exit status: 0 when every file was written, 1 when one could not be, 2 on a usage error.\n";
 
-struct NamedScene
+// The scenes written: the file layer's own round-trip scenes.
+std::vector<jt::samples::NamedScene> sampleScenes()
 {
-    std::string file;
-    jt::JtScene scene;
-};
-
-// The scenes to write. SAMPLE SCENES: this is the one place to wire in the writer's sample
-// scenes (platform/jtk/format/SampleScenes.h) once they are part of the build; until then a
-// single part stands in, so that the command runs the real write path.
-std::vector<NamedScene> sampleScenes()
-{
-    jt::JtScene part;
-    jt::Node node;
-    node.kind = jt::Node::Kind::Part;
-    node.name = "sample_part";
-    part.nodes.push_back(node);
-    part.root = 0;
-    std::vector<NamedScene> out;
-    out.push_back({"sample_part.jt", std::move(part)});
-    return out;
+    return jt::samples::AllSampleScenes();
 }
 
 } // namespace
@@ -82,17 +67,18 @@ int RunSample(const std::vector<std::string>& args)
         std::fprintf(stderr, "zyl-jt sample: cannot create the folder \"%s\"\n", dir.c_str());
         return kExitFailed;
     }
-    for (const NamedScene& s : sampleScenes())
+    for (const jt::samples::NamedScene& s : sampleScenes())
     {
+        const std::string file = jt::DefaultFileName(s.name);
         std::vector<uint8_t> bytes;
         std::vector<std::string> messages;
         if (!jt::WriteJt(s.scene, jt::WriteOptions{}, bytes, messages))
         {
-            std::fprintf(stderr, "zyl-jt sample: %s not written: %s\n", s.file.c_str(),
+            std::fprintf(stderr, "zyl-jt sample: %s not written: %s\n", file.c_str(),
                          messages.empty() ? "the writer failed" : messages.back().c_str());
             return kExitFailed;
         }
-        std::filesystem::path path = std::filesystem::path(dir) / s.file;
+        std::filesystem::path path = std::filesystem::path(dir) / file;
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
@@ -102,7 +88,7 @@ int RunSample(const std::vector<std::string>& args)
             return kExitFailed;
         }
         for (const auto& m : messages)
-            std::fprintf(stderr, "zyl-jt sample: %s: %s\n", s.file.c_str(), m.c_str());
+            std::fprintf(stderr, "zyl-jt sample: %s: %s\n", file.c_str(), m.c_str());
         std::printf("%s\n", path.string().c_str());
     }
     return kExitOk;

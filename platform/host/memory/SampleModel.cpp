@@ -1,6 +1,7 @@
 #include "platform/host/memory/SampleModel.h"
 
 #include "platform/host/FileProperties.h"
+#include "platform/host/memory/MemoryBrepShapes.h"
 
 namespace ZYL
 {
@@ -50,11 +51,19 @@ void SampleModel::Build(MemoryModel& model)
     model.AddWorkPlane(kBoltPlane, Position(0, 0, 0), Vector(0, 0, 1))
         .SetLabel(UTF16String("Base plane"));
 
+    // Points and a sketch on the bolt's top; the sketch's pieces are children of the part too.
+    const double s = kBoltSize;
+    model.AddPoint(kBoltTip, s / 2, s / 2, s).AddStyle(kSignalRed);
+    model.AddPoint(kBoltMark, s, s, s).AddStyle(kSteel);
+    MemoryBrepShapes::Wire(model.AddBrep(kBoltOutline), {0, 0, s, s, 0, s, s, s, s, 0, s, s});
+    model.AddSketch(kBoltSketch).AddCurve(kBoltOutline).AddPoint(kBoltMark);
+
     model.AddPart(kBolt)
         .SetLabel(UTF16String("Bolt"))
         .SetLengthUnit(eUnitMillimeter)
         .SetFileProperties(Properties(kBolt, "Bolt"))
-        .AddChildren({kBoltMesh, kBoltPlane});
+        .AddChildren({kBoltMesh, kBoltPlane, kBoltTip, kBoltOutline, kBoltMark, kBoltSketch})
+        .AddModelView(kView);
     model.AddLayer(kLayer, kLayerId).SetLabel(UTF16String("Fasteners")).AddObject(kBolt);
 
     MemoryAssembly& bracket = model.AddAssembly(kBracket)
@@ -72,6 +81,23 @@ void SampleModel::Build(MemoryModel& model)
     Place(model, machine, kBoltA, kBolt, MemoryModel::Translation(0, 0.05, 0), eUnitMeter);
     Place(model, machine, kBoltB, kBolt, MemoryModel::Translation(0, 0.1, 0), eUnitMeter);
     machine.AddPropertyOverride(MakeIdSet({kRight, kPin}), MakeIdSet({kSignalRed}));
+    machine.AddModelView(kView);
+
+    // One metre in front of the machine, looking back at it, showing 0.3 m by 0.15 m.
+    model.AddCamera(kCamera)
+        .SetLabel(UTF16String("Front camera"))
+        .SetLengthUnit(eUnitMeter)
+        .SetEye(Position(0.05, -1, 0.05))
+        .SetViewDirection(Vector(0, 1, 0))
+        .SetUpDirection(Vector(0, 0, 1))
+        .SetTargetDistance(1)
+        .SetViewExtent(0.3)
+        .SetExtentRatio(0.5);
+    model.AddView(kView)
+        .SetLabel(UTF16String("Front"))
+        .SetActive(true)
+        .AddCamera(kCamera)
+        .AddDisplayEntry(MakeIdSet({kBoltPlane}), true);
 }
 
 void SampleModel::FillColorCache(ParasolidBridgeRenderStyleCache& cache)

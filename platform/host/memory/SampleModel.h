@@ -9,8 +9,15 @@
 //   +- boltB  -> bolt, 0.1 m along y
 //   bracket (assembly, millimetres)
 //   +- pin    -> bolt, 20 mm along z
-//   bolt (part, millimetres): bolt_mesh, a 10 mm cube of 12 steel-coloured triangles, and
-//                             bolt_plane, a work plane through its base
+//   bolt (part, millimetres): bolt_mesh, a 10 mm cube of 12 steel-coloured triangles,
+//                             bolt_plane, a work plane through its base,
+//                             bolt_tip, a signal red point at the middle of its top, and
+//                             bolt_sketch, a sketch of bolt_outline (a wire body along three
+//                             edges of the top) and bolt_mark (a point at a top corner)
+//
+// A camera (front_camera, metres) looks at the machine from the front, along +y with +z up;
+// the view front_view ("Front", active) shows it and is a model view of the machine and of the
+// bolt, which it shows with its work plane.
 //
 // Every component carries file properties (author, title, CAD source, one custom text), and
 // the part is on layer 3 ("fasteners"). Instances carry the length unit of the assembly that
@@ -42,6 +49,12 @@ public:
     static constexpr int kLayerId = 3;
     static constexpr const char* kSteel = "steel";
     static constexpr const char* kSignalRed = "signal_red";
+    static constexpr const char* kBoltTip = "bolt_tip";
+    static constexpr const char* kBoltSketch = "bolt_sketch";
+    static constexpr const char* kBoltOutline = "bolt_outline";
+    static constexpr const char* kBoltMark = "bolt_mark";
+    static constexpr const char* kCamera = "front_camera";
+    static constexpr const char* kView = "front_view";
     // Triangles of the bolt's mesh; the cube's edge in millimetres.
     static constexpr int kBoltTriangles = 12;
     static constexpr double kBoltSize = 10.0;

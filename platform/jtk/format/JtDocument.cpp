@@ -15,13 +15,12 @@ bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& erro
 
 bool JtDocument::readGraph(std::string& error)
 {
-    // The 9.x and 10.x element layouts differ from 8.x throughout; they are read by a reader
-    // of their own, not guessed at with this one.
-    if (header_.major != 8)
+    // Older and newer element layouts are not guessed at.
+    if (header_.major < 8 || header_.major > 10)
     {
         error = "JT version " + std::to_string(header_.major) + "." +
                 std::to_string(header_.minor) + " (\"" + header_.versionText +
-                "\") is not supported yet: this reader reads JT 8.x files";
+                "\") is not supported: this reader reads JT 8.x, 9.x and 10.x files";
         return false;
     }
     const TocEntry* lsg = findSegment(header_.lsgSegmentId);
@@ -40,7 +39,7 @@ bool JtDocument::readGraph(std::string& error)
                 std::to_string(segment.type);
         return false;
     }
-    return ReadLsg(segment, header_.littleEndian, budget_, graph_, messages_, error);
+    return ReadLsg(segment, header_, budget_, graph_, messages_, error);
 }
 
 const TocEntry* JtDocument::findSegment(const Guid& id) const
@@ -76,7 +75,11 @@ bool JtDocument::readShape(const LsgNode& shape, ShapeLod& out, std::string& err
                    SegmentTypeName(segment.type) + " segment";
         return true;
     }
-    return ReadShapeLod(segment, header_.littleEndian, budget_, out, error);
+    if (!ReadShapeLod(segment, header_, budget_, out, error))
+        return false;
+    if (!out.hasGeometry && out.note.find("not read") != std::string::npos)
+        out.note = "shape node " + std::to_string(shape.id) + ": " + out.note;
+    return true;
 }
 
 bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
@@ -97,7 +100,7 @@ bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
     if (!OpenSegment(data_, size_, header_, *entry, budget_, segment, error))
         return false;
     std::string note;
-    if (!ReadPropertyProxy(segment, header_.littleEndian, out, note, error))
+    if (!ReadPropertyProxy(segment, header_, out, note, error))
         return false;
     if (!note.empty())
         messages_.push_back(segment.describe() + ": " + note);

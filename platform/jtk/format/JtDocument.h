@@ -3,8 +3,8 @@
 //
 // Both the scene reader and the file-structure view start from here. The document refers to
 // the image; it does not copy it, so the image must outlive the document. Versions other than
-// 8.x are refused when the scene graph is read, after the framing (which every version shares)
-// has been read.
+// 8.x, 9.x and 10.x are refused when the scene graph is read, after the framing (which every
+// version shares) has been read.
 #pragma once
 
 #include "platform/jtk/format/LsgGraph.h"

@@ -304,8 +304,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     for (const TocEntry& e : doc.toc())
         info.segments.push_back(
             {e.id.toString(), e.type(), SegmentTypeName(e.type()), e.offset, e.length, {}});
-    if (!h.wideOffsets()) // 10.x segments are LZMA-compressed: left to its own reader
-        frameSkippedSegments(data, size, h, doc.toc(), budget, info, notes);
+    frameSkippedSegments(data, size, h, doc.toc(), budget, info, notes);
     if (!doc.readGraph(error))
         return fail(messages, notes, error);
 

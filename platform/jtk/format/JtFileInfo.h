@@ -106,7 +106,7 @@ struct JtFileInfo
 };
 
 // Reads the structure of the image. The header and TOC are filled even when a later step
-// fails (a 9.x file, whose scene graph this reader does not read yet, still shows them).
+// fails (a file of a version whose scene graph this reader does not read still shows them).
 // Returns false on error, with the reason as the last message.
 bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
                     std::vector<std::string>& messages, const ReadOptions& options = {});

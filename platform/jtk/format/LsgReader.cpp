@@ -14,6 +14,25 @@ namespace jt
 namespace
 {
 
+// What differs between the generations' element layouts.
+struct Layout
+{
+    JtGeneration generation = JtGeneration::V8;
+
+    bool idInHeader() const { return generation != JtGeneration::V8; }
+    bool v10() const { return generation == JtGeneration::V10; }
+    // Most data collections of 9.x and 10.x start with a local version: I16, U8 in 10.x.
+    void version(FieldReader& in, const char* field) const { versionValue(in, field); }
+    int versionValue(FieldReader& in, const char* field) const
+    {
+        if (generation == JtGeneration::V9)
+            return in.i16(field);
+        if (generation == JtGeneration::V10)
+            return in.u8(field);
+        return 0;
+    }
+};
+
 struct NodeType
 {
     const Guid* type;
@@ -66,29 +85,52 @@ bool readIdList(FieldReader& in, std::vector<int32_t>& ids, const char* field)
     return in.ok();
 }
 
-bool readNode(FieldReader& in, const NodeType& t, LsgNode& node)
+// After the partition's file name: a box, the area, three count ranges and, by the flags, a
+// second box.
+constexpr size_t kPartitionTail = 24 + 4 + 24;
+constexpr size_t kBoxSize = 24;
+
+void readPartition(FieldReader& in, const Layout& layout, LsgNode& node)
+{
+    if (layout.v10())
+    {
+        // 10.x producers write a version byte before the flags; tell by what the fields leave.
+        FieldReader probe = in.slice(in.remaining(), in.where());
+        probe.u8("partition version");
+        probe.i32("partition flags");
+        probe.mbString("partition file name");
+        size_t left = probe.remaining();
+        if (probe.ok() && (left == kPartitionTail || left == kPartitionTail + kBoxSize))
+            in.u8("partition version");
+    }
+    in.i32("partition flags");
+    node.fileName = in.mbString("partition file name");
+}
+
+bool readNode(FieldReader& in, const NodeType& t, const Layout& layout, int32_t headerId,
+              LsgNode& node)
 {
     node.type = *t.type;
     node.kind = t.kind;
     node.shapeKind = t.shape;
-    node.id = in.i32("object ID");
+    node.id = layout.idInHeader() ? headerId : in.i32("object ID");
+    layout.version(in, "base node version");
     node.flags = in.u32("node flags");
     if (!readIdList(in, node.attributes, "attribute count"))
         return false;
     if (t.kind == LsgNodeKind::Instance)
     {
+        layout.version(in, "instance node version");
         node.children.assign(1, in.i32("child node object ID"));
         return in.ok();
     }
     if (!hasGroupData(t.kind))
         return in.ok();
+    layout.version(in, "group node version");
     if (!readIdList(in, node.children, "child count"))
         return false;
     if (t.kind == LsgNodeKind::Partition)
-    {
-        in.i32("partition flags");
-        node.fileName = in.mbString("partition file name");
-    }
+        readPartition(in, layout, node);
     return in.ok();
 }
 
@@ -105,10 +147,17 @@ Rgba readColour(FieldReader& in, bool single, const char* field)
     return v;
 }
 
-bool readMaterial(FieldReader& in, Material& m)
+bool readMaterial(FieldReader& in, const Layout& layout, Material& m, std::string& problem)
 {
+    int version = layout.versionValue(in, "material version");
     uint16_t flags = in.u16("material data flags");
     bool patterns = (flags & 0x0001) != 0;
+    // From 9.5 on the pattern bits are reserved: a material that sets them is not guessed at.
+    if (patterns && (layout.v10() || (layout.generation == JtGeneration::V9 && version >= 2)))
+    {
+        problem = "material data flags " + std::to_string(flags) + " set reserved bits";
+        return in.ok();
+    }
     m.ambient = readColour(in, patterns && (flags & 0x0002), "material ambient colour");
     m.diffuse = readColour(in, false, "material diffuse colour");
     m.specular = readColour(in, patterns && (flags & 0x0008), "material specular colour");
@@ -121,49 +170,76 @@ bool readMaterial(FieldReader& in, Material& m)
     return in.ok();
 }
 
-bool readTransform(FieldReader& in, Matrix4& m)
+bool readTransform(FieldReader& in, const Layout& layout, Matrix4& m)
 {
+    layout.version(in, "transform version");
     uint16_t mask = in.u16("stored values mask");
     // The file's matrix is row-major for row vectors; as an array that is exactly the
     // column-major matrix for column vectors, which is how the scene keeps it.
     m = kIdentity;
+    size_t stored = 0;
+    for (int i = 0; i < 16; ++i)
+        stored += (mask >> i) & 1u;
+    // 8.x stores F32 values; 9.x producers write F64 where their notes say F32, 10.x F64: the
+    // width is what the element leaves for the stored values.
+    bool wide = layout.v10() || (layout.generation == JtGeneration::V9 && stored > 0 &&
+                                 in.remaining() == stored * 8);
     for (int i = 0; i < 16; ++i)
         if (mask & (1u << (15 - i)))
-            m[static_cast<size_t>(i)] = in.f32("transform element");
+            m[static_cast<size_t>(i)] =
+                wide ? in.f64("transform element") : in.f32("transform element");
     return in.ok();
 }
 
-bool readAttribute(FieldReader& in, const Guid& type, LsgAttribute& a, ReadBudget& budget)
+bool readAttribute(FieldReader& in, const Guid& type, const Layout& layout, int32_t headerId,
+                   LsgAttribute& a, ReadBudget& budget)
 {
     a.type = type;
-    a.id = in.i32("object ID");
+    a.id = layout.idInHeader() ? headerId : in.i32("object ID");
+    layout.version(in, "base attribute version");
     a.stateFlags = in.u8("state flags");
     in.u32("field inhibit flags");
+    if (layout.v10())
+        in.u32("field final flags");
     if (!in.ok())
         return false;
     if (type == types::kMaterialAttribute)
     {
         a.kind = LsgAttributeKind::Material;
-        return readMaterial(in, a.material);
+        if (!readMaterial(in, layout, a.material, a.problem))
+            return false;
+        if (!a.problem.empty())
+            a.kind = LsgAttributeKind::Other;
+        return true;
     }
     if (type == types::kGeometricTransformAttribute)
     {
         a.kind = LsgAttributeKind::Transform;
-        return readTransform(in, a.transform);
+        return readTransform(in, layout, a.transform);
     }
     if (type == types::kTextureImageAttribute)
     {
         a.kind = LsgAttributeKind::Texture;
+        if (layout.idInHeader())
+        {
+            // The 9.x and 10.x image layouts (extra version blocks, a wider shared-image flag)
+            // are not read: no file at hand has one to check them against.
+            a.problem = "the JT 9.x / 10.x texture image layout is not read";
+            return true;
+        }
         return ReadTextureImage(in, budget, a.texture, a.problem);
     }
     a.kind = LsgAttributeKind::Other;
     return true;
 }
 
-bool readAtom(FieldReader& in, const Guid& type, LsgAtom& atom)
+bool readAtom(FieldReader& in, const Guid& type, const Layout& layout, int32_t headerId,
+              LsgAtom& atom)
 {
-    atom.id = in.i32("object ID");
+    atom.id = layout.idInHeader() ? headerId : in.i32("object ID");
+    layout.version(in, "base property atom version");
     in.u32("state flags");
+    layout.version(in, "property atom version");
     if (type == types::kStringPropertyAtom)
     {
         atom.kind = LsgAtomKind::String;
@@ -230,8 +306,11 @@ void registerId(LsgGraph& g, int32_t id, LsgGraph::RefKind kind, size_t index, R
 }
 
 // Reads elements up to the next end marker. Returns false on error.
-bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& messages)
+bool readElements(FieldReader& in, const Layout& layout, LsgGraph& g, ReadBudget& budget,
+                  ReadNotes& messages)
 {
+    // The element header: length, type, base type and, from 9.x on, the object ID.
+    const size_t header = layout.idInHeader() ? 21 : 17;
     for (;;)
     {
         size_t start = in.offset();
@@ -241,11 +320,13 @@ bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& m
             return false;
         if (type == types::kEndOfElements)
             return true;
-        if (length < 17 || static_cast<size_t>(length) > in.remaining() + 16)
+        if (length < static_cast<int32_t>(header) ||
+            static_cast<size_t>(length) > in.remaining() + 16)
             return in.failAt(start, ElementName(type) + ": element length " +
                                         std::to_string(length) + " does not fit the segment");
         in.u8("object base type");
-        size_t dataSize = static_cast<size_t>(length) - 17;
+        int32_t headerId = layout.idInHeader() ? in.i32("object ID") : 0;
+        size_t dataSize = static_cast<size_t>(length) - header;
         FieldReader body =
             in.slice(dataSize, in.where() + ", " + ElementName(type) + " at offset " +
                                    std::to_string(in.baseOffset() + start));
@@ -254,7 +335,7 @@ bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& m
         {
             LsgNode node;
             node.offset = start;
-            ok = readNode(body, *t, node);
+            ok = readNode(body, *t, layout, headerId, node);
             if (ok)
             {
                 registerId(g, node.id, LsgGraph::RefKind::Node, g.nodes.size(), messages);
@@ -264,7 +345,10 @@ bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& m
         else if (isAttribute(type))
         {
             LsgAttribute a;
-            ok = readAttribute(body, type, a, budget);
+            ok = readAttribute(body, type, layout, headerId, a, budget);
+            if (ok && a.kind == LsgAttributeKind::Other && !a.problem.empty())
+                messages.push_back("LSG: attribute " + std::to_string(a.id) +
+                                   " not read: " + a.problem);
             if (ok)
             {
                 registerId(g, a.id, LsgGraph::RefKind::Attribute, g.attributes.size(), messages);
@@ -274,7 +358,7 @@ bool readElements(FieldReader& in, LsgGraph& g, ReadBudget& budget, ReadNotes& m
         else if (isAtom(type))
         {
             LsgAtom atom;
-            ok = readAtom(body, type, atom);
+            ok = readAtom(body, type, layout, headerId, atom);
             if (ok)
             {
                 registerId(g, atom.id, LsgGraph::RefKind::Atom, g.atoms.size(), messages);
@@ -322,14 +406,16 @@ bool readPropertyTable(FieldReader& in, LsgGraph& g, ReadNotes& messages)
 
 } // namespace
 
-bool ReadLsg(const SegmentData& segment, bool littleEndian, ReadBudget& budget, LsgGraph& graph,
-             ReadNotes& messages, std::string& error)
+bool ReadLsg(const SegmentData& segment, const JtHeader& header, ReadBudget& budget,
+             LsgGraph& graph, ReadNotes& messages, std::string& error)
 {
     graph = LsgGraph{};
+    Layout layout{header.generation()};
     std::string where = segment.describe() + (segment.inflated ? " (inflated)" : "");
-    FieldReader in(segment.data, segment.size, littleEndian, where, segment.fileOffset);
-    bool ok = readElements(in, graph, budget, messages) &&
-              readElements(in, graph, budget, messages) && readPropertyTable(in, graph, messages);
+    FieldReader in(segment.data, segment.size, header.littleEndian, where, segment.fileOffset);
+    bool ok = readElements(in, layout, graph, budget, messages) &&
+              readElements(in, layout, graph, budget, messages) &&
+              readPropertyTable(in, graph, messages);
     if (!ok)
     {
         error = in.error();

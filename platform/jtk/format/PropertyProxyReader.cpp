@@ -31,12 +31,14 @@ Date SceneDate(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t m
     return d;
 }
 
-bool ReadPropertyProxy(const SegmentData& segment, bool littleEndian,
+bool ReadPropertyProxy(const SegmentData& segment, const JtHeader& header,
                        std::vector<Property>& properties, std::string& note, std::string& error)
 {
     properties.clear();
+    const JtGeneration generation = header.generation();
+    const size_t elementHeader = generation == JtGeneration::V8 ? 17 : 21;
     std::string where = segment.describe() + (segment.inflated ? " (inflated)" : "");
-    FieldReader in(segment.data, segment.size, littleEndian, where, segment.fileOffset);
+    FieldReader in(segment.data, segment.size, header.littleEndian, where, segment.fileOffset);
     int32_t length = in.i32("element length");
     Guid type = in.guid("object type ID");
     if (!in.ok())
@@ -49,7 +51,8 @@ bool ReadPropertyProxy(const SegmentData& segment, bool littleEndian,
         note = ElementName(type) + " not read";
         return true;
     }
-    if (length < 17 || static_cast<size_t>(length) > in.remaining() + 16)
+    if (length < static_cast<int32_t>(elementHeader) ||
+        static_cast<size_t>(length) > in.remaining() + 16)
     {
         in.fail("Property Proxy element length " + std::to_string(length) +
                 " does not fit the segment");
@@ -57,7 +60,14 @@ bool ReadPropertyProxy(const SegmentData& segment, bool littleEndian,
         return false;
     }
     in.u8("object base type");
-    FieldReader body = in.slice(static_cast<size_t>(length) - 17, where + ", Property Proxy");
+    if (generation != JtGeneration::V8)
+        in.i32("object ID");
+    FieldReader body =
+        in.slice(static_cast<size_t>(length) - elementHeader, where + ", Property Proxy");
+    if (generation == JtGeneration::V9)
+        body.i16("property proxy version");
+    else if (generation == JtGeneration::V10)
+        body.u8("property proxy version");
     while (body.remaining() > 0)
     {
         std::string key = body.mbString("property key");

@@ -17,7 +17,9 @@ namespace jt
 // Dates come back with the scene's months (0-11). A segment that holds another element (a PMI
 // manager) gives no properties and a note. Returns false on malformed bytes, with the reason
 // in error.
-bool ReadPropertyProxy(const SegmentData& segment, bool littleEndian,
+// From 9.x on the element header carries an object ID and the records follow a local version
+// (I16; U8 in 10.x).
+bool ReadPropertyProxy(const SegmentData& segment, const JtHeader& header,
                        std::vector<Property>& properties, std::string& note, std::string& error);
 
 // The scene's date for the file's date fields (months 1-12 in the file, 0-11 in the scene).

@@ -2,7 +2,9 @@
 
 #include "platform/jtk/format/FieldReader.h"
 #include "platform/jtk/format/Inflate.h"
+#include "platform/jtk/format/XzDecode.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace jt
@@ -18,6 +20,7 @@ constexpr uint32_t kCompressionZlibFlag = 2;
 constexpr uint32_t kCompressionLzmaFlag = 3; // 10.x
 constexpr uint8_t kAlgorithmNone = 1;
 constexpr uint8_t kAlgorithmZlib = 2;
+constexpr uint8_t kAlgorithmLzma = 3;
 
 std::string at(uint64_t offset)
 {
@@ -47,6 +50,28 @@ bool parseVersion(const std::string& text, int& major, int& minor)
     return true;
 }
 
+// Known compressible types always carry the prefix; an unknown type does when its first bytes
+// read as one: a flag of 0 to 3 (an element would start with its length, 21 or more), a known
+// algorithm and a compressed length that fits the segment.
+bool hasCompressionPrefix(const FieldReader& in, int type, uint64_t segmentBytes)
+{
+    if (IsCompressibleSegment(type))
+        return true;
+    size_t bytes = static_cast<size_t>(std::min<uint64_t>(segmentBytes, in.remaining()));
+    if (IsShapeSegment(type) || bytes < kCompressionPrefixSize)
+        return false;
+    ByteReader r(in.cursor(), bytes, in.littleEndian());
+    uint32_t flag = 0;
+    int32_t length = 0;
+    uint8_t algorithm = 0;
+    r.readU32(flag);
+    r.readI32(length);
+    r.readU8(algorithm);
+    return flag <= kCompressionLzmaFlag && algorithm >= kAlgorithmNone &&
+           algorithm <= kAlgorithmLzma && length >= 1 &&
+           static_cast<size_t>(length - 1) <= r.remaining();
+}
+
 } // namespace
 
 std::string SegmentTypeName(int type)
@@ -67,6 +92,14 @@ std::string SegmentTypeName(int type)
         return "XTBRep";
     case segment_type::kWireframe:
         return "Wireframe";
+    case 20:
+        return "ULP";
+    case 24:
+        return "LWPA";
+    case 30:
+        return "MultiXTBRep";
+    case 32:
+        return "STEPBRep";
     default:
         break;
     }
@@ -75,11 +108,18 @@ std::string SegmentTypeName(int type)
     return "type " + std::to_string(type);
 }
 
-bool IsZlibCapableSegment(int type)
+bool IsCompressibleSegment(int type)
 {
+    // ULP (20), LWPA (24), MultiXT (30) and STEP B-rep (32) segments of 9.x and 10.x as well.
     return type == segment_type::kLsg || type == segment_type::kJtBrep ||
            type == segment_type::kPmi || type == segment_type::kMetaData ||
-           type == segment_type::kXtBrep || type == segment_type::kWireframe;
+           type == segment_type::kXtBrep || type == segment_type::kWireframe || type == 20 ||
+           type == 24 || type == 30 || type == 32;
+}
+
+bool IsKnownSegmentType(int type)
+{
+    return IsCompressibleSegment(type) || IsShapeSegment(type);
 }
 
 bool IsShapeSegment(int type)
@@ -127,7 +167,9 @@ bool ReadJtHeader(const uint8_t* data, size_t size, JtHeader& header, std::strin
     }
     header.littleEndian = order == 0;
     ByteReader r(data, size, header.littleEndian);
-    r.seek(kVersionTextSize + 1 + 4); // past byte order and file attributes
+    r.seek(kVersionTextSize + 1);
+    int32_t reserved = 0;
+    r.readI32(reserved);
     if (header.wideOffsets())
     {
         header.headerSize = 109;
@@ -151,6 +193,17 @@ bool ReadJtHeader(const uint8_t* data, size_t size, JtHeader& header, std::strin
         header.tocOffset = static_cast<uint64_t>(toc);
     }
     r.readGuid(header.lsgSegmentId);
+    // 9.x and later: a non-zero reserved word announces a second identifier after the LSG's
+    // (no known producer writes one).
+    if (header.major >= 9 && reserved != 0)
+    {
+        if (!r.skip(16))
+        {
+            error = "file header with its reserved identifier is truncated";
+            return false;
+        }
+        header.headerSize = r.offset();
+    }
     return true;
 }
 
@@ -216,7 +269,7 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
     in.seek(static_cast<size_t>(entry.offset));
     Guid id = in.guid("segment ID");
     int32_t type = in.i32("segment type");
-    in.i32("segment length");
+    int32_t declared = in.i32("segment length");
     if (id != entry.id)
     {
         error = where + ": segment ID " + id.toString() + " differs from the TOC's " +
@@ -224,7 +277,11 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
         return false;
     }
     out.type = type;
-    if (!IsZlibCapableSegment(type))
+    uint64_t segmentBytes =
+        std::max<int64_t>(std::max<int64_t>(declared, static_cast<int64_t>(entry.length)) -
+                              static_cast<int64_t>(kSegmentHeaderSize),
+                          int64_t(0));
+    if (!hasCompressionPrefix(in, type, segmentBytes))
     {
         out.data = in.cursor();
         out.size = in.remaining();
@@ -240,13 +297,9 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
         error = in.error();
         return false;
     }
-    if (flag == kCompressionLzmaFlag)
-    {
-        error = where + ", offset " + std::to_string(prefixAt) +
-                ": LZMA compression (flag 3) is not supported yet";
-        return false;
-    }
-    if (flag != kCompressionZlibFlag || algorithm == kAlgorithmNone)
+    bool compressed = (flag == kCompressionZlibFlag || flag == kCompressionLzmaFlag) &&
+                      algorithm != kAlgorithmNone;
+    if (!compressed)
     {
         // Not compressed: the elements follow the prefix as they are.
         out.data = in.cursor();
@@ -254,7 +307,7 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
         out.fileOffset = in.offset();
         return true;
     }
-    if (algorithm != kAlgorithmZlib)
+    if (algorithm != kAlgorithmZlib && algorithm != kAlgorithmLzma)
     {
         error = where + ", offset " + std::to_string(prefixAt) + ": compression algorithm " +
                 std::to_string(algorithm) + " is not supported";
@@ -269,8 +322,12 @@ bool OpenSegment(const uint8_t* data, size_t size, const JtHeader& header, const
         return false;
     }
     std::string why;
-    if (!InflateZlib(in.cursor(), static_cast<size_t>(compressedLength - 1),
-                     budget.limit() - budget.used(), -1, budget, out.storage, why))
+    size_t packed = static_cast<size_t>(compressedLength - 1);
+    uint64_t cap = budget.limit() - budget.used();
+    bool ok = algorithm == kAlgorithmZlib
+                  ? InflateZlib(in.cursor(), packed, cap, -1, budget, out.storage, why)
+                  : DecodeXz(in.cursor(), packed, cap, budget, out.storage, why);
+    if (!ok)
     {
         error =
             where + ", offset " + std::to_string(prefixAt + kCompressionPrefixSize) + ": " + why;

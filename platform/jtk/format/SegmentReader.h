@@ -3,10 +3,12 @@
 //
 // The framing is shared by every JT version: 8.x and 9.x headers are 105 bytes with 28-byte TOC
 // entries, 10.x headers are 109 bytes (a 64-bit TOC offset) with 32-byte entries. Segments of
-// the zlib-capable types (scene graph, B-rep, PMI, meta data, XT B-rep, wireframe) start with
-// a compression prefix; OpenSegment inflates them, so that a caller always gets the segment's
-// elements as plain bytes. Segment lengths are taken as hints only: some producers declare
-// them a byte or an end marker short, and the element and zlib lengths are what count.
+// the compressible types (scene graph, B-rep, PMI, meta data, XT B-rep, wireframe, ...) start
+// with a compression prefix; OpenSegment inflates them (zlib up to 9.x, .xz from 10.x on), so
+// that a caller always gets the segment's elements as plain bytes. Segment types that no table
+// of this reader lists (newer producers add some) are recognised by that prefix. Segment
+// lengths are taken as hints only: some producers declare them a byte or an end marker short,
+// and the element and compressed lengths are what count.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
@@ -32,10 +34,22 @@ inline constexpr int kXtBrep = 17;
 inline constexpr int kWireframe = 18;
 } // namespace segment_type
 
-// "LSG", "MetaData", "ShapeLOD0", ... ("type 23" for one this reader does not know).
+// "LSG", "MetaData", "ShapeLOD0", ... ("type 31" for one this reader does not know).
 std::string SegmentTypeName(int type);
-bool IsZlibCapableSegment(int type);
+// The types known to start with a compression prefix.
+bool IsCompressibleSegment(int type);
 bool IsShapeSegment(int type);
+// True for the types this reader knows by name (the rest are recognised by their framing).
+bool IsKnownSegmentType(int type);
+
+// The element layouts of a JT file: 8.x, 9.x (object IDs in the element header, I16 local
+// versions) or 10.x (U8 local versions, 64-bit offsets, .xz compression).
+enum class JtGeneration
+{
+    V8,
+    V9,
+    V10
+};
 
 struct JtHeader
 {
@@ -48,6 +62,10 @@ struct JtHeader
     size_t headerSize = 105;
     // 10.x and later: 64-bit offsets in the header and TOC.
     bool wideOffsets() const { return major >= 10; }
+    JtGeneration generation() const
+    {
+        return major >= 10 ? JtGeneration::V10 : major == 9 ? JtGeneration::V9 : JtGeneration::V8;
+    }
 };
 
 struct TocEntry
@@ -66,7 +84,7 @@ struct SegmentData
     int type = 0;                  // from the segment header
     const uint8_t* data = nullptr; // the first element
     size_t size = 0;
-    bool inflated = false;
+    bool inflated = false;        // zlib or xz
     size_t fileOffset = 0;        // where data starts in the file, when not inflated
     std::vector<uint8_t> storage; // owns data when inflated
 

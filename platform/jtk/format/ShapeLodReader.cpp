@@ -5,6 +5,7 @@
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/VertexDataReader.h"
 #include "platform/jtk/format/codec/Int32Cdp.h"
+#include "platform/jtk/format/v9/ShapeLodElement.h"
 
 namespace jt
 {
@@ -105,13 +106,61 @@ bool readVertexShapeLod(FieldReader& in, const Guid& type, ReadBudget& budget, S
     return true;
 }
 
+// The counts of a decoded 9.x / 10.x shape, charged to the read's budget.
+bool countShape(FieldReader& in, ReadBudget& budget, ShapeLod& out)
+{
+    uint64_t floats = 0;
+    for (const ShapeSet& set : out.shape.sets)
+    {
+        uint64_t n = set.vertices.size() / 3;
+        floats +=
+            set.vertices.size() + set.normals.size() + set.colours.size() + set.texCoords.size();
+        out.vertices += n;
+        if (out.shape.kind == Shape::Kind::TriStripSet)
+            out.triangles += n >= 3 ? n - 2 : 0;
+        else if (out.shape.kind == Shape::Kind::LineStripSet)
+            ++out.polylines;
+        else if (out.shape.kind == Shape::Kind::PointSet)
+            out.points += n;
+    }
+    return charge(in, budget, floats, sizeof(float)) &&
+           charge(in, budget, out.shape.sets.size(), sizeof(ShapeSet));
+}
+
+bool readNewerShapeLod(FieldReader& body, const Guid& type, const SegmentData& segment,
+                       const JtHeader& header, ReadBudget& budget, ShapeLod& out)
+{
+    // The decoders take a reader cut at the element's end; offsets stay those of the segment.
+    ByteReader payload(body.data(), body.size(), body.littleEndian());
+    payload.seek(body.offset());
+    v9::FormatGeneration generation = header.generation() == JtGeneration::V10
+                                          ? v9::FormatGeneration::V10
+                                          : v9::FormatGeneration::V9;
+    // The decoded values and the arrays built from them stay within what the read has left
+    // (a value costs four bytes, held about four times over while a mesh is decoded).
+    const uint64_t maxValues = (budget.limit() - budget.used()) / 16;
+    std::string why;
+    if (!v9::ReadShapeLodElement(type, payload, generation, out.shape, why, maxValues))
+    {
+        out.shape = Shape{};
+        out.note = out.elementName + " in the " + segment.describe() + " not read: " + why;
+        return true;
+    }
+    if (!countShape(body, budget, out))
+        return false;
+    out.hasGeometry = true;
+    return true;
+}
+
 } // namespace
 
-bool ReadShapeLod(const SegmentData& segment, bool littleEndian, ReadBudget& budget, ShapeLod& out,
-                  std::string& error)
+bool ReadShapeLod(const SegmentData& segment, const JtHeader& header, ReadBudget& budget,
+                  ShapeLod& out, std::string& error)
 {
     out = ShapeLod{};
-    FieldReader in(segment.data, segment.size, littleEndian, segment.describe(),
+    bool newer = header.generation() != JtGeneration::V8;
+    const size_t elementHeader = newer ? 21 : 17;
+    FieldReader in(segment.data, segment.size, header.littleEndian, segment.describe(),
                    segment.fileOffset);
     size_t start = in.offset();
     int32_t length = in.i32("element length");
@@ -122,7 +171,8 @@ bool ReadShapeLod(const SegmentData& segment, bool littleEndian, ReadBudget& bud
         return false;
     }
     out.elementName = ElementName(type);
-    if (length < 17 || static_cast<size_t>(length) > in.remaining() + 16)
+    if (length < static_cast<int32_t>(elementHeader) ||
+        static_cast<size_t>(length) > in.remaining() + 16)
     {
         in.failAt(start, out.elementName + ": element length " + std::to_string(length) +
                              " does not fit the segment");
@@ -130,14 +180,25 @@ bool ReadShapeLod(const SegmentData& segment, bool littleEndian, ReadBudget& bud
         return false;
     }
     in.u8("object base type");
-    FieldReader body =
-        in.slice(static_cast<size_t>(length) - 17, segment.describe() + ", " + out.elementName);
+    if (newer)
+        in.i32("object ID");
+    FieldReader body = in.slice(static_cast<size_t>(length) - elementHeader,
+                                segment.describe() + ", " + out.elementName);
     bool vertexBased = type == types::kTriStripSetShapeLOD || type == types::kPolylineSetShapeLOD ||
                        type == types::kPointSetShapeLOD || type == types::kPolygonSetShapeLOD;
     if (!vertexBased)
     {
         out.note = out.elementName + " carries no geometry the scene can hold";
         return true;
+    }
+    if (newer)
+    {
+        if (readNewerShapeLod(body, type, segment, header, budget, out))
+            return true;
+        error = body.error();
+        out.shape = Shape{};
+        out.hasGeometry = false;
+        return false;
     }
     if (!readVertexShapeLod(body, type, budget, out))
     {

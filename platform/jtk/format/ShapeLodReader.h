@@ -6,6 +6,11 @@
 // (quantised coordinates, Deering normals, quantised texture coordinates and colours, and an
 // index per expanded vertex into those unique records). Null, primitive-set and wire-harness
 // LODs carry no geometry the scene can hold; they come back without geometry and a note.
+//
+// JT 9.x and 10.x LODs (an object ID in the element header, dual-mesh topology for triangles)
+// go to the decoders in v9/. A 9.x / 10.x LOD they refuse (damaged streams, bindings they do not
+// implement) comes back without geometry and the decoder's reason as its note: the rest of the
+// file is still read.
 #pragma once
 
 #include "platform/jtk/format/JtScene.h"
@@ -31,7 +36,7 @@ struct ShapeLod
 };
 
 // Returns false when the segment is malformed, with the reason (where, what) in error.
-bool ReadShapeLod(const SegmentData& segment, bool littleEndian, ReadBudget& budget, ShapeLod& out,
-                  std::string& error);
+bool ReadShapeLod(const SegmentData& segment, const JtHeader& header, ReadBudget& budget,
+                  ShapeLod& out, std::string& error);
 
 } // namespace jt

@@ -23,7 +23,7 @@ std::set<int> TopologyCodecs(const char* name)
     testing::SampleFile file;
     std::string error;
     EXPECT_TRUE(testing::LoadSample(name, file, error)) << error;
-    const FormatGeneration generation = file.header.generation();
+    const FormatGeneration generation = file.generation();
     const PacketFormat format{generation, false};
     for (const TocEntry& entry : file.toc)
     {

@@ -1,5 +1,6 @@
 #include "tests/format/v9/SampleLocator.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -39,31 +40,30 @@ bool LoadSample(const std::string& fileName, SampleFile& file, std::string& erro
         return false;
     }
     file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    ByteReader reader(file.bytes.data(), file.bytes.size());
-    return ReadFileHeader(reader, file.header, error) &&
-           ReadToc(reader, file.header, file.toc, error);
+    return ReadJtHeader(file.bytes.data(), file.bytes.size(), file.header, error) &&
+           ReadJtToc(file.bytes.data(), file.bytes.size(), file.header, file.toc, error);
 }
 
 bool ReadFirstElement(const SampleFile& file, const TocEntry& entry, FirstElement& element,
                       std::string& error)
 {
-    ByteReader reader(file.bytes.data(), file.bytes.size(), file.header.littleEndian);
-    SegmentHeader header;
-    ByteReader body(nullptr, 0);
-    if (!ReadSegment(reader, entry, header, body, error))
+    ReadBudget budget(uint64_t(1) << 28);
+    SegmentData segment;
+    if (!OpenSegment(file.bytes.data(), file.bytes.size(), file.header, entry, budget, segment,
+                     error))
         return false;
     element.base = file.bytes.data();
-    size_t bodyStart = static_cast<size_t>(body.cursor() - file.bytes.data());
-    ByteReader elements = body;
-    if (IsCompressibleSegmentType(header.type))
+    size_t start = segment.fileOffset;
+    // Shape segments run to the end of the file here; their TOC length bounds them.
+    size_t size = std::min<size_t>(segment.size, entry.length - 24);
+    if (segment.inflated)
     {
-        if (!ReadSegmentElements(body, size_t(1) << 28, element.storage, error))
-            return false;
+        element.storage = std::move(segment.storage);
         element.base = element.storage.data();
-        bodyStart = 0;
-        elements =
-            ByteReader(element.storage.data(), element.storage.size(), file.header.littleEndian);
+        start = 0;
+        size = element.storage.size();
     }
+    ByteReader elements(element.base + start, size, file.header.littleEndian);
     int32_t length = 0;
     if (!elements.readI32(length) || !elements.readGuid(element.type) ||
         !elements.readU8(element.baseType) || !elements.readI32(element.objectId))
@@ -76,7 +76,7 @@ bool ReadFirstElement(const SampleFile& file, const TocEntry& entry, FirstElemen
         error = "element length does not fit its segment";
         return false;
     }
-    element.payloadOffset = bodyStart + elements.offset();
+    element.payloadOffset = start + elements.offset();
     element.payloadSize = static_cast<size_t>(length) - 21;
     return true;
 }

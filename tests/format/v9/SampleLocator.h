@@ -1,10 +1,10 @@
-// SampleLocator: just enough JT framing to reach the elements of the real sample files in
-// tests: header, table of contents, segment header and the compression prefix. The reader's own
-// framing takes this over once it reads 9.x files; until then tests use this.
+// SampleLocator: reaches the elements of the real sample files in the decoder tests, through the
+// reader's own framing (header, table of contents, segments, decompression).
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
-#include "platform/jtk/format/v9/FileFraming.h"
+#include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/v9/FormatGeneration.h"
 
 #include <string>
 #include <vector>
@@ -23,8 +23,13 @@ std::string SamplePath(const std::string& fileName);
 struct SampleFile
 {
     std::vector<uint8_t> bytes;
-    FileHeader header;
+    JtHeader header;
     std::vector<TocEntry> toc;
+
+    FormatGeneration generation() const
+    {
+        return header.major >= 10 ? FormatGeneration::V10 : FormatGeneration::V9;
+    }
 };
 
 bool LoadSample(const std::string& fileName, SampleFile& file, std::string& error);

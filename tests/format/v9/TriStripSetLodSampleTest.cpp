@@ -48,8 +48,7 @@ TEST(ShapeLodElement, EveryShapeSegmentOfASampleBecomesAShape)
         ASSERT_TRUE(testing::ReadFirstElement(file, entry, element, error)) << error;
         ByteReader payload = element.payload(file.header.littleEndian);
         Shape shape;
-        ASSERT_TRUE(
-            ReadShapeLodElement(element.type, payload, file.header.generation(), shape, error))
+        ASSERT_TRUE(ReadShapeLodElement(element.type, payload, file.generation(), shape, error))
             << error;
         triangles += testing::ExpandStrips(shape).size();
     }
@@ -82,8 +81,7 @@ TEST_P(TriStripSetLodSample, EverySegmentDecodes)
         ByteReader payload = element.payload(file.header.littleEndian);
         TriStripSetLod lod;
         DecodeBudget budget;
-        ASSERT_TRUE(ReadTriStripSetLod(payload, file.header.generation(), lod, error, budget))
-            << error;
+        ASSERT_TRUE(ReadTriStripSetLod(payload, file.generation(), lod, error, budget)) << error;
         EXPECT_TRUE(payload.atEnd());
         EXPECT_EQ(lod.mesh.faceCount, lod.topologicalVertices);
         EXPECT_EQ(lod.mesh.attributeCount, lod.vertexAttributes);
@@ -140,7 +138,7 @@ TEST_P(WindingAgreement, WithTheStoredNormals)
         {
             TriStripSetLod lod;
             DecodeBudget budget;
-            ASSERT_TRUE(ReadTriStripSetLod(payload, file.header.generation(), lod, error, budget))
+            ASSERT_TRUE(ReadTriStripSetLod(payload, file.generation(), lod, error, budget))
                 << error;
             Shape shape;
             ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
@@ -242,7 +240,7 @@ std::vector<std::vector<Triangle>> SegmentTriangles(const char* fileName)
             TriStripSetLod lod;
             DecodeBudget budget;
             Shape shape;
-            ASSERT_TRUE(ReadTriStripSetLod(payload, file.header.generation(), lod, error, budget))
+            ASSERT_TRUE(ReadTriStripSetLod(payload, file.generation(), lod, error, budget))
                 << error;
             ASSERT_TRUE(BuildTriangleShape(lod, shape, error)) << error;
             std::vector<Triangle> triangles;
@@ -303,7 +301,7 @@ TEST(TriStripSetLodShape, DamagedRealElementsFailCleanly)
                                                    payload.cursor() + payload.remaining());
                            });
         ASSERT_FALSE(smallest.empty());
-        const FormatGeneration generation = file.header.generation();
+        const FormatGeneration generation = file.generation();
         auto decodes = [&](const std::vector<uint8_t>& bytes)
         {
             ByteReader in(bytes.data(), bytes.size());

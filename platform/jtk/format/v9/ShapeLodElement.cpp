@@ -10,9 +10,11 @@ namespace v9
 {
 
 bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
-                         Shape& shape, std::string& error)
+                         Shape& shape, std::string& error, uint64_t maxValues)
 {
     DecodeBudget budget = DecodeBudget::ForElement(payload.remaining());
+    if (budget.values > maxValues)
+        budget.values = maxValues;
     if (type == types::kTriStripSetShapeLOD)
     {
         TriStripSetLod lod;
