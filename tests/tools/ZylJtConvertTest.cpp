@@ -383,8 +383,10 @@ TEST_F(ZylJtConvert, DemoExportsTheSampleModelAndReadsEveryPolygonBack)
     EXPECT_TRUE(fs::exists(Path("demo/machine.glb")));
     // Four placements of the twelve-triangle bolt; its steel colour comes back, and the signal
     // red of the one occurrence the machine overrides.
-    for (const char* text : {"48 polygons placed", "48 triangles placed", "(170, 175, 185)",
-                             "(220, 30, 30)", "every placed polygon came back"})
+    for (const char* text :
+         {"48 polygons placed", "48 triangles placed", "(170, 175, 185)", "(220, 30, 30)",
+          "1 B-rep body, 2 point sets, 1 sketch, 1 camera, 1 view",
+          "every placed polygon came back"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     Assimp::Importer reader;
     const aiScene* back = reader.ReadFile(Path("demo/machine.glb"), 0);

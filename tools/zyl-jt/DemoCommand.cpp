@@ -24,8 +24,9 @@ const char kDemoUsage[] =
     "usage: zyl-jt demo [-o DIR]\n"
     "\n"
     "Builds the built-in sample model (a machine assembly of two brackets and four bolt\n"
-    "placements, a coloured mesh, render styles, a layer, a work plane, file properties and an\n"
-    "occurrence style override), exports it as DIR/machine.jt, imports that file back, writes\n"
+    "placements, a coloured mesh, render styles, a layer, a work plane, points, a sketch, a\n"
+    "camera and a view, file properties and an occurrence style override), exports it as\n"
+    "DIR/machine.jt, imports that file back, writes\n"
     "what came back as DIR/machine.glb for any glTF viewer, and prints a short report of what\n"
     "went out and what came back.\n"
     "\n"
@@ -71,26 +72,42 @@ std::set<std::tuple<int, int, int>> Colors(const MeshScene& scene)
     return colors;
 }
 
+// "1 part", "2 parts".
+std::string Count(size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 void ReportOut(const ExportReport& out, size_t placed, const fs::path& file)
 {
     std::error_code ec;
     std::printf("went out: %s (%ju bytes, JT 8.1)\n", file.string().c_str(),
                 static_cast<uintmax_t>(fs::file_size(file, ec)));
-    std::printf("    %zu part(s), %zu assemblies, %zu instances\n", out.parts, out.assemblies,
-                out.instances);
-    std::printf("    %zu mesh(es) of %zu polygons, %zu polygons placed\n", out.meshes, out.polygons,
-                placed);
-    std::printf("    %zu render styles, %zu layer(s), %zu work feature(s), %zu occurrence "
-                "override(s)\n",
-                out.styles, out.layers, out.workFeatures, out.overrides);
+    std::printf("    %s, %s, %s\n", Count(out.parts, "part", "parts").c_str(),
+                Count(out.assemblies, "assembly", "assemblies").c_str(),
+                Count(out.instances, "instance", "instances").c_str());
+    std::printf("    %s of %zu polygons, %zu polygons placed\n",
+                Count(out.meshes, "mesh", "meshes").c_str(), out.polygons, placed);
+    std::printf(
+        "    %s, %s, %s, %s\n", Count(out.styles, "render style", "render styles").c_str(),
+        Count(out.layers, "layer", "layers").c_str(),
+        Count(out.workFeatures, "work feature", "work features").c_str(),
+        Count(out.overrides, "occurrence style override", "occurrence style overrides").c_str());
+    std::printf("    %s, %s, %s, %s, %s (B-rep, PMI and views stay in the toolkit's scene: the "
+                "file layer does not write them yet)\n",
+                Count(out.bodies, "B-rep body", "B-rep bodies").c_str(),
+                Count(out.pointSets, "point set", "point sets").c_str(),
+                Count(out.sketches, "sketch", "sketches").c_str(),
+                Count(out.cameras, "camera", "cameras").c_str(),
+                Count(out.views, "view", "views").c_str());
 }
 
 void ReportBack(const ImportReport& back, const MeshScene& scene, size_t placed)
 {
     std::printf("came back:\n");
-    std::printf("    %zu part(s) placed %zu times, %zu mesh(es) of %zu polygons, %zu triangles "
-                "placed\n",
-                back.parts, back.placements, back.meshes, back.polygons, placed);
+    std::printf("    %s placed %zu times, %s of %zu polygons, %zu triangles placed\n",
+                Count(back.parts, "part", "parts").c_str(), back.placements,
+                Count(back.meshes, "mesh", "meshes").c_str(), back.polygons, placed);
     std::printf("    colours:");
     for (const auto& [r, g, b] : Colors(scene))
         std::printf(" (%d, %d, %d)", r, g, b);

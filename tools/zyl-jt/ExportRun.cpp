@@ -5,16 +5,27 @@
 #include "export/JTUtilHelper.h"
 #include "export/JTUtilInstanceExporter.h"
 #include "export/JTUtilPartExporter.h"
+#include "geometry/JTUtilBodyExporter.h"
 #include "geometry/JTUtilMeshExporter.h"
+#include "geometry/JTUtilPointSetExporter.h"
+#include "geometry/JTUtilSketchExporter.h"
 #include "platform/host/IAssembly.h"
+#include "platform/host/IBrep.h"
+#include "platform/host/ICamera.h"
 #include "platform/host/IInstance.h"
 #include "platform/host/ILayer.h"
 #include "platform/host/IPart.h"
+#include "platform/host/IPoint.h"
 #include "platform/host/IPolygonMesh.h"
 #include "platform/host/IRenderStyle.h"
+#include "platform/host/ISketch.h"
+#include "platform/host/IView.h"
 #include "platform/host/IWorkFeature.h"
+#include "platform/jtk/JtkCADExporter.h"
 #include "platform/jtk/JtkHierarchy.h"
 #include "platform/jtk/JtkMessageLog.h"
+#include "pmi/JTUtilCameraExporter.h"
+#include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
 #include "session/JTUtilSession.h"
 
@@ -38,6 +49,10 @@ struct Plan
 {
     std::vector<ZYL::IPart*> parts;
     std::vector<ZYL::IPolygonMesh*> meshes;
+    // The other geometry of the parts, each once.
+    std::vector<const ZYL::IBrep*> bodies;
+    std::vector<const ZYL::IPoint*> points;
+    std::vector<const ZYL::ISketch*> sketches;
     // Either an instance or an assembly, in export order.
     struct Step
     {
@@ -74,11 +89,16 @@ private:
         {
             UTF8String childId = part.ChildIdAt(i).Id();
             ZYL::IObject* child = model_.Find(childId);
+            if (child == nullptr || !geometry_.insert(childId).second)
+                continue;
             if (auto* mesh = dynamic_cast<ZYL::IPolygonMesh*>(child))
-            {
-                if (meshes_.insert(childId).second)
-                    plan_.meshes.push_back(mesh);
-            }
+                plan_.meshes.push_back(mesh);
+            else if (auto* body = dynamic_cast<ZYL::IBrep*>(child))
+                plan_.bodies.push_back(body);
+            else if (auto* point = dynamic_cast<ZYL::IPoint*>(child))
+                plan_.points.push_back(point);
+            else if (auto* sketch = dynamic_cast<ZYL::ISketch*>(child))
+                plan_.sketches.push_back(sketch);
             else if (dynamic_cast<ZYL::IWorkFeature*>(child) != nullptr)
                 ++report_.workFeatures;
         }
@@ -102,7 +122,7 @@ private:
     Plan& plan_;
     ExportReport& report_;
     std::set<UTF8String> seen_;
-    std::set<UTF8String> meshes_;
+    std::set<UTF8String> geometry_;
 };
 
 // A private folder beside the output, removed with everything in it.
@@ -203,6 +223,30 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
     }
 }
 
+// Bodies, point sets and sketches register their JT entities for the part exporter.
+void ExportOtherGeometry(const Plan& plan, ZYL::JTUtilOutputStream& stream,
+                         ZYL::JTUtilHelper& registry, ExportReport& report)
+{
+    for (const ZYL::IBrep* body : plan.bodies)
+        report.bodies += ZYL::JTUtilBodyExporter(registry, body).Export() ? 1 : 0;
+    for (const ZYL::IPoint* point : plan.points)
+        report.pointSets += ZYL::JTUtilPointSetExporter(registry, point).Export() ? 1 : 0;
+    for (const ZYL::ISketch* sketch : plan.sketches)
+        report.sketches += ZYL::JTUtilSketchExporter(sketch, &registry, &stream).Export() ? 1 : 0;
+}
+
+// Cameras are recorded first, then every view becomes model views under the components that
+// show it.
+void ExportViews(const ZYL::MemoryModel& model, ZYL::JTUtilHelper& registry, ExportReport& report)
+{
+    for (size_t i = 0; i < model.ObjectCount(); ++i)
+        if (auto* camera = dynamic_cast<ZYL::ICamera*>(model.ObjectAt(i)))
+            report.cameras += ZYL::JTUtilCameraExporter(camera, registry).Export() ? 1 : 0;
+    for (size_t i = 0; i < model.ObjectCount(); ++i)
+        if (auto* view = dynamic_cast<ZYL::IView*>(model.ObjectAt(i)))
+            report.views += ZYL::JTUtilViewExporter(view, registry).Export() ? 1 : 0;
+}
+
 void ExportStructure(const Plan& plan, const UTF8String& rootId, const std::string& rootName,
                      ZYL::JTUtilOutputStream& stream, ZYL::JTUtilHelper& registry,
                      Progress& progress, ExportReport& report)
@@ -268,10 +312,15 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
         ZYL::JTUtilOutputStream stream(
             UTF16String((scratch.Path() / (settings.rootName + ".jt")).string()));
         stream.SetVersion(settings.versionOption);
+        stream.SetStructure(JtkCADExporter::kMonolithic);
+        stream.SetGeometry(JtkCADExporter::kBrepAndTessellation);
+        stream.SetXTBrep(false);
         ZYL::JTUtilHelper registry;
         RegisterModel(model, registry, report);
         ExportMeshes(plan, colors, stream, registry, progress, report);
+        ExportOtherGeometry(plan, stream, registry, report);
         ExportStructure(plan, rootId, settings.rootName, stream, registry, progress, report);
+        ExportViews(model, registry, report);
         auto* root = dynamic_cast<JtkHierarchy*>(registry.FindEntity(rootId));
         if (root == nullptr)
         {

@@ -6,14 +6,17 @@
 //   3. one JTUtilHelper, the registry, filled with every render style, every object and every
 //      layer of the model;
 //   4. each polygon mesh through the mesh exporter (its colours from the bridge's colour
-//      cache), its polygon set and bounding box registered under the mesh's id;
+//      cache), its polygon set and bounding box registered under the mesh's id; the parts'
+//      B-rep bodies, points and sketches through their exporters;
 //   5. a part exporter for every part, then, from the bottom of the structure up, an instance
 //      exporter for every instance and an assembly exporter for every assembly;
-//   6. the root node to the stream, ExportFile, and the registry destroyed after the write.
+//   6. every camera, then every view, through the camera and view exporters;
+//   7. the root node to the stream, ExportFile, and the registry destroyed after the write.
 //
-// Only what the root reaches is exported. The root node is named rootName, and the toolkit
-// names the file after it; the run writes into a private folder beside the output and moves
-// the file to outputPath, so the file lands where it was asked for whatever the name became.
+// Only the geometry and structure the root reaches are exported (cameras and views: all). The root
+// node is named rootName, and the toolkit names the file after it; the run writes into a private
+// folder beside the output and moves the file to outputPath, so the file lands where it was asked
+// for whatever the name became.
 #pragma once
 
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
@@ -45,6 +48,11 @@ struct ExportReport
     size_t layers = 0;
     size_t workFeatures = 0;
     size_t overrides = 0;
+    size_t bodies = 0;
+    size_t pointSets = 0;
+    size_t sketches = 0;
+    size_t cameras = 0;
+    size_t views = 0;
 };
 
 // Returns false with a one-line reason when the file could not be written.
