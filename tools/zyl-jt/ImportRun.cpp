@@ -20,6 +20,7 @@
 #include "session/JTUtilSession.h"
 
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -256,9 +257,20 @@ private:
         ++report_.parts;
         std::vector<ZYL::IObject*> objects;
         const std::string name = part.getName().utf8();
-        ZYL::JTUtilMeshUtil::QueryObjects2(&part, &cache_, objects, &collector_, lod_, true, false,
-                                           lod_, true, UTF8String(), ZYL::IdSetSet(),
-                                           UTF16String(name), true);
+        try
+        {
+            ZYL::JTUtilMeshUtil::QueryObjects2(&part, &cache_, objects, &collector_, lod_, true,
+                                               false, lod_, true, UTF8String(), ZYL::IdSetSet(),
+                                               UTF16String(name), true);
+        }
+        catch (...)
+        {
+            // What was handed over before the throw is still ours to release.
+            for (ZYL::IObject* object : objects)
+                if (collector_.QueryObject(object->Id()) != object)
+                    delete object;
+            throw;
+        }
         std::vector<LodMeshes> lods;
         for (ZYL::IObject* object : objects)
         {
@@ -480,7 +492,18 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
     Importer::CollectParts(root.get(), parts, 0);
     progress.Start("importing parts", parts.size());
     Importer walker(lod, progress, scene, report);
-    bool walked = walker.Walk(root.get(), scene.root, 0);
+    bool walked = false;
+    try
+    {
+        walked = walker.Walk(root.get(), scene.root, 0);
+    }
+    catch (const std::exception& e)
+    {
+        // The imported objects throw on data they cannot stand for (a bad polygon index).
+        progress.Finish();
+        error = e.what();
+        return false;
+    }
     progress.Finish();
     if (!walked)
     {
