@@ -8,6 +8,30 @@
 //
 // Each case reports the process's peak resident memory (peak_rss_MB) and, for comparison, the
 // resident memory after the mesh was built (mesh_rss_MB).
+//
+// Measured on a shared 15-core machine under heavy load (wall times varied by 2x from run to
+// run, so CPU times are the ones to compare), Release build, each case in its own process:
+//
+//                            before       after
+//   BM_MeshExportToBuffer    1530 ms CPU   870 ms CPU   peak 869 MB -> 658 MB (mesh: 185 MB)
+//   BM_MeshToPolygonSet       348 ms CPU   169 ms CPU
+//   BM_MeshExportVsStl       export_per_stl 44-49 -> 26-27
+//
+// Where the time and memory went, and what changed:
+//   - the toolkit's polygon set kept three small arrays per polygon; it now appends every
+//     polygon's arrays to one store per kind (no allocation per polygon, about half the memory);
+//   - the polygon writer looked a polygon's style colour up in the colour cache, copying the
+//     style's id set, for every polygon; each style's colour is now found once;
+//   - the shape encoder collected all vertex records and then copied them into the element;
+//     it now plans the sets first and writes the records straight into an element of the exact
+//     size, which then becomes its segment's payload without another copy;
+//   - the scene's copy of the geometry is released once the shapes are encoded, before the
+//     image is put together, and the image is written straight into the toolkit's buffer
+//     instead of being copied out of a vector;
+//   - both halves of a segment's ID come from one pass over its bytes, and small polygons are
+//     triangulated on the stack.
+// What is left is mostly the scene conversion (three arrays per polygon, as the scene holds
+// them), the host's per-vertex queries, triangulation and page faults on fresh memory.
 #include "geometry/JTUtilMeshExporter.h"
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/memory/MemoryPolygonMesh.h"

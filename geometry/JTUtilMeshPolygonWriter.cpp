@@ -7,6 +7,8 @@
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/jtk/JtkEntityFactory.h"
 
+#include <cfloat>
+
 namespace ZYL
 {
 
@@ -16,19 +18,28 @@ namespace
 constexpr JtkShape::Binding kNone = 0;
 constexpr JtkShape::Binding kPerVertex = 1;
 
+// A value a float holds goes straight across; only the rest (out of range, infinite, NaN) needs
+// the host's checked conversion, which is far too slow to call for every coordinate of a mesh.
+float ToFloat(double value)
+{
+    if (value >= -FLT_MAX && value <= FLT_MAX)
+        return static_cast<float>(value);
+    return NumericConverter::DoubleToFloat(value);
+}
+
 float NormalComponent(double c)
 {
     // Components that are zero but for rounding are written as exact zeros.
     if (MathUtil::IsEqual(c, 0.0, MathUtil::kZEROTOLERANCE))
         return 0.0f;
-    return NumericConverter::DoubleToFloat(c);
+    return ToFloat(c);
 }
 
-void Put(std::vector<float>& array, unsigned j, double x, double y, double z)
+void Put(float* out, double x, double y, double z)
 {
-    array[3 * j] = NumericConverter::DoubleToFloat(x);
-    array[3 * j + 1] = NumericConverter::DoubleToFloat(y);
-    array[3 * j + 2] = NumericConverter::DoubleToFloat(z);
+    out[0] = ToFloat(x);
+    out[1] = ToFloat(y);
+    out[2] = ToFloat(z);
 }
 
 } // namespace
@@ -46,25 +57,38 @@ JTUtilMeshPolygonWriter::JTUtilMeshPolygonWriter(IPolygonMesh& mesh, double scal
     IdSetSet vertexStyles;
     if (mesh.VertexStyles(vertexStyles) == eValueSpecified && !vertexStyles.IsEmpty())
         m_vertexStyle = vertexStyles[0];
+    m_vertexColour = Lookup(m_vertexStyle);
+    m_bodyColour = Lookup(m_bodyStyle);
+    m_styleColours.resize(m_polygonStyles.Size());
 }
 
-IdSet JTUtilMeshPolygonWriter::PolygonStyle(unsigned long index) const
+const ParasolidBridgeEntityColor* JTUtilMeshPolygonWriter::Lookup(const IdSet& style) const
 {
-    IdSet style;
-    unsigned styleIndex = 0;
-    if (m_mesh.PolygonStyleIndex(static_cast<int>(index), styleIndex) == eValueSpecified &&
-        styleIndex < m_polygonStyles.Size())
-        style = m_polygonStyles[styleIndex];
-    return style.IsEmpty() ? m_bodyStyle : style;
-}
-
-const ParasolidBridgeEntityColor*
-JTUtilMeshPolygonWriter::VertexColor(const IdSet& polygonStyle) const
-{
-    const IdSet& style = m_vertexStyle.IsEmpty() ? polygonStyle : m_vertexStyle;
     if (style.IsEmpty() || m_colorCache == nullptr)
         return nullptr;
     return m_colorCache->Find(style[0]);
+}
+
+const ParasolidBridgeEntityColor* JTUtilMeshPolygonWriter::VertexColor(unsigned long index)
+{
+    // The polygon's style index is asked even when a vertex style decides, as it always was.
+    unsigned styleIndex = 0;
+    const bool own =
+        m_mesh.PolygonStyleIndex(static_cast<int>(index), styleIndex) == eValueSpecified &&
+        styleIndex < m_polygonStyles.Size();
+    if (!m_vertexStyle.IsEmpty())
+        return m_vertexColour;
+    // A mesh has a handful of styles and a great many polygons: each style's colour is looked
+    // up once. A polygon style that is empty falls back on the body's.
+    if (!own || m_polygonStyles[styleIndex].IsEmpty())
+        return m_bodyColour;
+    StyleColour& cached = m_styleColours[styleIndex];
+    if (!cached.known)
+    {
+        cached.colour = Lookup(m_polygonStyles[styleIndex]);
+        cached.known = true;
+    }
+    return cached.colour;
 }
 
 Normal JTUtilMeshPolygonWriter::FacetNormal(const IPolygon& polygon) const
@@ -98,22 +122,26 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
     if (n > 0 && vertexIndices == nullptr)
         return;
 
-    m_positions.assign(3 * size_t(n), 0.0f);
-    m_normals.assign(3 * size_t(n), 0.0f);
+    // Every element is written below, so the arrays only need the room.
+    m_positions.resize(3 * size_t(n));
+    m_normals.resize(3 * size_t(n));
     // Colours go all or nothing per polygon: one vertex without a colour drops them all.
-    const ParasolidBridgeEntityColor* colour = VertexColor(PolygonStyle(index));
+    const ParasolidBridgeEntityColor* colour = VertexColor(index);
     const int colourCount = colour != nullptr ? static_cast<int>(n) : 0;
-    m_colours.assign(colour != nullptr ? 3 * size_t(n) : 0, 0.0f);
+    m_colours.resize(colour != nullptr ? 3 * size_t(n) : 0);
 
     const uint32_t* normalIndices = polygon->NormalIndices();
     bool haveFacetNormal = false;
     Normal facet;
+    float* positions = m_positions.data();
+    float* normals = m_normals.data();
+    float* colours = m_colours.data();
     for (unsigned j = 0; j < n; ++j)
     {
         const PolygonVertex p = m_mesh.VertexAt(vertexIndices[j]);
-        Put(m_positions, j, p.x * m_scale, p.y * m_scale, p.z * m_scale);
+        Put(positions + 3 * j, p.x * m_scale, p.y * m_scale, p.z * m_scale);
         if (colour != nullptr)
-            Put(m_colours, j, colour->Red(), colour->Green(), colour->Blue());
+            Put(colours + 3 * j, colour->Red(), colour->Green(), colour->Blue());
 
         Normal normal;
         if (normalIndices != nullptr)
@@ -127,9 +155,9 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
             haveFacetNormal = true;
             normal = facet;
         }
-        m_normals[3 * j] = NormalComponent(normal.x);
-        m_normals[3 * j + 1] = NormalComponent(normal.y);
-        m_normals[3 * j + 2] = NormalComponent(normal.z);
+        normals[3 * j] = NormalComponent(normal.x);
+        normals[3 * j + 1] = NormalComponent(normal.y);
+        normals[3 * j + 2] = NormalComponent(normal.z);
     }
 
     if (set == nullptr)

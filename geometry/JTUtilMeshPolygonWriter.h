@@ -33,10 +33,11 @@ public:
     void Write(unsigned long index, JtkPolygonSet*& set);
 
 private:
-    // The style of polygon index: its own style set, else the mesh-wide one.
-    IdSet PolygonStyle(unsigned long index) const;
-    // The colour every vertex of a polygon with the given style takes, or null.
-    const ParasolidBridgeEntityColor* VertexColor(const IdSet& polygonStyle) const;
+    // The colour of a style (that of its first id), or null.
+    const ParasolidBridgeEntityColor* Lookup(const IdSet& style) const;
+    // The colour every vertex of polygon index takes, or null: that of the mesh's vertex style,
+    // else that of the polygon's own style, else that of the body's.
+    const ParasolidBridgeEntityColor* VertexColor(unsigned long index);
     // The unit normal of the polygon's first three vertices, turned by the mesh orientation; the
     // default normal for a polygon with fewer vertices.
     Normal FacetNormal(const IPolygon& polygon) const;
@@ -47,6 +48,14 @@ private:
     IdSet m_bodyStyle;
     IdSetSet m_polygonStyles;
     IdSet m_vertexStyle;
+    struct StyleColour
+    {
+        bool known = false;
+        const ParasolidBridgeEntityColor* colour = nullptr;
+    };
+    const ParasolidBridgeEntityColor* m_vertexColour = nullptr;
+    const ParasolidBridgeEntityColor* m_bodyColour = nullptr;
+    std::vector<StyleColour> m_styleColours; // by polygon style index, filled as met
     std::vector<float> m_positions;
     std::vector<float> m_normals;
     std::vector<float> m_colours;

@@ -80,12 +80,14 @@ bool AppendKnown(JtkShape* shape, const Walk& walk)
     return true;
 }
 
+// The object is the caller's from the moment it is in the list, so that a failure while the
+// cache records it cannot leave the list pointing at a freed object.
 template <class T> void Hand(std::unique_ptr<T> object, JtkShape* shape, const Walk& walk)
 {
     walk.objects.push_back(object.get());
+    T* handed = object.release();
     if (walk.cache != nullptr)
-        walk.cache->LogJtkObject(shape, object.get());
-    object.release();
+        walk.cache->LogJtkObject(shape, handed);
 }
 
 void ImportMesh(JtkShape* shape, size_t index, const UTF8String& lodId, const Walk& walk)

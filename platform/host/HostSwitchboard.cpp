@@ -76,6 +76,9 @@ std::optional<int> HostSwitchboard::Forced(const char* query, const UTF8String& 
                                            long index)
 {
     const std::vector<Switch>& switches = Switches();
+    // Asked for every polygon of a mesh: nothing set is the case to make cheap.
+    if (switches.empty())
+        return std::nullopt;
     for (auto it = switches.rbegin(); it != switches.rend(); ++it)
     {
         if (!Matches(*it, query, objectId, index))

@@ -119,6 +119,17 @@ JtkExportRecord JtkCADExporter::startRecord(bool toBuffer, const JtkHierarchy* r
 
 bool JtkCADExporter::writeImage(JtkHierarchy* root, std::vector<unsigned char>& bytes) const
 {
+    const bool written =
+        writeImage(root, [&](jt::JtScene&& scene, const jt::WriteOptions& options,
+                             std::vector<std::string>& messages)
+                   { return jt::WriteJt(std::move(scene), options, bytes, messages); });
+    if (!written)
+        bytes.clear();
+    return written;
+}
+
+bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) const
+{
     if (root == nullptr)
     {
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: no root node to export");
@@ -152,7 +163,8 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, std::vector<unsigned char>& 
     messages.clear();
     jt::WriteOptions options;
     options.version = m_version;
-    if (!jt::WriteJt(scene, options, bytes, messages))
+    // The scene is not needed afterwards: the writer may let its geometry go early.
+    if (!write(std::move(scene), options, messages))
     {
         if (!messages.empty())
         {
@@ -160,7 +172,6 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, std::vector<unsigned char>& 
             postAll(warnings, JtkMessageLog::kWarning);
             postAll({messages.back()}, JtkMessageLog::kError);
         }
-        bytes.clear();
         return false;
     }
     postAll(messages, JtkMessageLog::kWarning);
@@ -226,21 +237,36 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
         m_exports.push_back(record);
         return forced;
     }
-    std::vector<unsigned char> bytes;
-    if (writeImage(root, bytes))
+    // The image is written straight into the buffer handed out, not copied into it.
+    unsigned char* image = nullptr;
+    size_t size = 0;
+    bool tooLarge = false;
+    const auto allocate = [&](size_t bytes) -> uint8_t*
     {
-        if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        if (bytes > static_cast<size_t>(std::numeric_limits<int>::max()))
         {
+            tooLarge = true;
+            return nullptr;
+        }
+        image = static_cast<unsigned char*>(JtkMemory::allocate(bytes));
+        return image;
+    };
+    const bool written =
+        writeImage(root, [&](jt::JtScene&& scene, const jt::WriteOptions& options,
+                             std::vector<std::string>& messages)
+                   { return jt::WriteJt(std::move(scene), options, allocate, size, messages); });
+    if (written)
+    {
+        buffer = image;
+        length = static_cast<int>(size);
+        record.result = 1;
+    }
+    else
+    {
+        JtkMemory::release(image);
+        if (tooLarge)
             JtkMessageLog::post(JtkMessageLog::kError,
                                 "JtkCADExporter: the image is too large for a buffer");
-        }
-        else
-        {
-            buffer = static_cast<unsigned char*>(JtkMemory::allocate(bytes.size()));
-            std::memcpy(buffer, bytes.data(), bytes.size());
-            length = static_cast<int>(bytes.size());
-            record.result = 1;
-        }
     }
     m_exports.push_back(record);
     return record.result;

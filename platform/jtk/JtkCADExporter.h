@@ -20,7 +20,9 @@
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"
+#include "platform/jtk/format/JtWriter.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,10 @@ private:
     JtkCADExporter() = default;
     // Builds the image of root into bytes; false (reported) when it cannot be written.
     bool writeImage(JtkHierarchy* root, std::vector<unsigned char>& bytes) const;
+    // Converts root to a scene and hands it to write, posting what either step reports.
+    using WriteStep =
+        std::function<bool(jt::JtScene&&, const jt::WriteOptions&, std::vector<std::string>&)>;
+    bool writeImage(JtkHierarchy* root, const WriteStep& write) const;
     JtkExportRecord startRecord(bool toBuffer, const JtkHierarchy* root) const;
 
     Options m_version = kVersion81;

@@ -298,15 +298,17 @@ private:
             break;
         }
         s.getBindings(out.normalBinding, out.colourBinding, out.textureBinding);
-        for (const JtkShapeSet& set : s.sets())
+        const JtkShapeSets sets = s.sets();
+        out.sets.resize(sets.size());
+        for (size_t i = 0; i < sets.size(); ++i)
         {
-            jt::ShapeSet o;
-            o.vertices = set.vertices;
-            o.normals = set.normals;
-            o.colours = set.colours;
+            const JtkShapeSet set = sets[i];
+            jt::ShapeSet& o = out.sets[i];
+            o.vertices.assign(set.vertices.begin(), set.vertices.end());
+            o.normals.assign(set.normals.begin(), set.normals.end());
+            o.colours.assign(set.colours.begin(), set.colours.end());
             o.colourSize = 3;
-            o.texCoords = set.texCoords;
-            out.sets.push_back(std::move(o));
+            o.texCoords.assign(set.texCoords.begin(), set.texCoords.end());
         }
         JtkMaterial* m = nullptr;
         if (s.getMaterial(m) != 0 && m != nullptr)

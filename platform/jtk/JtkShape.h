@@ -2,7 +2,7 @@
 //
 // A shape is a list of sets (one polygon, strip, polyline or run of points each), with bindings
 // that say which per-vertex arrays it carries (0 none, 1 one value per vertex), and optionally a
-// material and a texture image. Each set keeps its own copy of the arrays it was given:
+// material and a texture image. The shape keeps its own copy of the arrays of each set:
 // 3 floats per vertex and per normal, 3 per colour (RGB), 2 per texture coordinate. Counts are
 // of elements, not of floats.
 #pragma once
@@ -11,16 +11,86 @@
 #include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkTexImage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
-// One set of a shape, as the shape stores it.
+// A run of floats inside a shape's storage, read-only; valid until the shape is changed.
+class JtkFloatRun
+{
+public:
+    using value_type = float;
+    using const_iterator = const float*;
+    using iterator = const float*;
+
+    JtkFloatRun() = default;
+    JtkFloatRun(const float* data, size_t size) : m_data(data), m_size(size) {}
+    const float* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const float& operator[](size_t i) const { return m_data[i]; }
+    const float* begin() const { return m_data; }
+    const float* end() const { return m_data + m_size; }
+    // A copy of the run, for keeping it past the next change of the shape.
+    operator std::vector<float>() const { return std::vector<float>(begin(), end()); }
+
+    friend bool operator==(const JtkFloatRun& a, const std::vector<float>& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const std::vector<float>& a, const JtkFloatRun& b) { return b == a; }
+    friend bool operator!=(const JtkFloatRun& a, const std::vector<float>& b) { return !(a == b); }
+    friend bool operator!=(const std::vector<float>& a, const JtkFloatRun& b) { return !(b == a); }
+
+private:
+    const float* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// One set of a shape, as the shape hands it out for reading.
 struct JtkShapeSet
 {
-    std::vector<float> vertices;  // 3 per vertex
-    std::vector<float> normals;   // 3 per normal
-    std::vector<float> colours;   // 3 per colour
-    std::vector<float> texCoords; // 2 per coordinate
-    int flags = 0;                // the final argument of the add operation, kept as given
+    JtkFloatRun vertices;  // 3 per vertex
+    JtkFloatRun normals;   // 3 per normal
+    JtkFloatRun colours;   // 3 per colour
+    JtkFloatRun texCoords; // 2 per coordinate
+    int flags = 0;         // the final argument of the add operation, kept as given
+};
+
+class JtkShape;
+
+// The sets of a shape in order, for reading (a range of JtkShapeSet values); valid until the
+// shape is changed.
+class JtkShapeSets
+{
+public:
+    class iterator
+    {
+    public:
+        iterator(const JtkShape* shape, size_t index) : m_shape(shape), m_index(index) {}
+        JtkShapeSet operator*() const;
+        iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return m_index == other.m_index; }
+        bool operator!=(const iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        const JtkShape* m_shape;
+        size_t m_index;
+    };
+
+    explicit JtkShapeSets(const JtkShape& shape) : m_shape(&shape) {}
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    JtkShapeSet operator[](size_t index) const;
+    iterator begin() const { return iterator(m_shape, 0); }
+    iterator end() const { return iterator(m_shape, size()); }
+
+private:
+    const JtkShape* m_shape;
 };
 
 class JtkShape : public JtkRefCounted
@@ -31,13 +101,15 @@ public:
     TypeID typeID() const override { return kShape; }
 
     void getBindings(Binding& normal, Binding& colour, Binding& texture) const;
-    int numSets() const { return static_cast<int>(m_sets.size()); }
+    int numSets() const { return static_cast<int>(m_flags.size()); }
     // Hands out new toolkit arrays for set index with their element counts; an empty array is
     // handed out as null with count 0. The caller releases each non-null array with
     // JtkEntityFactory::deleteMemory. Returns 1, or 0 (all null, counts 0) out of range.
     int getSet(int index, float*& vertices, int& vertexCount, float*& normals, int& normalCount,
                float*& colours, int& colourCount, float*& texCoords, int& texCount) const;
-    const std::vector<JtkShapeSet>& sets() const { return m_sets; }
+    JtkShapeSets sets() const { return JtkShapeSets(*this); }
+    // Set index (below numSets()) for reading, without copying its arrays.
+    JtkShapeSet set(size_t index) const;
 
     int setMaterial(JtkMaterial* material);
     // 1 with the material, or 0 and null when the shape has none.
@@ -57,7 +129,19 @@ private:
     Binding m_normalBinding;
     Binding m_colourBinding;
     Binding m_textureBinding;
-    std::vector<JtkShapeSet> m_sets;
+    // The sets' arrays end to end, one store per kind of array, so that adding a set costs no
+    // allocation of its own: a shape may hold millions of small polygons. Set i's part of a
+    // store runs from its start to the next set's start (or the store's end).
+    struct Starts
+    {
+        size_t vertices, normals, colours, texCoords;
+    };
+    std::vector<float> m_vertices;
+    std::vector<float> m_normals;
+    std::vector<float> m_colours;
+    std::vector<float> m_texCoords;
+    std::vector<Starts> m_starts;
+    std::vector<int> m_flags;
     JtkEntityPtr<JtkMaterial> m_material;
     JtkEntityPtr<JtkTexImage> m_texImage;
 };

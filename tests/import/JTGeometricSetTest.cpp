@@ -146,6 +146,47 @@ TEST_F(JTGeometricSetTest, StyleIsSharedWithMeshesOfTheSameMaterialAndTexture)
     EXPECT_EQ(cache_->TextureCollector()->All().Size(), 1u);
 }
 
+// Without a material, or with one that has no diffuse colour, a shape gets no style; its
+// texture is made all the same. Line-strip sets and meshes alike.
+TEST_F(JTGeometricSetTest, NoStyleWithoutAMaterialColourButTheTextureIsMade)
+{
+    struct Case
+    {
+        const char* what;
+        bool material;
+    } cases[] = {{"no material", false}, {"material without colours", true}};
+    for (const Case& c : cases)
+    {
+        collector_ = std::make_unique<ObjectCollector>();
+        cache_ = std::make_unique<JTCacheHelper>();
+        JtkEntityPtr<JtkMaterial> material(Material(0.2f, 0.4f, 0.6f));
+        material->removeColors();
+        JtkEntityPtr<JtkTexImage> image(RgbImage("t", 1, 1, {1, 2, 3}));
+        JtkEntityPtr<JtkLineStripSet> lines(ThreeStrips());
+        JtkEntityPtr<JtkPolygonSet> polygons(JtkEntityFactory::createPolygonSet(1, 0, 0));
+        for (JtkShape* shape :
+             {static_cast<JtkShape*>(lines.get()), static_cast<JtkShape*>(polygons.get())})
+        {
+            shape->setTexImage(image.get());
+            if (c.material)
+                shape->setMaterial(material.get());
+        }
+        JtkEntityPtr<JtkPart> part(JtkEntityFactory::createPart("p", 0, -1));
+
+        JTGeometricSet set("set", UTF16String(), lines.get(), cache_.get(), collector_.get());
+        JTPolygonMesh mesh(part.get(), polygons.get(), "m", "", UTF16String(), cache_.get(),
+                           collector_.get(), IdSet(), false);
+        EXPECT_TRUE(set.Styles().IsEmpty()) << c.what;
+        EXPECT_TRUE(mesh.Styles().IsEmpty()) << c.what;
+        EXPECT_TRUE(cache_->StyleCollector()->All().IsEmpty()) << c.what;
+        const UTF8String textureId = JTUtilUtility::TextureId(image.get());
+        EXPECT_NE(collector_->QueryObject(textureId), nullptr) << c.what;
+        EXPECT_EQ(cache_->TextureCollector()->All().Size(), 1u) << c.what;
+        // The three curves and the one texture.
+        EXPECT_EQ(collector_->ObjectCount(), 4u) << c.what;
+    }
+}
+
 TEST_F(JTGeometricSetTest, SetAnswersAndItsHoldOnTheShape)
 {
     JtkLineStripSet* shape = ThreeStrips();

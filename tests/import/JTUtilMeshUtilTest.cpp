@@ -276,6 +276,65 @@ TEST_F(JTUtilMeshUtilTest, PrimitiveShapesGoToTheCollectorWithTheirLevel)
     EXPECT_EQ(data->PrimLODIndex(), 1u);
 }
 
+// A mesh or line-strip shape the cache already knows makes nothing new: the collector's object
+// under the known id is appended when there is one, and nothing otherwise.
+TEST_F(JTUtilMeshUtilTest, ShapesKnownToTheCacheMakeNothingNew)
+{
+    struct Case
+    {
+        const char* kind;
+        bool mesh;
+    } cases[] = {{"mesh", true}, {"line strips", false}};
+    for (const Case& c : cases)
+    {
+        DeleteObjects();
+        collector_ = std::make_unique<ObjectCollector>();
+        cache_ = std::make_unique<JTCacheHelper>();
+        part_ = JtkEntityFactory::createPart("part", 0, -1);
+        JtkShape* shape = c.mesh ? AddMesh(0, 0) : AddLines(0);
+        Walk(eLODFirst);
+        ASSERT_EQ(objects_.size(), 1u) << c.kind;
+        IObject* made = objects_[0];
+        EXPECT_EQ(cache_->QueryJtkObject(shape), made->Id()) << c.kind;
+        const size_t collected = collector_->ObjectCount();
+
+        // Known but not in the collector: nothing is made and nothing appended.
+        objects_.clear();
+        Walk(eLODFirst);
+        EXPECT_TRUE(objects_.empty()) << c.kind;
+        EXPECT_EQ(collector_->ObjectCount(), collected) << c.kind;
+
+        // Known and in the collector: the collector's object is appended.
+        collector_->AddObject(made);
+        Walk(eLODFirst);
+        ASSERT_EQ(objects_.size(), 1u) << c.kind;
+        EXPECT_EQ(objects_[0], made) << c.kind;
+        EXPECT_EQ(collector_->ObjectCount(), collected + 1) << c.kind;
+    }
+}
+
+// A primitive shape whose new id the collector already holds ends the primitive-shape walk:
+// the object found is appended and no later primitive shape is made.
+TEST_F(JTUtilMeshUtilTest, PrimitiveWalkEndsAtAnIdTheCollectorHolds)
+{
+    AddMesh(0, 0); // draws jt_obj_1
+    JtkEntityPtr<JtkPrimShape> first(JtkEntityFactory::createPrimShape("JtkPrimBox", 0, 0));
+    JtkEntityPtr<JtkPrimShape> second(JtkEntityFactory::createPrimShape("JtkPrimCone", 0, 0));
+    part_->addPrimShape(first.get(), 0);
+    part_->addPrimShape(second.get(), 0);
+    auto* holder = new JTLOD("jt_obj_2", UTF16String(), UTF16String());
+    collector_->AddObject(holder);
+    const size_t collected = collector_->ObjectCount();
+
+    Walk(eLODFirst);
+    ASSERT_EQ(objects_.size(), 2u);
+    EXPECT_EQ(Kinds()[0], "M0");
+    EXPECT_EQ(objects_[1], holder);
+    // Only the LOD object was added: neither primitive shape was made.
+    EXPECT_EQ(collector_->ObjectCount(), collected + 1);
+    EXPECT_FALSE(collector_->HasObject("jt_obj_3"));
+}
+
 TEST_F(JTUtilMeshUtilTest, PartsWithoutLevelsAndNullPartsGiveNothing)
 {
     EXPECT_TRUE(Walk(eLODAll));

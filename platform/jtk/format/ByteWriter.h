@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jt
@@ -19,6 +20,10 @@ namespace jt
 class ByteWriter
 {
 public:
+    ByteWriter() = default;
+    // Goes on writing after the given bytes.
+    explicit ByteWriter(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<uint8_t> take() { return std::move(bytes_); }
@@ -52,6 +57,14 @@ public:
         bytes_.insert(bytes_.end(), p, p + n);
     }
     void append(const std::vector<uint8_t>& other) { bytes(other.data(), other.size()); }
+    // Grows the buffer by n bytes (zero until written) and returns where they start, for a
+    // caller that fills a run of known length in place; valid until the buffer next grows.
+    uint8_t* extend(size_t n)
+    {
+        const size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        return bytes_.data() + at;
+    }
 
     // GUID as U32, U16, U16 in the file byte order, then its 8 bytes as they are.
     void guid(const Guid& g)

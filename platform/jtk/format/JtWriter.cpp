@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace jt
@@ -37,32 +38,45 @@ const char* VersionName(int option)
     return "an unknown JT version";
 }
 
-// A 64-bit hash over the bytes, eight at a time (a multiply-xorshift mix seeded per lane).
-uint64_t Hash64(const std::vector<uint8_t>& bytes, uint64_t seed)
+// Two 64-bit hashes over the same bytes, eight at a time (a multiply-xorshift mix seeded per
+// lane), in one pass: a shape segment can be a hundred megabytes.
+void Hash64Pair(const std::vector<uint8_t>& bytes, uint64_t seedA, uint64_t seedB, uint64_t& a,
+                uint64_t& b)
 {
-    uint64_t h = seed ^ (bytes.size() * 0x9E3779B97F4A7C15ull);
+    const uint64_t sized = bytes.size() * 0x9E3779B97F4A7C15ull;
+    uint64_t h[2] = {seedA ^ sized, seedB ^ sized};
     size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8)
     {
         uint64_t word;
         std::memcpy(&word, bytes.data() + i, 8);
-        h ^= word * 0xBF58476D1CE4E5B9ull;
-        h = (h << 27 | h >> 37) * 0x94D049BB133111EBull;
+        const uint64_t mixed = word * 0xBF58476D1CE4E5B9ull;
+        for (uint64_t& lane : h)
+        {
+            lane ^= mixed;
+            lane = (lane << 27 | lane >> 37) * 0x94D049BB133111EBull;
+        }
     }
-    for (; i < bytes.size(); ++i)
-        h = (h ^ bytes[i]) * 0x100000001B3ull;
-    h ^= h >> 31;
-    h *= 0xD6E8FEB86659FD93ull;
-    h ^= h >> 32;
-    return h;
+    for (uint64_t& lane : h)
+    {
+        for (size_t k = i; k < bytes.size(); ++k)
+            lane = (lane ^ bytes[k]) * 0x100000001B3ull;
+        lane ^= lane >> 31;
+        lane *= 0xD6E8FEB86659FD93ull;
+        lane ^= lane >> 32;
+    }
+    a = h[0];
+    b = h[1];
 }
 
 // A segment ID derived from the segment's content and its index in the file, marked as a
 // name-based (version 5, RFC 4122 variant) GUID: stable from run to run, distinct per segment.
 Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index)
 {
-    const uint64_t a = Hash64(content, 0x6A09E667F3BCC908ull + index);
-    const uint64_t b = Hash64(content, 0xBB67AE8584CAA73Bull ^ (uint64_t(index) << 32));
+    uint64_t a = 0;
+    uint64_t b = 0;
+    Hash64Pair(content, 0x6A09E667F3BCC908ull + index,
+               0xBB67AE8584CAA73Bull ^ (uint64_t(index) << 32), a, b);
     Guid g;
     g.d1 = static_cast<uint32_t>(a >> 32);
     g.d2 = static_cast<uint16_t>(a >> 16);
@@ -98,9 +112,67 @@ struct Segment
     std::vector<uint8_t> payload; // everything after the segment header
 };
 
-bool Fail(std::vector<uint8_t>& out, std::vector<std::string>& messages, const std::string& why)
+// Where the finished image goes: told its exact size once, then handed its bytes in order.
+class ImageSink
 {
-    out.clear();
+public:
+    virtual ~ImageSink() = default;
+    // False when there is no room for size bytes.
+    virtual bool open(size_t size) = 0;
+    virtual void put(const void* data, size_t n) = 0;
+    // Called when the image is given up, before or after open.
+    virtual void abandon() = 0;
+};
+
+class VectorSink : public ImageSink
+{
+public:
+    explicit VectorSink(std::vector<uint8_t>& out) : out_(out) { out_.clear(); }
+    bool open(size_t size) override
+    {
+        out_.reserve(size);
+        return true;
+    }
+    void put(const void* data, size_t n) override
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        out_.insert(out_.end(), p, p + n);
+    }
+    void abandon() override { out_.clear(); }
+
+private:
+    std::vector<uint8_t>& out_;
+};
+
+class BufferSink : public ImageSink
+{
+public:
+    explicit BufferSink(const std::function<uint8_t*(size_t)>& allocate) : allocate_(allocate) {}
+    bool open(size_t size) override
+    {
+        at_ = allocate_(size);
+        length_ = size;
+        return at_ != nullptr;
+    }
+    void put(const void* data, size_t n) override
+    {
+        if (n == 0)
+            return;
+        std::memcpy(at_, data, n);
+        at_ += n;
+    }
+    void abandon() override { length_ = 0; }
+    size_t length() const { return length_; }
+
+private:
+    const std::function<uint8_t*(size_t)>& allocate_;
+    uint8_t* at_ = nullptr;
+    size_t length_ = 0;
+};
+
+bool Fail(ImageSink& sink, std::vector<std::string>& messages, const std::string& why)
+{
+    sink.abandon();
     messages.push_back(why);
     return false;
 }
@@ -124,12 +196,15 @@ std::string DefaultFileName(const std::string& name)
     return (safe.empty() ? std::string("untitled") : safe) + ".jt";
 }
 
-bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
-             std::vector<std::string>& messages)
+namespace
 {
-    out.clear();
+
+// releasable, when not null, is scene itself, given up by the caller.
+bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
+                ImageSink& sink, std::vector<std::string>& messages)
+{
     if (options.version != kVersionJt81)
-        return Fail(out, messages,
+        return Fail(sink, messages,
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
                         VersionName(options.version) + "): only 19 (JT 8.1) is written");
 
@@ -152,21 +227,33 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
     {
         Segment& s = segments[i + 1];
         s.type = ShapeSegmentType(graph.shapes[i].level);
-        ByteWriter payload;
-        payload.reserve(graph.shapes[i].lod.element.size() + 20);
-        payload.append(graph.shapes[i].lod.element);
+        // The element becomes the payload as it is (it keeps room for the end marker): a large
+        // shape is not copied on its way into the file.
+        ByteWriter payload(std::move(graph.shapes[i].lod.element));
         payload.endOfElements();
         s.payload = payload.take();
         s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
         shapeIds.push_back(s.id);
-        graph.shapes[i].lod.element.clear();
-        graph.shapes[i].lod.element.shrink_to_fit();
+        graph.shapes[i].lod.element = std::vector<uint8_t>();
+    }
+    // Every shape is encoded now: the scene's own copy of the geometry can go before the image
+    // is put together, when the caller has given the scene up.
+    if (releasable != nullptr)
+    {
+        for (Node& node : releasable->nodes)
+        {
+            for (std::vector<Shape>& shapes : node.lods)
+            {
+                for (Shape& shape : shapes)
+                    std::vector<ShapeSet>().swap(shape.sets);
+            }
+        }
     }
 
     const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
     std::vector<uint8_t> compressed;
     if (!Deflate(lsg, compressed))
-        return Fail(out, messages, "compressing the scene graph failed");
+        return Fail(sink, messages, "compressing the scene graph failed");
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
@@ -184,10 +271,9 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
     for (const Segment& s : segments)
         total += kSegmentHeaderSize + s.payload.size();
     if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return Fail(out, messages, "the scene is too large for one JT file (over 2 GiB)");
+        return Fail(sink, messages, "the scene is too large for one JT file (over 2 GiB)");
 
     ByteWriter w;
-    w.reserve(static_cast<size_t>(total));
     char version[80];
     std::memset(version, ' ', sizeof version);
     const char text[] = "Version 8.1 JT";
@@ -212,13 +298,46 @@ bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint
         w.u32(static_cast<uint32_t>(s.type) << 24);
         offset += length;
     }
-    for (const Segment& s : segments)
+    if (!sink.open(static_cast<size_t>(total)))
+        return Fail(sink, messages, "no room for the " + std::to_string(total) + "-byte image");
+    sink.put(w.bytes().data(), w.size());
+    for (Segment& s : segments)
     {
-        SegmentHeader(w, s.id, s.type, kSegmentHeaderSize + s.payload.size());
-        w.append(s.payload);
+        ByteWriter header;
+        SegmentHeader(header, s.id, s.type, kSegmentHeaderSize + s.payload.size());
+        sink.put(header.bytes().data(), header.size());
+        sink.put(s.payload.data(), s.payload.size());
+        s.payload = std::vector<uint8_t>(); // in the image now
     }
-    out = w.take();
     return true;
+}
+
+} // namespace
+
+bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages)
+{
+    VectorSink sink(out);
+    return WriteImage(scene, nullptr, options, sink, messages);
+}
+
+bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages)
+{
+    VectorSink sink(out);
+    return WriteImage(scene, &scene, options, sink, messages);
+}
+
+bool WriteJt(JtScene&& scene, const WriteOptions& options,
+             const std::function<uint8_t*(size_t)>& allocate, size_t& length,
+             std::vector<std::string>& messages)
+{
+    length = 0;
+    BufferSink sink(allocate);
+    const bool written = WriteImage(scene, &scene, options, sink, messages);
+    if (written)
+        length = sink.length();
+    return written;
 }
 
 } // namespace jt

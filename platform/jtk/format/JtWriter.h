@@ -19,6 +19,7 @@
 #include "platform/jtk/format/JtScene.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,19 @@ struct WriteOptions
 // are appended to messages. Returns false on error, with the reason as the last message; out is
 // then left empty. The same scene always gives the same bytes.
 bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages);
+
+// The same, for a scene the caller gives up: the shapes' vertex arrays are released as soon as
+// they are encoded, before the image is put together, so that a large mesh is not held in the
+// scene and in the image at once. The same bytes as above; scene is left valid but unspecified.
+bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+             std::vector<std::string>& messages);
+
+// The same again, into a buffer of the image's exact size that allocate hands out (called once,
+// when the size is known; a null answer fails the write): the image is written in place
+// rather than copied out of a vector. length is the image's size, 0 on failure.
+bool WriteJt(JtScene&& scene, const WriteOptions& options,
+             const std::function<uint8_t*(size_t)>& allocate, size_t& length,
              std::vector<std::string>& messages);
 
 // The file name for a root called name: path separators, ".." and control characters become

@@ -85,15 +85,26 @@ bool readVertexShapeLod(FieldReader& in, const Guid& type, ReadBudget& budget, S
         !charge(in, budget, primitives.size(), sizeof(ShapeSet)))
         return false;
     out.vertices = src.count;
+    // Every array's final size is known up front: a mesh of small strips would otherwise spend
+    // most of its time growing millions of small arrays step by step.
+    if (primitives.size() > 1)
+        shape.sets.reserve(shape.sets.size() + primitives.size() - 1);
     for (size_t k = 0; k + 1 < primitives.size(); ++k)
     {
         size_t begin = static_cast<size_t>(primitives[k]);
         size_t end = static_cast<size_t>(primitives[k + 1]);
         ShapeSet set;
         set.colourSize = src.colourSize;
+        const size_t n = end - begin;
+        set.vertices.reserve(3 * n);
+        if (b.normal)
+            set.normals.reserve(3 * n);
+        if (b.colour)
+            set.colours.reserve(static_cast<size_t>(src.colourSize) * n);
+        if (b.texture)
+            set.texCoords.reserve(2 * n);
         for (size_t v = begin; v < end; ++v)
             src.append(v, b, set);
-        uint64_t n = end - begin;
         if (shape.kind == Shape::Kind::TriStripSet || shape.kind == Shape::Kind::PolygonSet)
             out.triangles += n >= 3 ? n - 2 : 0;
         else if (shape.kind == Shape::Kind::LineStripSet)

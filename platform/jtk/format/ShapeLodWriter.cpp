@@ -5,7 +5,9 @@
 #include "platform/jtk/format/Triangulator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace jt
@@ -15,21 +17,66 @@ namespace
 
 constexpr uint8_t kShapeLodBaseType = 4;
 
-// What one set offers for the groups the shape binds per vertex; a missing or mis-sized array
-// is filled in from the fallbacks.
-struct SetSource
+// The element's fixed part before the primitive list: the element header (length, object type,
+// base type), the vertex shape LOD data, the element version and the compressed rep data's
+// version, bindings and quantization.
+constexpr size_t kElementHeaderSize = 4 + 16 + 1 + (2 + 4 + 4) + 2 + (2 + 3 + 4);
+// Room kept after the element for the end-of-elements marker that closes its segment, so that
+// the segment can take over the element's buffer without growing it.
+constexpr size_t kTrailingRoom = 20;
+
+// How pass one found a set to go out in pass two.
+enum class Plan : uint8_t
 {
-    const ShapeSet* set = nullptr;
-    bool normals = false;
-    bool colours = false;
-    bool texCoords = false;
-    float normal[3] = {0, 0, 1};
+    Skipped,
+    Zigzag,    // a convex polygon: one strip through its corners in zigzag order
+    Triangles, // a concave polygon: one strip per triangle of its triangulation
+    InOrder,   // a strip or polyline: every vertex in order, one primitive
+    Points     // a point run: every vertex in order, one primitive each
 };
 
-class RecordBuilder
+// Little-endian, whatever the host's byte order.
+void PutU32(uint8_t*& out, uint32_t v)
+{
+    out[0] = static_cast<uint8_t>(v);
+    out[1] = static_cast<uint8_t>(v >> 8);
+    out[2] = static_cast<uint8_t>(v >> 16);
+    out[3] = static_cast<uint8_t>(v >> 24);
+    out += 4;
+}
+
+void PutF32(uint8_t*& out, float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    PutU32(out, bits);
+}
+
+void FaceNormal(const float* xyz, size_t count, float* normal)
+{
+    double n[3] = {0, 0, 0};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* a = xyz + 3 * i;
+        const float* b = xyz + 3 * ((i + 1) % count);
+        n[0] += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
+        n[1] += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
+        n[2] += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0.0))
+        return;
+    for (int k = 0; k < 3; ++k)
+        normal[k] = static_cast<float>(n[k] / len);
+}
+
+// Writes vertex records straight into the element: [u v] [r g b] [nx ny nz] x y z, the
+// bracketed groups only when bound per vertex; a set without a fitting array of a bound group
+// takes the fallback (the face normal, the fallback colour, zero texture coordinates).
+class RecordWriter
 {
 public:
-    RecordBuilder(const Shape& shape, const Rgba& fallbackColour)
+    RecordWriter(const Shape& shape, const Rgba& fallbackColour)
         : normals_(shape.normalBinding == 1), colours_(shape.colourBinding == 1),
           texCoords_(shape.textureBinding == 1), fallback_(fallbackColour)
     {
@@ -39,56 +86,73 @@ public:
     {
         return 3 + (normals_ ? 3 : 0) + (colours_ ? 3 : 0) + (texCoords_ ? 2 : 0);
     }
+    bool normals() const { return normals_; }
+    bool colours() const { return colours_; }
+    bool texCoords() const { return texCoords_; }
 
-    SetSource source(const ShapeSet& set, size_t count) const
+    void start(uint8_t* out) { out_ = out; }
+
+    void use(const ShapeSet& set, size_t count)
     {
-        SetSource s;
-        s.set = &set;
-        s.normals = set.normals.size() == 3 * count;
-        const size_t cs = set.colourSize == 4 ? 4 : 3;
-        s.colours = set.colourSize >= 3 && set.colourSize <= 4 && set.colours.size() == cs * count;
-        s.texCoords = set.texCoords.size() == 2 * count;
-        if (normals_ && !s.normals)
-            FaceNormal(set.vertices.data(), count, s.normal);
-        return s;
+        set_ = &set;
+        vertices_ = set.vertices.data();
+        const bool hasNormals = set.normals.size() == 3 * count;
+        colourSize_ = set.colourSize == 4 ? 4 : 3;
+        const bool hasColours =
+            set.colourSize >= 3 && set.colourSize <= 4 && set.colours.size() == colourSize_ * count;
+        const bool hasTexCoords = set.texCoords.size() == 2 * count;
+        faceNormal_[0] = 0;
+        faceNormal_[1] = 0;
+        faceNormal_[2] = 1;
+        if (normals_ && !hasNormals)
+            FaceNormal(set.vertices.data(), count, faceNormal_);
+        // Each group reads from the set's array, or from its one fallback value for every
+        // vertex (step 0).
+        normalSource_ = hasNormals ? set.normals.data() : faceNormal_;
+        normalStep_ = hasNormals ? 3 : 0;
+        colourSource_ = hasColours ? set.colours.data() : fallback_.data();
+        colourStep_ = hasColours ? colourSize_ : 0;
+        texSource_ = hasTexCoords ? set.texCoords.data() : kNoTexCoord;
+        texStep_ = hasTexCoords ? 2 : 0;
     }
 
-    void add(const SetSource& s, size_t i)
+    void add(size_t i)
     {
-        const ShapeSet& set = *s.set;
+        uint8_t* out = out_;
         if (texCoords_)
         {
-            records_.push_back(s.texCoords ? set.texCoords[2 * i] : 0.0f);
-            records_.push_back(s.texCoords ? set.texCoords[2 * i + 1] : 0.0f);
+            const float* t = texSource_ + texStep_ * i;
+            PutF32(out, t[0]);
+            PutF32(out, t[1]);
         }
         if (colours_)
         {
             // The lossless record keeps RGB only: alpha has no place in it.
-            const size_t cs = set.colourSize == 4 ? 4 : 3;
-            for (size_t k = 0; k < 3; ++k)
-                records_.push_back(s.colours ? set.colours[cs * i + k] : fallback_[k]);
+            const float* c = colourSource_ + colourStep_ * i;
+            PutF32(out, c[0]);
+            PutF32(out, c[1]);
+            PutF32(out, c[2]);
         }
         if (normals_)
         {
-            for (size_t k = 0; k < 3; ++k)
-                records_.push_back(s.normals ? set.normals[3 * i + k] : s.normal[k]);
+            const float* n = normalSource_ + normalStep_ * i;
+            PutF32(out, n[0]);
+            PutF32(out, n[1]);
+            PutF32(out, n[2]);
         }
+        const float* v = vertices_ + 3 * i;
         for (size_t k = 0; k < 3; ++k)
         {
-            const float c = set.vertices[3 * i + k];
-            records_.push_back(c);
-            bboxMin_[k] = std::min(bboxMin_[k], c);
-            bboxMax_[k] = std::max(bboxMax_[k], c);
+            PutF32(out, v[k]);
+            bboxMin_[k] = std::min(bboxMin_[k], v[k]);
+            bboxMax_[k] = std::max(bboxMax_[k], v[k]);
         }
+        out_ = out;
         ++vertexCount_;
     }
 
-    // Ends the primitive started at the previous boundary.
-    void endPrimitive() { primitives_.push_back(vertexCount_); }
-
     uint64_t vertexCount() const { return vertexCount_; }
-    const std::vector<float>& records() const { return records_; }
-    const std::vector<uint64_t>& primitives() const { return primitives_; }
+    const ShapeSet& set() const { return *set_; }
     void bbox(float* lo, float* hi) const
     {
         for (int k = 0; k < 3; ++k)
@@ -97,46 +161,52 @@ public:
             hi[k] = vertexCount_ ? bboxMax_[k] : 0.0f;
         }
     }
-    // Room for about vertices records, so that large shapes grow their arrays once.
-    void reserve(size_t vertices, size_t primitives)
-    {
-        records_.reserve(vertices * static_cast<size_t>(stride()));
-        primitives_.reserve(primitives + 1);
-    }
-    bool normals() const { return normals_; }
-    bool colours() const { return colours_; }
-    bool texCoords() const { return texCoords_; }
-
-    static void FaceNormal(const float* xyz, size_t count, float* normal)
-    {
-        double n[3] = {0, 0, 0};
-        for (size_t i = 0; i < count; ++i)
-        {
-            const float* a = xyz + 3 * i;
-            const float* b = xyz + 3 * ((i + 1) % count);
-            n[0] += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
-            n[1] += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
-            n[2] += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
-        }
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!(len > 0.0))
-            return;
-        for (int k = 0; k < 3; ++k)
-            normal[k] = static_cast<float>(n[k] / len);
-    }
 
 private:
     bool normals_;
     bool colours_;
     bool texCoords_;
     Rgba fallback_;
-    std::vector<float> records_;
-    std::vector<uint64_t> primitives_{0};
+    uint8_t* out_ = nullptr;
+    static constexpr float kNoTexCoord[2] = {0.0f, 0.0f};
+    const ShapeSet* set_ = nullptr;
+    const float* vertices_ = nullptr;
+    const float* normalSource_ = nullptr;
+    const float* colourSource_ = nullptr;
+    const float* texSource_ = nullptr;
+    size_t normalStep_ = 0;
+    size_t colourStep_ = 0;
+    size_t texStep_ = 0;
+    size_t colourSize_ = 3;
+    float faceNormal_[3] = {0, 0, 1};
     uint64_t vertexCount_ = 0;
     float bboxMin_[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
                          std::numeric_limits<float>::max()};
     float bboxMax_[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
                          std::numeric_limits<float>::lowest()};
+};
+
+// The primitive list as the Stride1 residuals of a null-codec Int32 packet, entry by entry:
+// r[i] = v[i] for the four priming entries, then v[i] - (2 v[i-1] - v[i-2]), in 32-bit
+// wrap-around arithmetic.
+class Stride1Writer
+{
+public:
+    explicit Stride1Writer(uint8_t* out) : out_(out) {}
+    void add(uint64_t value)
+    {
+        const uint32_t v = static_cast<uint32_t>(value);
+        PutU32(out_, count_ < 4 ? v : v - (p1_ + (p1_ - p2_)));
+        p2_ = p1_;
+        p1_ = v;
+        ++count_;
+    }
+
+private:
+    uint8_t* out_;
+    uint32_t p1_ = 0;
+    uint32_t p2_ = 0;
+    size_t count_ = 0;
 };
 
 double TriangleArea(const float* a, const float* b, const float* c)
@@ -149,17 +219,16 @@ double TriangleArea(const float* a, const float* b, const float* c)
     return 0.5 * std::sqrt(x * x + y * y + z * z);
 }
 
-// Adds strip vertices in the given corner order and the strip's triangle area.
-void AddStrip(RecordBuilder& records, const SetSource& source, const std::vector<uint32_t>& order,
-              double& area, int64_t& triangles)
+// Adds the strip through the corners order[0..n) of the current set, and its triangle area.
+void AddStrip(RecordWriter& records, Stride1Writer& primitives, const uint32_t* order, size_t n,
+              double& area)
 {
-    const float* xyz = source.set->vertices.data();
-    for (size_t j = 0; j + 2 < order.size(); ++j)
+    const float* xyz = records.set().vertices.data();
+    for (size_t j = 0; j + 2 < n; ++j)
         area += TriangleArea(xyz + 3 * order[j], xyz + 3 * order[j + 1], xyz + 3 * order[j + 2]);
-    for (uint32_t corner : order)
-        records.add(source, corner);
-    records.endPrimitive();
-    triangles += static_cast<int64_t>(order.size()) - 2;
+    for (size_t j = 0; j < n; ++j)
+        records.add(order[j]);
+    primitives.add(records.vertexCount());
 }
 
 std::string PrimitiveName(Shape::Kind kind)
@@ -178,146 +247,119 @@ std::string PrimitiveName(Shape::Kind kind)
     return "primitive";
 }
 
-// Appends the Stride1 residuals of values as a null-codec Int32 packet: r[i] = v[i] for the four
-// priming entries, then v[i] - (2 v[i-1] - v[i-2]), in 32-bit wrap-around arithmetic.
-void WriteStride1NullPacket(ByteWriter& w, const std::vector<uint64_t>& values)
-{
-    w.u8(0); // null codec
-    w.i32(static_cast<int32_t>(values.size()));
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        const uint32_t v = static_cast<uint32_t>(values[i]);
-        if (i < 4)
-        {
-            w.u32(v);
-            continue;
-        }
-        const uint32_t p1 = static_cast<uint32_t>(values[i - 1]);
-        const uint32_t p2 = static_cast<uint32_t>(values[i - 2]);
-        w.u32(v - (p1 + (p1 - p2)));
-    }
-}
-
 } // namespace
 
 bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
                     EncodedShapeLod& out, std::vector<std::string>& messages)
 {
     out = EncodedShapeLod{};
-    RecordBuilder records(shape, fallbackColour);
-    double area = 0.0;
-    int64_t triangles = 0;
-    PolygonTriangles pieces;
-    std::vector<uint32_t> order;
+    RecordWriter records(shape, fallbackColour);
     const std::string primitive = PrimitiveName(shape.kind);
-    size_t inputVertices = 0;
-    for (const ShapeSet& set : shape.sets)
-        inputVertices += set.vertices.size() / 3;
-    records.reserve(inputVertices,
-                    shape.kind == Shape::Kind::PointSet ? inputVertices : shape.sets.size());
 
+    // Pass one decides what becomes of each set and counts what the element will hold, so that
+    // pass two can write the vertex records straight into an element of the exact size: a large
+    // mesh then never has its records twice in memory.
+    std::vector<Plan> plans(shape.sets.size(), Plan::Skipped);
+    std::vector<uint32_t> concave;    // the triangles of the concave polygons, in set order
+    std::vector<size_t> concaveSizes; // how many corners of concave each of them has
+    PolygonTriangles pieces;
+    uint64_t vertexCount = 0;
+    uint64_t primitiveCount = 0;
+    int64_t triangles = 0;
     for (size_t s = 0; s < shape.sets.size(); ++s)
     {
         const ShapeSet& set = shape.sets[s];
         const size_t count = set.vertices.size() / 3;
-        const std::string which = primitive + " " + std::to_string(s) + " of " + where;
+        // Named only when there is something to say: most sets go through silently.
+        const auto which = [&] { return primitive + " " + std::to_string(s) + " of " + where; };
         if (set.vertices.size() % 3 != 0)
         {
-            messages.push_back(which + ": vertex array is not a whole number of points; skipped");
+            messages.push_back(which() + ": vertex array is not a whole number of points; skipped");
             continue;
         }
         if (!std::all_of(set.vertices.begin(), set.vertices.end(),
                          [](float c) { return std::isfinite(c); }))
         {
-            messages.push_back(which + " has a coordinate that is not a finite number; skipped");
+            messages.push_back(which() + " has a coordinate that is not a finite number; skipped");
             continue;
         }
-        const SetSource source = records.source(set, count);
         switch (shape.kind)
         {
         case Shape::Kind::PolygonSet:
-        {
             if (count < 3)
             {
-                messages.push_back(which + " has fewer than three vertices; skipped");
+                messages.push_back(which() + " has fewer than three vertices; skipped");
                 continue;
             }
             if (!TriangulatePolygon(set.vertices.data(), count, pieces))
             {
-                messages.push_back(which + " has no area; skipped");
+                messages.push_back(which() + " has no area; skipped");
                 continue;
             }
             if (pieces.convex)
             {
-                // Zigzag through the corners: 0, 1, n-1, 2, n-2, ... keeps the winding.
-                order.clear();
-                size_t lo = 1;
-                size_t hi = count - 1;
-                order.push_back(0);
-                for (bool low = true; lo <= hi; low = !low)
-                    order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
-                AddStrip(records, source, order, area, triangles);
+                plans[s] = Plan::Zigzag;
+                vertexCount += count;
+                primitiveCount += 1;
+                triangles += static_cast<int64_t>(count) - 2;
                 continue;
             }
-            for (size_t t = 0; t + 2 < pieces.triangles.size(); t += 3)
+            plans[s] = Plan::Triangles;
             {
-                order.assign(pieces.triangles.begin() + static_cast<std::ptrdiff_t>(t),
-                             pieces.triangles.begin() + static_cast<std::ptrdiff_t>(t + 3));
-                AddStrip(records, source, order, area, triangles);
+                const size_t whole = pieces.triangles.size() / 3 * 3;
+                concave.insert(concave.end(), pieces.triangles.begin(),
+                               pieces.triangles.begin() + static_cast<std::ptrdiff_t>(whole));
+                concaveSizes.push_back(whole);
+                vertexCount += whole;
+                primitiveCount += whole / 3;
+                triangles += static_cast<int64_t>(whole / 3);
             }
             break;
-        }
         case Shape::Kind::TriStripSet:
-        {
             if (count < 3)
             {
-                messages.push_back(which + " has fewer than three vertices; skipped");
+                messages.push_back(which() + " has fewer than three vertices; skipped");
                 continue;
             }
-            order.resize(count);
-            for (size_t i = 0; i < count; ++i)
-                order[i] = static_cast<uint32_t>(i);
-            AddStrip(records, source, order, area, triangles);
+            plans[s] = Plan::InOrder;
+            vertexCount += count;
+            primitiveCount += 1;
+            triangles += static_cast<int64_t>(count) - 2;
             break;
-        }
         case Shape::Kind::LineStripSet:
-        {
             if (count < 2)
             {
-                messages.push_back(which + " has fewer than two vertices; skipped");
+                messages.push_back(which() + " has fewer than two vertices; skipped");
                 continue;
             }
-            for (size_t i = 0; i < count; ++i)
-                records.add(source, i);
-            records.endPrimitive();
+            plans[s] = Plan::InOrder;
+            vertexCount += count;
+            primitiveCount += 1;
             break;
-        }
         case Shape::Kind::PointSet:
-        {
             if (count == 0)
             {
-                messages.push_back(which + " has no points; skipped");
+                messages.push_back(which() + " has no points; skipped");
                 continue;
             }
             // One primitive per point, as the format defines point sets.
-            for (size_t i = 0; i < count; ++i)
-            {
-                records.add(source, i);
-                records.endPrimitive();
-            }
+            plans[s] = Plan::Points;
+            vertexCount += count;
+            primitiveCount += count;
             break;
-        }
         }
     }
 
-    if (records.vertexCount() == 0)
+    if (vertexCount == 0)
     {
         messages.push_back(where + " has no vertices left to write; the shape is left out");
         return false;
     }
-    const uint64_t dataBytes = static_cast<uint64_t>(records.records().size()) * 4;
+    // The primitive list starts with a 0 before the end of each primitive.
+    const uint64_t listEntries = primitiveCount + 1;
+    const uint64_t dataBytes = vertexCount * static_cast<uint64_t>(records.stride()) * 4;
     if (dataBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
-        records.primitives().size() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        listEntries > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     {
         messages.push_back(where + " is too large for one JT shape (over 2 GiB of vertex data)");
         return false;
@@ -342,14 +384,11 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     out.normalBinding = records.normals() ? 1 : 0;
     out.colourBinding = records.colours() ? 1 : 0;
     out.textureBinding = records.texCoords() ? 1 : 0;
-    records.bbox(out.bboxMin, out.bboxMax);
-    out.area = area;
-    out.vertexCount = static_cast<int32_t>(records.vertexCount());
-    out.triangleCount = static_cast<int32_t>(std::min<int64_t>(triangles, INT32_MAX));
-    out.primitiveCount = static_cast<int32_t>(records.primitives().size() - 1);
 
+    const size_t listBytes = 1 + 4 + 4 * static_cast<size_t>(listEntries);
+    const size_t elementSize = kElementHeaderSize + listBytes + 8 + static_cast<size_t>(dataBytes);
     ByteWriter w;
-    w.reserve(static_cast<size_t>(dataBytes) + 4 * records.primitives().size() + 64);
+    w.reserve(elementSize + kTrailingRoom);
     const size_t start = w.beginElement(out.elementType, kShapeLodBaseType);
     const uint32_t bindings = static_cast<uint32_t>(out.normalBinding) |
                               (static_cast<uint32_t>(out.textureBinding) << 8) |
@@ -365,10 +404,84 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     w.u8(static_cast<uint8_t>(out.colourBinding));
     for (int i = 0; i < 4; ++i)
         w.u8(0);
-    WriteStride1NullPacket(w, records.primitives());
+    assert(w.size() == kElementHeaderSize);
+    w.u8(0); // null codec
+    w.i32(static_cast<int32_t>(listEntries));
+    Stride1Writer list(w.extend(4 * static_cast<size_t>(listEntries)));
     w.i32(static_cast<int32_t>(dataBytes));
     w.i32(-static_cast<int32_t>(dataBytes)); // negative: stored raw, not deflated
-    w.f32Array(records.records().data(), records.records().size());
+    uint8_t* data = w.extend(static_cast<size_t>(dataBytes));
+    assert(w.size() == elementSize);
+
+    // Pass two: the records and the primitive list, in set order.
+    records.start(data);
+    list.add(0);
+    double area = 0.0;
+    size_t nextConcave = 0;
+    size_t nextConcaveSet = 0;
+    std::vector<uint32_t> order;
+    for (size_t s = 0; s < shape.sets.size(); ++s)
+    {
+        const Plan plan = plans[s];
+        if (plan == Plan::Skipped)
+            continue;
+        const ShapeSet& set = shape.sets[s];
+        const size_t count = set.vertices.size() / 3;
+        records.use(set, count);
+        switch (plan)
+        {
+        case Plan::Skipped:
+            break;
+        case Plan::Zigzag:
+        {
+            // Zigzag through the corners: 0, 1, n-1, 2, n-2, ... keeps the winding.
+            order.clear();
+            size_t lo = 1;
+            size_t hi = count - 1;
+            order.push_back(0);
+            for (bool low = true; lo <= hi; low = !low)
+                order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
+            AddStrip(records, list, order.data(), order.size(), area);
+            break;
+        }
+        case Plan::Triangles:
+        {
+            const size_t whole = concaveSizes[nextConcaveSet++];
+            assert(nextConcave + whole <= concave.size());
+            for (size_t t = 0; t < whole; t += 3)
+                AddStrip(records, list, concave.data() + nextConcave + t, 3, area);
+            nextConcave += whole;
+            break;
+        }
+        case Plan::InOrder:
+            if (shape.kind == Shape::Kind::TriStripSet)
+            {
+                order.resize(count);
+                for (size_t i = 0; i < count; ++i)
+                    order[i] = static_cast<uint32_t>(i);
+                AddStrip(records, list, order.data(), count, area);
+                break;
+            }
+            for (size_t i = 0; i < count; ++i)
+                records.add(i);
+            list.add(records.vertexCount());
+            break;
+        case Plan::Points:
+            for (size_t i = 0; i < count; ++i)
+            {
+                records.add(i);
+                list.add(records.vertexCount());
+            }
+            break;
+        }
+    }
+    assert(records.vertexCount() == vertexCount);
+
+    records.bbox(out.bboxMin, out.bboxMax);
+    out.area = area;
+    out.vertexCount = static_cast<int32_t>(vertexCount);
+    out.triangleCount = static_cast<int32_t>(std::min<int64_t>(triangles, INT32_MAX));
+    out.primitiveCount = static_cast<int32_t>(primitiveCount);
     w.endElement(start);
     out.element = w.take();
     return true;

@@ -190,11 +190,22 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
     if (count < 3)
         return false;
 
-    // Scratch space kept between calls: meshes are mostly many small polygons.
-    thread_local std::vector<Vec3> p;
-    thread_local std::vector<Vec2> q;
-    p.resize(count);
-    q.resize(count);
+    // Small polygons, by far the most common, work on the stack; larger ones on scratch space
+    // kept between calls.
+    constexpr size_t kSmall = 8;
+    Vec3 smallP[kSmall];
+    Vec2 smallQ[kSmall];
+    thread_local std::vector<Vec3> largeP;
+    thread_local std::vector<Vec2> largeQ;
+    Vec3* p = smallP;
+    Vec2* q = smallQ;
+    if (count > kSmall)
+    {
+        largeP.resize(count);
+        largeQ.resize(count);
+        p = largeP.data();
+        q = largeQ.data();
+    }
     for (size_t i = 0; i < count; ++i)
         p[i] = {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]};
 
@@ -205,7 +216,7 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
     for (size_t i = 0; i < count; ++i)
     {
         const Vec3& a = p[i];
-        const Vec3& b = p[(i + 1) % count];
+        const Vec3& b = p[i + 1 == count ? 0 : i + 1];
         normal.x += (a.y - b.y) * (a.z + b.z);
         normal.y += (a.z - b.z) * (a.x + b.x);
         normal.z += (a.x - b.x) * (a.y + b.y);
@@ -239,19 +250,25 @@ bool TriangulatePolygon(const float* xyz, size_t count, PolygonTriangles& out)
 
     bool convex = true;
     for (size_t i = 0; i < count && convex; ++i)
-        convex = Cross2(q[(i + count - 1) % count], q[i], q[(i + 1) % count]) > epsilon;
+        convex =
+            Cross2(q[i == 0 ? count - 1 : i - 1], q[i], q[i + 1 == count ? 0 : i + 1]) > epsilon;
     out.convex = convex;
     if (convex)
     {
-        for (size_t i = 1; i + 1 < count; ++i)
+        // A fan from corner 0, written in place: the common case of small convex polygons
+        // should cost no more than its arithmetic.
+        out.triangles.resize(3 * (count - 2));
+        uint32_t* t = out.triangles.data();
+        for (size_t i = 1; i + 1 < count; ++i, t += 3)
         {
-            out.triangles.push_back(0);
-            out.triangles.push_back(static_cast<uint32_t>(i));
-            out.triangles.push_back(static_cast<uint32_t>(i + 1));
+            t[0] = 0;
+            t[1] = static_cast<uint32_t>(i);
+            t[2] = static_cast<uint32_t>(i + 1);
         }
         return true;
     }
-    EarClipper clipper(q, epsilon);
+    const std::vector<Vec2> corners(q, q + count);
+    EarClipper clipper(corners, epsilon);
     clipper.run(out.triangles);
     return !out.triangles.empty();
 }
