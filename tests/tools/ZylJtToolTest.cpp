@@ -2,6 +2,7 @@
 // samples (figures checked against the reference), sample, --help, and errors with their exit
 // codes.
 #include "tests/support/TempFolder.h"
+#include "tests/tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -21,54 +22,8 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-struct ToolRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string tool()
-{
-    return std::string(ZYL_BINARY_DIR) + "/tools/zyl-jt/zyl-jt";
-}
-
-std::string quote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ToolRun run(const std::vector<std::string>& args)
-{
-    fs::path errFile =
-        fs::temp_directory_path() / ("zyl_jt_tool_err_" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = quote(tool());
-    for (const auto& a : args)
-        cmd += " " + quote(a);
-    cmd += " 2>" + quote(errFile.string());
-    ToolRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (FILE* e = std::fopen(errFile.string().c_str(), "r"))
-    {
-        while ((n = std::fread(buf, 1, sizeof buf, e)) > 0)
-            r.err.append(buf, n);
-        std::fclose(e);
-    }
-    fs::remove(errFile);
-    return r;
-}
+using tooltest::run;
+using tooltest::ToolRun;
 
 // A small JSON reader for the tool's output.
 struct Json

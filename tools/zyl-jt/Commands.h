@@ -15,5 +15,8 @@ constexpr int kExitUsage = 2;
 
 int RunInfo(const std::vector<std::string>& args);
 int RunSample(const std::vector<std::string>& args);
+int RunExport(const std::vector<std::string>& args);
+int RunImport(const std::vector<std::string>& args);
+int RunDemo(const std::vector<std::string>& args);
 
 } // namespace zyljt

@@ -8,13 +8,19 @@
 namespace
 {
 
-const char kUsage[] = "usage: zyl-jt <command> [options]\n"
-                      "\n"
-                      "commands:\n"
-                      "  info [--json] FILE.jt   print what a JT file holds\n"
-                      "  sample DIR              write the sample scenes as JT files into DIR\n"
-                      "\n"
-                      "zyl-jt <command> --help shows a command's own help.\n";
+const char kUsage[] =
+    "usage: zyl-jt <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  export INPUT -o OUT.jt  a 3D scene or mesh file (OBJ, STL, PLY, glTF, ...)\n"
+    "                          as a JT file\n"
+    "  import IN.jt -o OUT     a JT file as OBJ, STL, PLY, glTF or GLB\n"
+    "  demo [-o DIR]           export the built-in sample model, import it back\n"
+    "                          and report what went out and what came back\n"
+    "  info [--json] FILE.jt   print what a JT file holds\n"
+    "  sample DIR              write the sample scenes as JT files into DIR\n"
+    "\n"
+    "zyl-jt <command> --help shows a command's own help.\n";
 
 } // namespace
 
@@ -33,6 +39,12 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return zyljt::kExitOk;
     }
+    if (command == "export")
+        return zyljt::RunExport(args);
+    if (command == "import")
+        return zyljt::RunImport(args);
+    if (command == "demo")
+        return zyljt::RunDemo(args);
     if (command == "info")
         return zyljt::RunInfo(args);
     if (command == "sample")

@@ -1,0 +1,183 @@
+// zyl-jt's conversion of a large mesh file to JT, beside Assimp writing the same scene as
+// binary glTF in the same run.
+//
+// The input is generated once: a wavy sheet of one million triangles with per-vertex normals
+// and one coloured material, written as a binary PLY file.
+//
+//   BM_FileToJt    read the PLY (Assimp, in a child process as the tool does), state it as
+//                  host objects, export it through the library to a JT file: the work of
+//                  `zyl-jt export`
+//   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
+//   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
+//
+// Each case reports triangles per second and the size of the file it wrote (out_MB).
+#include "platform/host/UnitTypeEnum.h"
+#include "tools/zyl-jt/AssimpScene.h"
+#include "tools/zyl-jt/ExportRun.h"
+#include "tools/zyl-jt/HostModel.h"
+#include "tools/zyl-jt/IsolatedRead.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr int kColumns = 1000;
+constexpr int kRows = 500; // kColumns * kRows quads, two triangles each
+constexpr int kTriangles = 2 * kColumns * kRows;
+
+zyljt::MeshScene Sheet()
+{
+    zyljt::MeshScene scene;
+    scene.materials.push_back({"steel", true, {0.67f, 0.69f, 0.73f, 1.0f}});
+    zyljt::SceneMesh mesh;
+    mesh.name = "sheet";
+    mesh.material = 0;
+    for (int r = 0; r <= kRows; ++r)
+        for (int c = 0; c <= kColumns; ++c)
+        {
+            const float x = float(c), y = float(r);
+            const float z = 4.0f * std::sin(x * 0.05f) * std::cos(y * 0.05f);
+            const float dzdx = 0.2f * std::cos(x * 0.05f) * std::cos(y * 0.05f);
+            const float dzdy = -0.2f * std::sin(x * 0.05f) * std::sin(y * 0.05f);
+            const float length = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
+            mesh.positions.insert(mesh.positions.end(), {x, y, z});
+            mesh.normals.insert(mesh.normals.end(),
+                                {-dzdx / length, -dzdy / length, 1.0f / length});
+        }
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+        {
+            const uint32_t a = uint32_t(r * (kColumns + 1) + c), b = a + 1;
+            const uint32_t d = a + uint32_t(kColumns + 1), e = d + 1;
+            mesh.indices.insert(mesh.indices.end(), {a, b, e, a, e, d});
+        }
+    scene.meshes.push_back(std::move(mesh));
+    scene.root.name = "sheet";
+    scene.root.meshes = {0};
+    return scene;
+}
+
+// The generated input file and a folder for the outputs, made once for the whole run.
+struct Files
+{
+    fs::path folder;
+    std::string input;
+    bool ok = false;
+    Files()
+    {
+        folder = fs::temp_directory_path() / ("zyl_jt_convert_bench_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        input = (folder / "sheet.ply").string();
+        std::string error;
+        ok = zyljt::WriteSceneFile(Sheet(), input, error);
+    }
+    ~Files()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+const Files& Shared()
+{
+    static Files files;
+    return files;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+bool FileToJt(const Files& files, const std::string& output)
+{
+    zyljt::MeshScene scene;
+    std::string error;
+    if (!zyljt::ReadSceneFileIsolated(files.input, scene, error))
+        return false;
+    zyljt::HostModel model;
+    zyljt::BuildHostModel(scene, ZYL::eUnitMillimeter, model);
+    zyljt::ExportSettings settings;
+    settings.outputPath = output;
+    settings.rootName = "sheet";
+    zyljt::Progress progress;
+    zyljt::ExportReport report;
+    return zyljt::ExportModel(model.model, model.colors, model.rootId, settings, progress, report,
+                              error) &&
+           report.polygons == size_t(kTriangles);
+}
+
+bool FileToGlb(const Files& files, const std::string& output)
+{
+    zyljt::MeshScene scene;
+    std::string error;
+    return zyljt::ReadSceneFile(files.input, scene, error) &&
+           zyljt::WriteSceneFile(scene, output, error);
+}
+
+void Report(benchmark::State& state, const std::string& output)
+{
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        double(kTriangles) * double(state.iterations()), benchmark::Counter::kIsRate);
+    std::error_code ec;
+    state.counters["out_MB"] = double(fs::file_size(output, ec)) / (1024.0 * 1024.0);
+}
+
+void BM_FileToJt(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet.jt").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToJt(files, output))
+            return state.SkipWithError("the conversion to JT failed");
+    Report(state, output);
+}
+
+void BM_FileToGlb(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet.glb").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToGlb(files, output))
+            return state.SkipWithError("the conversion to GLB failed");
+    Report(state, output);
+}
+
+void BM_JtVsGlb(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string jt = (files.folder / "sheet.jt").string();
+    const std::string glb = (files.folder / "sheet.glb").string();
+    double jtTime = 0.0, glbTime = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!files.ok || !FileToJt(files, jt))
+            return state.SkipWithError("the conversion to JT failed");
+        jtTime += Seconds(start);
+        const auto between = std::chrono::steady_clock::now();
+        if (!FileToGlb(files, glb))
+            return state.SkipWithError("the conversion to GLB failed");
+        glbTime += Seconds(between);
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["jt_per_glb"] = glbTime > 0.0 ? jtTime / glbTime : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JtVsGlb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,413 @@
+// Assimp's scene (aiScene) to and from the tool's MeshScene.
+#include "tools/zyl-jt/AssimpScene.h"
+
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/metadata.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace zyljt
+{
+
+namespace
+{
+
+// Deeper node trees than this are taken for a damaged file rather than followed.
+constexpr int kMaxNodeDepth = 1000;
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+Matrix16 FromAssimp(const aiMatrix4x4& m)
+{
+    const ai_real* rows = m[0];
+    Matrix16 out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[4 * c + r] = rows[4 * r + c];
+    return out;
+}
+
+aiMatrix4x4 ToAssimp(const Matrix16& m)
+{
+    aiMatrix4x4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = static_cast<ai_real>(m[4 * c + r]);
+    return out;
+}
+
+SceneMaterial ReadMaterial(const aiMaterial& material)
+{
+    SceneMaterial out;
+    aiString name;
+    if (material.Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
+        out.name = name.C_Str();
+    aiColor4D color;
+    if (material.Get(AI_MATKEY_COLOR_DIFFUSE, color) == AI_SUCCESS ||
+        material.Get(AI_MATKEY_BASE_COLOR, color) == AI_SUCCESS)
+    {
+        out.hasColor = true;
+        out.rgba = {color.r, color.g, color.b, color.a};
+        float opacity = 1.0f;
+        if (material.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1.0f)
+            out.rgba[3] = opacity;
+    }
+    return out;
+}
+
+// The mesh's triangles; faces of any other size (none are left after triangulation, unless the
+// file is damaged) are dropped, as are faces with an index out of range.
+SceneMesh ReadMesh(const aiMesh& mesh)
+{
+    SceneMesh out;
+    out.name = mesh.mName.C_Str();
+    out.material = static_cast<int>(mesh.mMaterialIndex);
+    const unsigned n = mesh.mNumVertices;
+    out.positions.reserve(3 * size_t(n));
+    for (unsigned v = 0; v < n; ++v)
+    {
+        out.positions.push_back(mesh.mVertices[v].x);
+        out.positions.push_back(mesh.mVertices[v].y);
+        out.positions.push_back(mesh.mVertices[v].z);
+    }
+    if (mesh.HasNormals())
+    {
+        out.normals.reserve(3 * size_t(n));
+        for (unsigned v = 0; v < n; ++v)
+        {
+            out.normals.push_back(mesh.mNormals[v].x);
+            out.normals.push_back(mesh.mNormals[v].y);
+            out.normals.push_back(mesh.mNormals[v].z);
+        }
+    }
+    if (mesh.HasVertexColors(0))
+    {
+        out.colors.reserve(4 * size_t(n));
+        for (unsigned v = 0; v < n; ++v)
+        {
+            const aiColor4D& c = mesh.mColors[0][v];
+            out.colors.insert(out.colors.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    out.indices.reserve(3 * size_t(mesh.mNumFaces));
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+    {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices != 3)
+            continue;
+        if (face.mIndices[0] >= n || face.mIndices[1] >= n || face.mIndices[2] >= n)
+            continue;
+        out.indices.insert(out.indices.end(), face.mIndices, face.mIndices + 3);
+    }
+    return out;
+}
+
+bool ReadNode(const aiNode& node, unsigned meshCount, int depth, SceneNode& out)
+{
+    if (depth > kMaxNodeDepth)
+        return false;
+    out.name = node.mName.C_Str();
+    out.transform = FromAssimp(node.mTransformation);
+    for (unsigned i = 0; i < node.mNumMeshes; ++i)
+        if (node.mMeshes[i] < meshCount)
+            out.meshes.push_back(node.mMeshes[i]);
+    out.children.resize(node.mNumChildren);
+    for (unsigned i = 0; i < node.mNumChildren; ++i)
+        if (node.mChildren[i] == nullptr ||
+            !ReadNode(*node.mChildren[i], meshCount, depth + 1, out.children[i]))
+            return false;
+    return true;
+}
+
+std::string MetadataText(const aiMetadataEntry& entry)
+{
+    switch (entry.mType)
+    {
+    case AI_BOOL:
+        return *static_cast<const bool*>(entry.mData) ? "true" : "false";
+    case AI_INT32:
+        return std::to_string(*static_cast<const int32_t*>(entry.mData));
+    case AI_UINT64:
+        return std::to_string(*static_cast<const uint64_t*>(entry.mData));
+    case AI_FLOAT:
+        return std::to_string(*static_cast<const float*>(entry.mData));
+    case AI_DOUBLE:
+        return std::to_string(*static_cast<const double*>(entry.mData));
+    case AI_AISTRING:
+        return static_cast<const aiString*>(entry.mData)->C_Str();
+    default:
+        return std::string();
+    }
+}
+
+void ReadProperties(const aiMetadata* metadata, MeshScene& scene)
+{
+    if (metadata == nullptr)
+        return;
+    for (unsigned i = 0; i < metadata->mNumProperties; ++i)
+    {
+        if (metadata->mValues[i].mData == nullptr)
+            continue;
+        std::string value = MetadataText(metadata->mValues[i]);
+        if (!value.empty())
+            scene.properties.emplace_back(metadata->mKeys[i].C_Str(), value);
+    }
+}
+
+aiMaterial* MakeMaterial(const SceneMaterial& material)
+{
+    auto* out = new aiMaterial();
+    aiString name(material.name.empty() ? std::string("material") : material.name);
+    out->AddProperty(&name, AI_MATKEY_NAME);
+    if (material.hasColor)
+    {
+        aiColor4D color(material.rgba[0], material.rgba[1], material.rgba[2], material.rgba[3]);
+        aiColor3D diffuse(material.rgba[0], material.rgba[1], material.rgba[2]);
+        out->AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
+        out->AddProperty(&color, 1, AI_MATKEY_BASE_COLOR);
+        if (material.rgba[3] < 1.0f)
+        {
+            float opacity = material.rgba[3];
+            out->AddProperty(&opacity, 1, AI_MATKEY_OPACITY);
+        }
+    }
+    return out;
+}
+
+aiMesh* MakeMesh(const SceneMesh& mesh, unsigned materialIndex)
+{
+    auto* out = new aiMesh();
+    out->mName = aiString(mesh.name);
+    out->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    out->mMaterialIndex = materialIndex;
+    const unsigned n = static_cast<unsigned>(mesh.VertexCount());
+    out->mNumVertices = n;
+    out->mVertices = new aiVector3D[n];
+    for (unsigned v = 0; v < n; ++v)
+        out->mVertices[v] =
+            aiVector3D(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+    if (mesh.normals.size() == 3 * size_t(n))
+    {
+        out->mNormals = new aiVector3D[n];
+        for (unsigned v = 0; v < n; ++v)
+            out->mNormals[v] =
+                aiVector3D(mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]);
+    }
+    if (mesh.colors.size() == 4 * size_t(n))
+    {
+        out->mColors[0] = new aiColor4D[n];
+        for (unsigned v = 0; v < n; ++v)
+            out->mColors[0][v] = aiColor4D(mesh.colors[4 * v], mesh.colors[4 * v + 1],
+                                           mesh.colors[4 * v + 2], mesh.colors[4 * v + 3]);
+    }
+    const unsigned faces = static_cast<unsigned>(mesh.TriangleCount());
+    out->mNumFaces = faces;
+    out->mFaces = new aiFace[faces];
+    for (unsigned f = 0; f < faces; ++f)
+    {
+        out->mFaces[f].mNumIndices = 3;
+        out->mFaces[f].mIndices = new unsigned[3];
+        std::copy_n(&mesh.indices[3 * size_t(f)], 3, out->mFaces[f].mIndices);
+    }
+    return out;
+}
+
+aiNode* MakeNode(const SceneNode& node)
+{
+    auto* out = new aiNode(node.name);
+    out->mTransformation = ToAssimp(node.transform);
+    if (!node.meshes.empty())
+    {
+        out->mNumMeshes = static_cast<unsigned>(node.meshes.size());
+        out->mMeshes = new unsigned[out->mNumMeshes];
+        std::copy(node.meshes.begin(), node.meshes.end(), out->mMeshes);
+    }
+    if (!node.children.empty())
+    {
+        out->mNumChildren = static_cast<unsigned>(node.children.size());
+        out->mChildren = new aiNode*[out->mNumChildren];
+        for (unsigned i = 0; i < out->mNumChildren; ++i)
+        {
+            out->mChildren[i] = MakeNode(node.children[i]);
+            out->mChildren[i]->mParent = out;
+        }
+    }
+    return out;
+}
+
+// An aiScene of its own, released with it.
+std::unique_ptr<aiScene> MakeScene(const MeshScene& scene)
+{
+    auto out = std::make_unique<aiScene>();
+    std::vector<aiMaterial*> materials;
+    for (const SceneMaterial& material : scene.materials)
+        materials.push_back(MakeMaterial(material));
+    // Every mesh needs a material; those without one share a plain white one.
+    unsigned plain = static_cast<unsigned>(materials.size());
+    bool plainUsed = false;
+    out->mNumMeshes = static_cast<unsigned>(scene.meshes.size());
+    out->mMeshes = new aiMesh*[std::max(out->mNumMeshes, 1u)];
+    for (unsigned i = 0; i < out->mNumMeshes; ++i)
+    {
+        const SceneMesh& mesh = scene.meshes[i];
+        bool hasMaterial = mesh.material >= 0 && size_t(mesh.material) < scene.materials.size();
+        plainUsed = plainUsed || !hasMaterial;
+        out->mMeshes[i] = MakeMesh(mesh, hasMaterial ? unsigned(mesh.material) : plain);
+    }
+    if (plainUsed || materials.empty())
+    {
+        SceneMaterial white;
+        white.name = "default";
+        white.hasColor = true;
+        materials.push_back(MakeMaterial(white));
+    }
+    out->mNumMaterials = static_cast<unsigned>(materials.size());
+    out->mMaterials = new aiMaterial*[out->mNumMaterials];
+    std::copy(materials.begin(), materials.end(), out->mMaterials);
+    out->mRootNode = MakeNode(scene.root);
+    return out;
+}
+
+void Place(const MeshScene& scene, const SceneNode& node, const Matrix16& parent, MeshScene& out)
+{
+    const Matrix16 world = Multiply(parent, node.transform);
+    for (unsigned index : node.meshes)
+    {
+        if (index >= scene.meshes.size())
+            continue;
+        SceneMesh mesh = scene.meshes[index];
+        for (size_t v = 0; v < mesh.VertexCount(); ++v)
+        {
+            double p[3] = {mesh.positions[3 * v], mesh.positions[3 * v + 1],
+                           mesh.positions[3 * v + 2]};
+            for (int r = 0; r < 3; ++r)
+                mesh.positions[3 * v + r] = static_cast<float>(
+                    world[r] * p[0] + world[4 + r] * p[1] + world[8 + r] * p[2] + world[12 + r]);
+        }
+        // Normals go with the inverse transpose; for the rotations and uniform scales of
+        // product structure that is the linear part followed by renormalising.
+        for (size_t v = 0; 3 * v + 2 < mesh.normals.size(); ++v)
+        {
+            double n[3] = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
+            double t[3];
+            for (int r = 0; r < 3; ++r)
+                t[r] = world[r] * n[0] + world[4 + r] * n[1] + world[8 + r] * n[2];
+            double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+            for (int r = 0; r < 3; ++r)
+                mesh.normals[3 * v + r] = static_cast<float>(length > 0 ? t[r] / length : 0.0);
+        }
+        if (mesh.name.empty())
+            mesh.name = node.name;
+        out.root.meshes.push_back(static_cast<unsigned>(out.meshes.size()));
+        out.meshes.push_back(std::move(mesh));
+    }
+    for (const SceneNode& child : node.children)
+        Place(scene, child, world, out);
+}
+
+} // namespace
+
+bool IsReadableSceneFile(const std::string& path)
+{
+    std::string ext = LowerExtension(path);
+    if (ext.empty())
+        return false;
+    Assimp::Importer importer;
+    return importer.IsExtensionSupported(ext.c_str());
+}
+
+bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error)
+{
+    Assimp::Importer importer;
+    // Points and lines carry no surface: sorted into meshes of their own, they come out
+    // without triangles and are left out.
+    const unsigned flags =
+        aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
+    const aiScene* in = importer.ReadFile(path, flags);
+    if (in == nullptr || in->mRootNode == nullptr)
+    {
+        std::string reason = importer.GetErrorString();
+        error = reason.empty() ? "the file could not be read" : reason;
+        return false;
+    }
+    scene = MeshScene();
+    for (unsigned i = 0; i < in->mNumMaterials; ++i)
+        scene.materials.push_back(in->mMaterials[i] ? ReadMaterial(*in->mMaterials[i])
+                                                    : SceneMaterial());
+    for (unsigned i = 0; i < in->mNumMeshes; ++i)
+    {
+        scene.meshes.push_back(in->mMeshes[i] ? ReadMesh(*in->mMeshes[i]) : SceneMesh());
+        int& material = scene.meshes.back().material;
+        if (material >= static_cast<int>(scene.materials.size()))
+            material = -1;
+    }
+    if (!ReadNode(*in->mRootNode, in->mNumMeshes, 0, scene.root))
+    {
+        error = "the node tree is damaged or too deep";
+        return false;
+    }
+    ReadProperties(in->mMetaData, scene);
+    return true;
+}
+
+std::string WritableFormatFor(const std::string& path)
+{
+    const std::string ext = LowerExtension(path);
+    if (ext == ".obj")
+        return "obj";
+    if (ext == ".stl")
+        return "stlb";
+    if (ext == ".ply")
+        return "plyb";
+    if (ext == ".gltf")
+        return "gltf2";
+    if (ext == ".glb")
+        return "glb2";
+    return std::string();
+}
+
+MeshScene Flattened(const MeshScene& scene)
+{
+    MeshScene out;
+    out.materials = scene.materials;
+    out.properties = scene.properties;
+    out.root.name = scene.root.name;
+    Place(scene, scene.root, kIdentity16, out);
+    return out;
+}
+
+bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    const std::string format = WritableFormatFor(path);
+    if (format.empty())
+    {
+        error = "unknown output format (use .obj, .stl, .ply, .gltf or .glb)";
+        return false;
+    }
+    const bool keepsTree = format == "gltf2" || format == "glb2";
+    std::unique_ptr<aiScene> out = MakeScene(keepsTree ? scene : Flattened(scene));
+    Assimp::Exporter exporter;
+    if (exporter.Export(out.get(), format, path) != AI_SUCCESS)
+    {
+        std::string reason = exporter.GetErrorString();
+        error = reason.empty() ? "the file could not be written" : reason;
+        return false;
+    }
+    return true;
+}
+
+} // namespace zyljt

@@ -1,0 +1,32 @@
+// AssimpScene: reading and writing mesh scene files (OBJ, STL, PLY, glTF/GLB, FBX, COLLADA, 3DS
+// and the rest Assimp knows) as the tool's MeshScene.
+//
+// Reading triangulates faces that are not triangles and drops point and line primitives.
+// Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB; OBJ, STL
+// and PLY hold no tree, so every placement is written as a mesh of its own in the
+// coordinates of the root.
+#pragma once
+
+#include "tools/zyl-jt/MeshScene.h"
+
+#include <string>
+
+namespace zyljt
+{
+
+// Whether Assimp reads files with path's extension.
+bool IsReadableSceneFile(const std::string& path);
+// Reads the scene file at path. Returns false with a one-line reason on error.
+bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error);
+
+// The formats zyl-jt writes, by file extension: obj, stl, ply, gltf, glb. Empty when the
+// extension names none of them.
+std::string WritableFormatFor(const std::string& path);
+// Writes scene to path in the format of its extension. Returns false with a one-line reason.
+bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string& error);
+
+// The scene with every placement of a mesh baked into a mesh of its own, in root coordinates,
+// under a root node that holds them all (the root's name is kept).
+MeshScene Flattened(const MeshScene& scene);
+
+} // namespace zyljt

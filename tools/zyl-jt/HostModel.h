@@ -1,0 +1,40 @@
+// HostModel: a MeshScene stated as in-memory host objects, the model the export run hands to
+// the library, with the colours the host's Parasolid bridge gives its styles.
+//
+// The mapping:
+//   - every material becomes a render style (its diffuse colour, labelled with its name), and
+//     the bridge's colour cache gives the style that colour;
+//   - every mesh with triangles becomes a polygon mesh (its normals, when the file has them,
+//     named per vertex) whose style is its material's; per-vertex colours become one colour
+//     style per triangle (the mean of its three corners), since JT polygon sets carry one
+//     colour source per polygon here;
+//   - a node that shows meshes becomes a part holding them; nodes showing the same meshes
+//     share one part, which each of them places;
+//   - a node with child nodes becomes an assembly that places each child with the child's
+//     transform, and, when the node shows meshes itself, a part of them with no transform;
+//   - the root node is the root component, wrapped in an assembly that places it when its
+//     own transform is not the identity; it carries the file's properties.
+// Nodes that show nothing, even below them, are left out. Every object has the given unit.
+#pragma once
+
+#include "platform/host/ParasolidBridgeRenderStyleCache.h"
+#include "platform/host/UnitTypeEnum.h"
+#include "platform/host/memory/MemoryModel.h"
+#include "tools/zyl-jt/MeshScene.h"
+
+#include <string>
+
+namespace zyljt
+{
+
+struct HostModel
+{
+    ZYL::MemoryModel model;
+    ZYL::ParasolidBridgeRenderStyleCache colors;
+    ZYL::UTF8String rootId; // empty when the scene shows no triangle
+};
+
+// Fills out (which must be new) from scene.
+void BuildHostModel(const MeshScene& scene, ZYL::UnitTypeEnum unit, HostModel& out);
+
+} // namespace zyljt

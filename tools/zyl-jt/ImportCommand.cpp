@@ -1,0 +1,100 @@
+// zyl-jt import: a JT file to a mesh scene file, through the library's import run.
+#include "tools/zyl-jt/Args.h"
+#include "tools/zyl-jt/AssimpScene.h"
+#include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/ImportRun.h"
+
+#include <cstdio>
+
+namespace zyljt
+{
+
+namespace
+{
+
+const char kImportUsage[] =
+    "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb) [--lod first|last|all]\n"
+    "\n"
+    "Reads a JT file, walks its assembly, imports every part's meshes and writes them with\n"
+    "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
+    "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
+    "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
+    "glTF its buffers (.bin). Prints the path of the file written.\n"
+    "\n"
+    "  -o, --output OUT   the file to write; its extension chooses the format\n"
+    "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
+    "                     coarsest) or all (one child node per level)\n"
+    "\n"
+    "Exit status: 0 written, 1 a file could not be read or written, 2 a usage error.\n";
+
+int Usage(const std::string& message)
+{
+    std::fprintf(stderr, "zyl-jt import: %s (zyl-jt import --help shows the usage)\n",
+                 message.c_str());
+    return kExitUsage;
+}
+
+int Failed(const std::string& message)
+{
+    std::fprintf(stderr, "zyl-jt import: %s\n", message.c_str());
+    return kExitFailed;
+}
+
+bool ParseLod(const std::string& name, ZYL::LODEnum& lod)
+{
+    if (name == "first")
+        lod = ZYL::eLODFirst;
+    else if (name == "last")
+        lod = ZYL::eLODLast;
+    else if (name == "all")
+        lod = ZYL::eLODAll;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+int RunImport(const std::vector<std::string>& args)
+{
+    Args parsed;
+    std::string error;
+    if (!ParseArgs(args, {{"--output", "-o"}, {"--lod", ""}}, parsed, error))
+        return Usage(error);
+    if (parsed.help)
+    {
+        std::fputs(kImportUsage, stdout);
+        return kExitOk;
+    }
+    if (parsed.operands.size() != 1)
+        return Usage(parsed.operands.empty() ? "no input file given" : "one input file at a time");
+    const std::string input = parsed.operands.front();
+    const std::string output = parsed.Get("--output");
+    if (output.empty())
+        return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf or .glb)");
+    const std::string format = WritableFormatFor(output);
+    if (format.empty())
+        return Usage("unknown output format of \"" + output +
+                     "\" (use .obj, .stl, .ply, .gltf or .glb)");
+    ZYL::LODEnum lod = ZYL::eLODFirst;
+    if (parsed.Has("--lod") && !ParseLod(parsed.Get("--lod"), lod))
+        return Usage("unknown level choice \"" + parsed.Get("--lod") + "\" (first, last or all)");
+
+    Progress progress;
+    MeshScene scene;
+    ImportReport report;
+    if (!ImportJtFile(input, lod, progress, scene, report, error))
+        return Failed(
+            error.rfind("cannot read", 0) == 0 ? error : "cannot read \"" + input + "\": " + error);
+    if (format == "gltf2" || format == "glb2")
+        ScaleToMetres(scene, report.rootUnits);
+    progress.Start("writing " + output, 0);
+    bool written = WriteSceneFile(scene, output, error);
+    progress.Finish();
+    if (!written)
+        return Failed("cannot write \"" + output + "\": " + error);
+    std::printf("%s\n", output.c_str());
+    return kExitOk;
+}
+
+} // namespace zyljt

@@ -1,0 +1,300 @@
+#include "tools/zyl-jt/IsolatedRead.h"
+
+#include "tools/zyl-jt/AssimpScene.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zyljt
+{
+
+namespace
+{
+
+constexpr int kMaxNodeDepth = 1000;
+
+// The scene as bytes: counts first, then raw values, nodes depth first.
+class Writer
+{
+public:
+    std::vector<uint8_t> bytes;
+
+    template <class T> void Value(const T& v)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof(T));
+    }
+    void Text(const std::string& s)
+    {
+        Value<uint64_t>(s.size());
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+    template <class T> void Array(const std::vector<T>& v)
+    {
+        Value<uint64_t>(v.size());
+        const auto* p = reinterpret_cast<const uint8_t*>(v.data());
+        bytes.insert(bytes.end(), p, p + v.size() * sizeof(T));
+    }
+    void Node(const SceneNode& node)
+    {
+        Text(node.name);
+        Value(node.transform);
+        Array(node.meshes);
+        Value<uint64_t>(node.children.size());
+        for (const SceneNode& child : node.children)
+            Node(child);
+    }
+    void Scene(const MeshScene& scene)
+    {
+        Value<uint64_t>(scene.materials.size());
+        for (const SceneMaterial& m : scene.materials)
+        {
+            Text(m.name);
+            Value<uint8_t>(m.hasColor ? 1 : 0);
+            Value(m.rgba);
+        }
+        Value<uint64_t>(scene.meshes.size());
+        for (const SceneMesh& m : scene.meshes)
+        {
+            Text(m.name);
+            Array(m.positions);
+            Array(m.normals);
+            Array(m.colors);
+            Array(m.indices);
+            Value<int32_t>(m.material);
+        }
+        Node(scene.root);
+        Value<uint64_t>(scene.properties.size());
+        for (const auto& [key, value] : scene.properties)
+        {
+            Text(key);
+            Text(value);
+        }
+    }
+};
+
+// Reads back what Writer wrote; every count is checked against the bytes that remain.
+class Reader
+{
+public:
+    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+    template <class T> bool Value(T& v)
+    {
+        if (bytes_.size() - at_ < sizeof(T))
+            return false;
+        std::memcpy(&v, bytes_.data() + at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    bool Count(uint64_t& n, size_t each)
+    {
+        return Value(n) && n <= (bytes_.size() - at_) / (each == 0 ? 1 : each);
+    }
+    bool Text(std::string& s)
+    {
+        uint64_t n = 0;
+        if (!Count(n, 1))
+            return false;
+        s.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size_t(n));
+        at_ += size_t(n);
+        return true;
+    }
+    template <class T> bool Array(std::vector<T>& v)
+    {
+        uint64_t n = 0;
+        if (!Count(n, sizeof(T)))
+            return false;
+        v.resize(size_t(n));
+        if (n != 0)
+            std::memcpy(v.data(), bytes_.data() + at_, size_t(n) * sizeof(T));
+        at_ += size_t(n) * sizeof(T);
+        return true;
+    }
+    bool Node(SceneNode& node, int depth)
+    {
+        uint64_t children = 0;
+        if (depth > kMaxNodeDepth || !Text(node.name) || !Value(node.transform) ||
+            !Array(node.meshes) || !Count(children, 1))
+            return false;
+        node.children.resize(size_t(children));
+        for (SceneNode& child : node.children)
+            if (!Node(child, depth + 1))
+                return false;
+        return true;
+    }
+    bool Scene(MeshScene& scene)
+    {
+        uint64_t n = 0;
+        if (!Count(n, 1))
+            return false;
+        scene.materials.resize(size_t(n));
+        for (SceneMaterial& m : scene.materials)
+        {
+            uint8_t hasColor = 0;
+            if (!Text(m.name) || !Value(hasColor) || !Value(m.rgba))
+                return false;
+            m.hasColor = hasColor != 0;
+        }
+        if (!Count(n, 1))
+            return false;
+        scene.meshes.resize(size_t(n));
+        for (SceneMesh& m : scene.meshes)
+        {
+            int32_t material = -1;
+            if (!Text(m.name) || !Array(m.positions) || !Array(m.normals) || !Array(m.colors) ||
+                !Array(m.indices) || !Value(material))
+                return false;
+            m.material = material;
+            if (!Valid(m, scene.materials.size()))
+                return false;
+        }
+        if (!Node(scene.root, 0) || !Count(n, 1))
+            return false;
+        scene.properties.resize(size_t(n));
+        for (auto& [key, value] : scene.properties)
+            if (!Text(key) || !Text(value))
+                return false;
+        return at_ == bytes_.size();
+    }
+
+private:
+    static bool Valid(const SceneMesh& m, size_t materials)
+    {
+        const size_t vertices = m.positions.size() / 3;
+        if (m.positions.size() % 3 != 0 || m.indices.size() % 3 != 0)
+            return false;
+        if (!m.normals.empty() && m.normals.size() != m.positions.size())
+            return false;
+        if (!m.colors.empty() && m.colors.size() != 4 * vertices)
+            return false;
+        if (m.material < -1 || (m.material >= 0 && size_t(m.material) >= materials))
+            return false;
+        for (uint32_t i : m.indices)
+            if (i >= vertices)
+                return false;
+        return true;
+    }
+
+    const std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::vector<uint8_t> ReadAll(int fd)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;)
+    {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+}
+
+[[noreturn]] void Child(int fd, const std::string& path)
+{
+    // Whatever a dying reader prints would break the tool's one-line errors; its death is
+    // reported by the parent instead.
+    int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0)
+        ::dup2(quiet, STDERR_FILENO);
+    MeshScene scene;
+    std::string error;
+    Writer out;
+    if (ReadSceneFile(path, scene, error))
+    {
+        out.Value<uint8_t>(1);
+        out.Scene(scene);
+    }
+    else
+    {
+        out.Value<uint8_t>(0);
+        out.Text(error);
+    }
+    _exit(WriteAll(fd, out.bytes) ? 0 : 3);
+}
+
+} // namespace
+
+bool ReadSceneFileIsolated(const std::string& path, MeshScene& scene, std::string& error)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+    {
+        error = "cannot start the reader";
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        error = "cannot start the reader";
+        return false;
+    }
+    if (pid == 0)
+    {
+        ::close(fds[0]);
+        Child(fds[1], path);
+    }
+    ::close(fds[1]);
+    std::vector<uint8_t> bytes = ReadAll(fds[0]);
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        error = WIFSIGNALED(status) ? "the reader crashed on this file (signal " +
+                                          std::to_string(WTERMSIG(status)) + ")"
+                                    : "the reader failed on this file";
+        return false;
+    }
+    Reader in(bytes);
+    uint8_t ok = 0;
+    if (!in.Value(ok))
+    {
+        error = "the reader gave nothing back";
+        return false;
+    }
+    if (ok == 0)
+    {
+        if (!in.Text(error))
+            error = "the file could not be read";
+        return false;
+    }
+    scene = MeshScene();
+    if (!in.Scene(scene))
+    {
+        error = "the reader gave back a damaged scene";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zyljt
