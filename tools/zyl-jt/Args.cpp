@@ -8,9 +8,9 @@ namespace
 
 const OptionSpec* Find(const std::vector<OptionSpec>& specs, const std::string& word)
 {
-    for (const OptionSpec& spec : specs)
-        if (word == spec.name || (!spec.alias.empty() && word == spec.alias))
-            return &spec;
+    for (const OptionSpec& option : specs)
+        if (word == option.name || (!option.alias.empty() && word == option.alias))
+            return &option;
     return nullptr;
 }
 
@@ -42,8 +42,8 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpe
             value = word.substr(eq + 1);
             inlineValue = true;
         }
-        const OptionSpec* spec = Find(specs, name);
-        if (spec == nullptr)
+        const OptionSpec* option = Find(specs, name);
+        if (option == nullptr)
         {
             error = "unknown option \"" + name + "\"";
             return false;
@@ -52,14 +52,14 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpe
         {
             if (i + 1 >= args.size())
             {
-                error = "option " + spec->name + " needs a value";
+                error = "option " + option->name + " needs a value";
                 return false;
             }
             value = args[++i];
         }
-        if (!out.options.emplace(spec->name, value).second)
+        if (!out.options.emplace(option->name, value).second)
         {
-            error = "option " + spec->name + " given twice";
+            error = "option " + option->name + " given twice";
             return false;
         }
     }
