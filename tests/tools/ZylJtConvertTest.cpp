@@ -360,8 +360,13 @@ TEST_F(ZylJtConvert, ImportOfTheRealSamplesGivesTheReferenceTriangleCounts)
         const char* file;
         uint32_t placedTriangles;
     };
+    // The 9.x and 10.x files carry the topologically compressed meshes; the two butterfly
+    // valves of 9.5 and 10.0 hold the same model and must agree.
     for (const Case& c :
-         {Case{"butterflyvalve_v8.0.jt", 12554}, Case{"Radial_Engine_v8.2.jt", 547519}})
+         {Case{"butterflyvalve_v8.0.jt", 12554}, Case{"Radial_Engine_v8.2.jt", 547519},
+          Case{"Fan_v9.0.jt", 11778}, Case{"MachineVice_9.5.jt", 37458},
+          Case{"Pump_v9.5.jt", 42308}, Case{"Radial_Engine_v9.5.jt", 468768},
+          Case{"butterflyvalve_v9.5.jt", 10534}, Case{"butterflyvalve_v10.0.jt", 10534}})
     {
         const fs::path sample = fs::path(ZYL_SAMPLES_DIR) / c.file;
         if (!fs::exists(sample))
