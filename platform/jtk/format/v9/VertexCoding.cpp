@@ -1,5 +1,6 @@
 #include "platform/jtk/format/v9/VertexCoding.h"
 
+#include "platform/jtk/format/DeeringNormals.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
 #include <cmath>
@@ -58,44 +59,12 @@ bool ReadCount(ByteReader& in, size_t start, int32_t& count, std::string& error)
 void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
                    float* out)
 {
-    const double psiMax = 0.615479709;
-    const double r = std::ldexp(1.0, bits);
-    const double t = static_cast<double>(theta) + (sextant & 1u);
-    const double th = std::asin(std::tan(psiMax * (r - t) / r));
-    const double ps = psiMax * static_cast<double>(psi) / r;
-    const double xx = std::cos(th) * std::cos(ps);
-    const double yy = std::sin(ps);
-    const double zz = std::sin(th) * std::cos(ps);
-    double x = xx, y = yy, z = zz;
-    switch (sextant)
-    {
-    case 1:
-        x = zz, y = yy, z = xx;
-        break;
-    case 2:
-        x = yy, y = zz, z = xx;
-        break;
-    case 3:
-        x = yy, y = xx, z = zz;
-        break;
-    case 4:
-        x = zz, y = xx, z = yy;
-        break;
-    case 5:
-        x = xx, y = zz, z = yy;
-        break;
-    default:
-        break;
-    }
-    if ((octant & 4u) == 0)
-        x = -x;
-    if ((octant & 2u) == 0)
-        y = -y;
-    if ((octant & 1u) == 0)
-        z = -z;
-    out[0] = static_cast<float>(x);
-    out[1] = static_cast<float>(y);
-    out[2] = static_cast<float>(z);
+    // The same sphere code as the 8.x normals: one decoder serves both generations.
+    const std::array<float, 3> n =
+        DecodeDeeringNormal(sextant, octant, theta, psi, static_cast<unsigned>(bits));
+    out[0] = n[0];
+    out[1] = n[1];
+    out[2] = n[2];
 }
 
 } // namespace coding
