@@ -18,10 +18,12 @@ namespace
 
 using coding::ChainCodes;
 using coding::DecodeDeering;
+using coding::Dequantize;
 using coding::Fail;
 using coding::FloatFromBits;
 using coding::Quantizer;
 using coding::ReadCount;
+using coding::ReadNormalHead;
 using coding::ReadQuantizer;
 
 // One component of a lossless array: the exponent packet, then the mantissa packet, as raw
@@ -120,12 +122,7 @@ bool ReadCoordinates(ByteReader& in, VertexArrays& arrays, std::string& error, D
         return Fail(error, start, "truncated coordinate hash");
     if (stored != ChainCodes(codes, 3))
         return Fail(error, start, "quantised coordinates do not match their hash");
-    arrays.coordinates.resize(static_cast<size_t>(count) * 3);
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-    {
-        for (int c = 0; c < 3; ++c)
-            arrays.coordinates[i * 3 + c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
-    }
+    Dequantize(q, codes, static_cast<size_t>(count), 3, arrays.coordinates);
     return true;
 }
 
@@ -133,14 +130,9 @@ bool ReadNormals(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
 {
     const size_t start = in.offset();
     int32_t count = 0;
-    uint8_t components = 0, bits = 0;
-    if (!ReadCount(in, start, count, error))
+    uint8_t bits = 0;
+    if (!ReadNormalHead(in, start, count, bits, error))
         return false;
-    if (!in.readU8(components) || !in.readU8(bits))
-        return Fail(error, start, "truncated normal array");
-    if (components != 3)
-        return Fail(error, start,
-                    std::to_string(components) + "-component normals are not supported");
     if (bits == 0)
     {
         std::vector<LosslessComponent> parts;
@@ -313,12 +305,7 @@ bool ReadTexCoords(ByteReader& in, int channel, VertexArrays& arrays, std::strin
     uint32_t stored = 0;
     if (!in.readU32(stored))
         return Fail(error, start, "truncated texture coordinate hash");
-    out.resize(static_cast<size_t>(count) * components);
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-    {
-        for (int c = 0; c < components; ++c)
-            out[i * components + c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
-    }
+    Dequantize(q, codes, static_cast<size_t>(count), components, out);
     return true;
 }
 

@@ -75,12 +75,7 @@ bool ReadCoordinates10(ByteReader& in, VertexArrays& arrays, std::string& error,
         Interleave(parts, arrays.coordinates);
         return true;
     }
-    arrays.coordinates.resize(static_cast<size_t>(count) * 3);
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-    {
-        for (int c = 0; c < 3; ++c)
-            arrays.coordinates[i * 3 + c] = q[c].decode(static_cast<uint32_t>(parts[c][i]));
-    }
+    Dequantize(q, parts, static_cast<size_t>(count), 3, arrays.coordinates);
     return true;
 }
 
@@ -88,14 +83,9 @@ bool ReadNormals10(ByteReader& in, VertexArrays& arrays, std::string& error, Dec
 {
     const size_t start = in.offset();
     int32_t count = 0;
-    uint8_t components = 0, bits = 0;
-    if (!ReadCount(in, start, count, error))
+    uint8_t bits = 0;
+    if (!ReadNormalHead(in, start, count, bits, error))
         return false;
-    if (!in.readU8(components) || !in.readU8(bits))
-        return Fail(error, start, "truncated normal array");
-    if (components != 3)
-        return Fail(error, start,
-                    std::to_string(components) + "-component normals are not supported");
     uint32_t stored = 0;
     if (bits == 0)
     {

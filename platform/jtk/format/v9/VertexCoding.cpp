@@ -56,6 +56,30 @@ bool ReadCount(ByteReader& in, size_t start, int32_t& count, std::string& error)
     return true;
 }
 
+void Dequantize(const Quantizer* q, const std::vector<int32_t>* codes, size_t count, int components,
+                std::vector<float>& out)
+{
+    out.resize(count * static_cast<size_t>(components));
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (int c = 0; c < components; ++c)
+            out[i * components + c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
+    }
+}
+
+bool ReadNormalHead(ByteReader& in, size_t start, int32_t& count, uint8_t& bits, std::string& error)
+{
+    uint8_t components = 0;
+    if (!ReadCount(in, start, count, error))
+        return false;
+    if (!in.readU8(components) || !in.readU8(bits))
+        return Fail(error, start, "truncated normal array");
+    if (components != 3)
+        return Fail(error, start,
+                    std::to_string(components) + "-component normals are not supported");
+    return true;
+}
+
 void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
                    float* out)
 {

@@ -31,11 +31,19 @@ struct Quantizer
 };
 
 bool ReadQuantizer(ByteReader& in, Quantizer& q);
+// Interleaves count values of each of components code arrays through their quantizers into
+// out (value i, component c at i * components + c). Every array holds at least count codes.
+void Dequantize(const Quantizer* q, const std::vector<int32_t>* codes, size_t count, int components,
+                std::vector<float>& out);
 float FloatFromBits(uint32_t bits);
 // The chained hash of whole code arrays, one after the other.
 uint32_t ChainCodes(const std::vector<int32_t>* codes, int arrays);
 // An I32 array count that must not be negative.
 bool ReadCount(ByteReader& in, size_t start, int32_t& count, std::string& error);
+// The head of a normal array, shared by both generations: its count, three components (other
+// component counts are refused) and the angle bits.
+bool ReadNormalHead(ByteReader& in, size_t start, int32_t& count, uint8_t& bits,
+                    std::string& error);
 // Deering's normal code: the octant by the signs, the sextant by the order of |x|, |y|, |z|,
 // then two angles of `bits` bits inside the sextant.
 void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
