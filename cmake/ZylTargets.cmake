@@ -23,6 +23,7 @@ function(zyl_add_test_suite name dir)
   target_compile_definitions(${name} PRIVATE
     ZYL_SAMPLES_DIR="${ZYL_SAMPLES_DIR}"
     ZYL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    ZYL_FETCHED_DATA_DIR="${ZYL_FETCHED_DATA_DIR}"
     ZYL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
