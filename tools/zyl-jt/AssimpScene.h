@@ -22,7 +22,8 @@ bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error
 // The formats zyl-jt writes, by file extension: obj, stl, ply, gltf, glb. Empty when the
 // extension names none of them.
 std::string WritableFormatFor(const std::string& path);
-// Writes scene to path in the format of its extension. Returns false with a one-line reason.
+// Writes scene to path in the format of its extension, whole or not at all (see OutputFiles).
+// Returns false with "cannot write \"file\": reason".
 bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string& error);
 
 // The scene with every placement of a mesh baked into a mesh of its own, in root coordinates,

@@ -28,6 +28,7 @@
 #include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
 #include "session/JTUtilSession.h"
+#include "tools/zyl-jt/OutputFiles.h"
 
 #include <filesystem>
 #include <set>
@@ -134,8 +135,7 @@ public:
         static unsigned long counter = 0;
         path_ =
             besides / (".zyl-jt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::error_code ec;
-        made_ = fs::create_directory(path_, ec);
+        made_ = fs::create_directory(path_, error_);
     }
     ~ScratchFolder()
     {
@@ -147,11 +147,14 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     bool Made() const { return made_; }
+    // Why it could not be made.
+    std::string Reason() const { return error_.message(); }
     const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
     bool made_ = false;
+    std::error_code error_;
 };
 
 UTF16String NodeName(const ZYL::IObject& object, const UTF8String& rootId,
@@ -275,6 +278,22 @@ void ExportStructure(const Plan& plan, const UTF8String& rootId, const std::stri
     }
 }
 
+// What the toolkit's report of a failed write (reason) says in the tool's words: a write into
+// the scratch folder is a write of the output, and its reason is the system's, the text after
+// the last colon.
+std::string WriteFailure(const std::string& output, const fs::path& scratch,
+                         const std::string& reason)
+{
+    if (reason.empty())
+        return CannotWrite(output, "the JT file could not be written");
+    if (reason.find(scratch.string()) != std::string::npos)
+    {
+        const size_t colon = reason.rfind(": ");
+        return CannotWrite(output, colon == std::string::npos ? reason : reason.substr(colon + 2));
+    }
+    return reason;
+}
+
 // The one JT file the toolkit wrote into folder, or empty.
 fs::path WrittenFile(const fs::path& folder)
 {
@@ -299,7 +318,7 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     ScratchFolder scratch(folder);
     if (!scratch.Made())
     {
-        error = "cannot write into the folder \"" + folder.string() + "\"";
+        error = "cannot write into the folder \"" + folder.string() + "\": " + scratch.Reason();
         return false;
     }
     Plan plan;
@@ -335,20 +354,17 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     }
     if (!written)
     {
-        std::string reason = LastToolkitError();
-        error = reason.empty() ? "the JT file could not be written" : reason;
+        error = WriteFailure(settings.outputPath, scratch.Path(), LastToolkitError());
         return false;
     }
     fs::path file = WrittenFile(scratch.Path());
-    std::error_code ec;
-    if (!file.empty())
-        fs::rename(file, output, ec);
-    if (file.empty() || ec)
+    if (file.empty())
     {
-        error = "cannot write \"" + settings.outputPath + "\"";
+        error = CannotWrite(settings.outputPath, "the toolkit wrote no JT file");
         return false;
     }
-    return true;
+    OutputFiles out;
+    return out.Adopt(file.string(), settings.outputPath, error) && out.Commit(error);
 }
 
 } // namespace zyljt

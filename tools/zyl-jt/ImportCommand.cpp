@@ -92,7 +92,7 @@ int RunImport(const std::vector<std::string>& args)
     bool written = WriteSceneFile(scene, output, error);
     progress.Finish();
     if (!written)
-        return Failed("cannot write \"" + output + "\": " + error);
+        return Failed(error);
     std::printf("%s\n", output.c_str());
     return kExitOk;
 }
