@@ -6,6 +6,7 @@
 #include "tools/zyl-jt/GltfScene.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/material.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
@@ -236,6 +237,59 @@ TEST_F(ZylJtOutput, GltfKeepsSmallPlacementsExactly)
                 for (int c = 0; c < 4; ++c)
                     EXPECT_NEAR(m[r][c], nodes[i + 1].matrix[size_t(4 * c + r)], 1e-7);
         }
+    }
+}
+
+// The alpha of an Assimp material: its opacity, else its base or diffuse colour's alpha.
+float Alpha(const aiMaterial& material)
+{
+    float opacity = 1;
+    if (material.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS)
+        return opacity;
+    aiColor4D color(1, 1, 1, 1);
+    if (material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS)
+        material.Get(AI_MATKEY_COLOR_DIFFUSE, color);
+    return color.a;
+}
+
+TEST_F(ZylJtOutput, TransparencyGoesIntoTheJtAsAMaterialAndComesBack)
+{
+    // A tinted glass pane (alpha 0.25) beside an opaque plate.
+    const std::vector<tooltest::GltfNode> nodes = {
+        {"root", kIdentity, -1, {1, 2}}, {"glass", kIdentity, 0, {}}, {"plate", kIdentity, 1, {}}};
+    const std::vector<tooltest::GltfMesh> meshes = {
+        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0.2, 0.4, 0.6, 0.25}},
+        {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {0, 1, 2}, {0.9, 0.1, 0.1, 1}}};
+    tooltest::WriteGltf(Path("in.gltf"), nodes, meshes, 0);
+    Convert({"export", Path("in.gltf"), "-o", Path("glass.jt")});
+    ToolRun info = run({"info", "--json", Path("glass.jt")});
+    EXPECT_NE(info.out.find("\"materials\":2,"), std::string::npos) << info.out;
+    for (const char* format : {"glb", "obj"})
+    {
+        SCOPED_TRACE(format);
+        const std::string out = Path(std::string("glass.") + format);
+        Convert({"import", Path("glass.jt"), "-o", out});
+        Assimp::Importer reader;
+        const aiScene* scene = reader.ReadFile(out, 0);
+        ASSERT_NE(scene, nullptr) << reader.GetErrorString();
+        std::vector<std::pair<float, float>> seen; // (z of the first vertex, alpha)
+        std::function<void(const aiNode&)> walk = [&](const aiNode& node)
+        {
+            for (unsigned i = 0; i < node.mNumMeshes; ++i)
+            {
+                const aiMesh& mesh = *scene->mMeshes[node.mMeshes[i]];
+                seen.emplace_back(mesh.mVertices[0].z,
+                                  Alpha(*scene->mMaterials[mesh.mMaterialIndex]));
+            }
+            for (unsigned i = 0; i < node.mNumChildren; ++i)
+                walk(*node.mChildren[i]);
+        };
+        walk(*scene->mRootNode);
+        std::sort(seen.begin(), seen.end());
+        ASSERT_EQ(seen.size(), 2u);
+        // Colours are kept in 1/255 steps.
+        EXPECT_NEAR(seen[0].second, 0.25, 0.5 / 255);
+        EXPECT_EQ(seen[1].second, 1.0f);
     }
 }
 

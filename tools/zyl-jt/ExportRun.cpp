@@ -23,6 +23,7 @@
 #include "platform/host/IWorkFeature.h"
 #include "platform/jtk/JtkCADExporter.h"
 #include "platform/jtk/JtkHierarchy.h"
+#include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkMessageLog.h"
 #include "pmi/JTUtilCameraExporter.h"
 #include "pmi/JTUtilViewExporter.h"
@@ -219,6 +220,13 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
         progress.Advance();
         if (set == nullptr)
             continue;
+        // The mesh's own style goes on its shape as a material, which carries what per-vertex
+        // colours cannot: transparency (the diffuse alpha), and the colour of meshes without
+        // colours of their own.
+        const ZYL::IdSet styles = mesh->Styles();
+        if (!styles.IsEmpty())
+            if (JtkMaterial* material = registry.RenderStyleCache().GetMaterial(styles))
+                set->setMaterial(material);
         registry.AddJTEntity(mesh->Id(), set, false);
         registry.AddBoundingBox(mesh->Id(), MeshBox(*mesh));
         ++report.meshes;
