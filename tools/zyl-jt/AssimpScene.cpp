@@ -76,9 +76,9 @@ SceneMaterial ReadMaterial(const aiMaterial& material)
     return out;
 }
 
-// The mesh's triangles; faces of any other size (none are left after triangulation, unless the
-// file is damaged) are dropped, as are faces with an index out of range.
-SceneMesh ReadMesh(const aiMesh& mesh)
+// The mesh's triangles; faces of any other size (points and lines; no larger ones are left
+// after triangulation) are dropped, as are faces with an index out of range, and counted.
+SceneMesh ReadMesh(const aiMesh& mesh, DroppedPolygons& dropped)
 {
     SceneMesh out;
     out.name = mesh.mName.C_Str();
@@ -114,10 +114,17 @@ SceneMesh ReadMesh(const aiMesh& mesh)
     for (unsigned f = 0; f < mesh.mNumFaces; ++f)
     {
         const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3)
+        if (face.mNumIndices < 3 || face.mIndices == nullptr)
+        {
+            ++dropped.tooFewVertices;
             continue;
-        if (face.mIndices[0] >= n || face.mIndices[1] >= n || face.mIndices[2] >= n)
+        }
+        if (face.mNumIndices != 3 || face.mIndices[0] >= n || face.mIndices[1] >= n ||
+            face.mIndices[2] >= n)
+        {
+            ++dropped.badIndex;
             continue;
+        }
         out.indices.insert(out.indices.end(), face.mIndices, face.mIndices + 3);
     }
     return out;
@@ -481,7 +488,8 @@ bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error
                                                     : SceneMaterial());
     for (unsigned i = 0; i < in->mNumMeshes; ++i)
     {
-        scene.meshes.push_back(in->mMeshes[i] ? ReadMesh(*in->mMeshes[i]) : SceneMesh());
+        scene.meshes.push_back(in->mMeshes[i] ? ReadMesh(*in->mMeshes[i], scene.dropped)
+                                              : SceneMesh());
         int& material = scene.meshes.back().material;
         if (material >= static_cast<int>(scene.materials.size()))
             material = -1;

@@ -5,6 +5,7 @@
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
 #include "tools/zyl-jt/IsolatedRead.h"
+#include "tools/zyl-jt/Reports.h"
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
@@ -109,13 +110,20 @@ int RunExport(const std::vector<std::string>& args)
     progress.Finish();
     if (!read)
         return Failed("cannot read \"" + input + "\": " + error);
+    DropUnusableTriangles(scene);
+    const uint64_t kept = TriangleCount(scene);
+    const std::string dropped = DroppedText(scene.dropped, kept + scene.dropped.Total());
     HostModel model;
     BuildHostModel(scene, unit, model);
     if (model.rootId.IsEmpty())
-        return Failed("\"" + input + "\" holds no triangles");
+        return Failed("\"" + input + "\" holds no usable triangle" +
+                      (dropped.empty() ? std::string() : " (" + dropped + ")"));
     ExportReport report;
     if (!ExportModel(model.model, model.colors, model.rootId, settings, progress, report, error))
         return Failed(error);
+    if (!dropped.empty())
+        PrintWarnings("export", {dropped});
+    PrintWarnings("export", SummarisedToolkitWarnings());
     std::printf("%s\n", output.c_str());
     return kExitOk;
 }

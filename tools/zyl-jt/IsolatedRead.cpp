@@ -74,6 +74,7 @@ public:
             Text(key);
             Text(value);
         }
+        Value(scene.dropped);
     }
 };
 
@@ -159,7 +160,7 @@ public:
         for (auto& [key, value] : scene.properties)
             if (!Text(key) || !Text(value))
                 return false;
-        return at_ == bytes_.size();
+        return Value(scene.dropped) && at_ == bytes_.size();
     }
 
 private:
