@@ -22,9 +22,12 @@
 #include "platform/host/IView.h"
 #include "platform/host/IWorkFeature.h"
 #include "platform/jtk/JtkCADExporter.h"
+#include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 #include "platform/jtk/JtkHierarchy.h"
 #include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkMessageLog.h"
+#include "platform/jtk/JtkPart.h"
 #include "pmi/JTUtilCameraExporter.h"
 #include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
@@ -313,6 +316,27 @@ fs::path WrittenFile(const fs::path& folder)
 }
 
 } // namespace
+
+bool CanWriteVersion(int versionOption)
+{
+    JtkMessageLog::clear();
+    bool written = false;
+    {
+        ZYL::JTUtilSession session;
+        ZYL::JTUtilOutputStream stream{UTF16String()};
+        stream.SetVersion(versionOption);
+        JtkEntityPtr<JtkPart> root(JtkEntityFactory::createPart(JtkString("version probe")));
+        if (root.get() == nullptr)
+            return false;
+        stream.SetRoot(root.get());
+        int length = 0;
+        unsigned char* buffer = nullptr;
+        written = stream.ExportBuffer(length, buffer);
+        ZYL::JTUtilMeshExporter::DeleteMemory(buffer);
+    }
+    JtkMessageLog::clear();
+    return written;
+}
 
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,
                  const ZYL::UTF8String& rootId, const ExportSettings& settings, Progress& progress,

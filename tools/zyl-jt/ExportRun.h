@@ -56,6 +56,10 @@ struct ExportReport
     size_t views = 0;
 };
 
+// Whether the toolkit writes JT files of the stream's version option versionOption: it is asked
+// to write a one-part image into memory.
+bool CanWriteVersion(int versionOption);
+
 // Returns false with a one-line reason when the file could not be written.
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,
                  const ZYL::UTF8String& rootId, const ExportSettings& settings, Progress& progress,
