@@ -343,4 +343,54 @@ TEST(ZylJtGltfTransforms, DecomposeTrsWithinFloatNoiseAndRefusesWhatIsNoTrs)
     }
 }
 
+// The matrix of a TRS, T * R * S (column-major), from the quaternion's standard form.
+std::array<double, 16> Compose(const zyljt::Trs& t)
+{
+    const auto [x, y, z, w] = t.rotation;
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    std::array<double, 16> m = kIdentity;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            m[size_t(4 * c + row)] = r[row][c] * t.scale[size_t(c)];
+    for (int row = 0; row < 3; ++row)
+        m[size_t(12 + row)] = t.translation[size_t(row)];
+    return m;
+}
+
+std::array<double, 16> Product(const std::array<double, 16>& a, const std::array<double, 16>& b)
+{
+    std::array<double, 16> m{};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                m[size_t(4 * c + r)] += a[size_t(4 * k + r)] * b[size_t(4 * c + k)];
+    return m;
+}
+
+TEST(ZylJtGltfTransforms, AShearBecomesTwoTrsWhoseProductIsExact)
+{
+    const std::array<double, 16> cases[] = {
+        Matrix({1, 0.5, 0, 0, 1, 0, 0, 0, 1}, {1, 2, 3}),
+        Matrix({-1, 0.5, 0.25, 0, 2, 0, 0.1, 0, 3}, {0, 0, 0}), // mirrored too
+        // a bone of a real animation file: a rotation with shear of 1e-4
+        Matrix({0.974186, -0.219619, 0.052939, 0.181443, 0.900294, 0.395521, -0.134557, -0.375777,
+                0.91695},
+               {1.959595, 3.6e-05, 0.000113}),
+    };
+    for (const auto& m : cases)
+    {
+        auto parts = zyljt::DecomposeAffine(m);
+        ASSERT_TRUE(parts.has_value());
+        EXPECT_EQ(parts->second.translation, (std::array<double, 3>{0, 0, 0}));
+        EXPECT_EQ(parts->second.scale, (std::array<double, 3>{1, 1, 1}));
+        const std::array<double, 16> back = Product(Compose(parts->first), Compose(parts->second));
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(back[i], m[i], 1e-12) << i;
+    }
+    std::array<double, 16> singular = Matrix({1, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0});
+    EXPECT_FALSE(zyljt::DecomposeAffine(singular).has_value());
+}
+
 } // namespace

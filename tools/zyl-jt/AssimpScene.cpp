@@ -436,6 +436,49 @@ public:
     void Close(Assimp::IOStream* stream) override { delete stream; }
 };
 
+// Binary STL, written here rather than by Assimp: a facet's normal must agree with its winding
+// (the right-hand rule), where Assimp's writer averages the vertex normals, which a file may give
+// pointing anywhere.
+bool WriteStl(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    const MeshScene flat = Flattened(scene);
+    uint64_t facets = 0;
+    for (const SceneMesh& mesh : flat.meshes)
+        facets += mesh.TriangleCount();
+    if (facets > 0xFFFFFFFFu)
+    {
+        error = CannotWrite(path, "more than 4294967295 triangles do not fit in an STL file");
+        return false;
+    }
+    std::vector<uint8_t> bytes(84 + 50 * facets, 0);
+    const char header[] = "zyl-jt binary STL";
+    std::memcpy(bytes.data(), header, sizeof header - 1);
+    const uint32_t count = static_cast<uint32_t>(facets);
+    std::memcpy(&bytes[80], &count, 4);
+    size_t at = 84;
+    for (const SceneMesh& mesh : flat.meshes)
+        for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        {
+            float facet[12];
+            for (int c = 0; c < 3; ++c)
+                std::copy_n(&mesh.positions[3 * size_t(mesh.indices[3 * t + size_t(c)])], 3,
+                            &facet[3 + 3 * c]);
+            const double u[3] = {double(facet[6]) - facet[3], double(facet[7]) - facet[4],
+                                 double(facet[8]) - facet[5]};
+            const double v[3] = {double(facet[9]) - facet[3], double(facet[10]) - facet[4],
+                                 double(facet[11]) - facet[5]};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int k = 0; k < 3; ++k)
+                facet[k] = length > 0 && std::isfinite(length) ? float(n[k] / length) : 0.0f;
+            std::memcpy(&bytes[at], facet, sizeof facet);
+            at += 50;
+        }
+    OutputFiles output;
+    return output.Add(path, bytes, error) && output.Commit(error);
+}
+
 bool WriteWithAssimp(const MeshScene& scene, const std::string& format, const std::string& path,
                      std::string& error)
 {
@@ -539,6 +582,8 @@ bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string
     }
     if (format == "gltf2" || format == "glb2")
         return WriteGltfFile(scene, path, error);
+    if (format == "stlb")
+        return WriteStl(scene, path, error);
     return WriteWithAssimp(scene, format, path, error);
 }
 

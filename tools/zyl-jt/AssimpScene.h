@@ -2,9 +2,10 @@
 // and the rest Assimp knows) as the tool's MeshScene.
 //
 // Reading triangulates faces that are not triangles and drops point and line primitives.
-// Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB; OBJ, STL
-// and PLY hold no tree, so every placement is written as a mesh of its own in the
-// coordinates of the root.
+// Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB (see
+// GltfScene); OBJ, STL and PLY hold no tree, so every placement is written as a mesh of its own
+// in the coordinates of the root. STL is written here, with each facet's normal from its
+// winding; OBJ and PLY by Assimp into memory, and every file through OutputFiles.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"

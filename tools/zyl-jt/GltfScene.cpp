@@ -209,39 +209,60 @@ private:
         return made;
     }
 
-    static void SetTransform(const Matrix16& m, tinygltf::Node& out)
+    static void SetTrs(const Trs& trs, tinygltf::Node& out)
+    {
+        if (trs.translation != std::array<double, 3>{0, 0, 0})
+            out.translation.assign(trs.translation.begin(), trs.translation.end());
+        if (trs.rotation != std::array<double, 4>{0, 0, 0, 1})
+            out.rotation.assign(trs.rotation.begin(), trs.rotation.end());
+        if (trs.scale != std::array<double, 3>{1, 1, 1})
+            out.scale.assign(trs.scale.begin(), trs.scale.end());
+    }
+
+    // Sets out's transform to m; answers the rotation of an inner node that must follow it
+    // when m is an affine map with shear (glTF takes only TRS): m = (T R S) * inner.
+    static std::optional<Trs> SetTransform(const Matrix16& m, tinygltf::Node& out)
     {
         if (IsIdentity(m))
-            return;
+            return std::nullopt;
         if (std::optional<Trs> trs = DecomposeTrs(m))
         {
-            if (trs->translation != std::array<double, 3>{0, 0, 0})
-                out.translation.assign(trs->translation.begin(), trs->translation.end());
-            if (trs->rotation != std::array<double, 4>{0, 0, 0, 1})
-                out.rotation.assign(trs->rotation.begin(), trs->rotation.end());
-            if (trs->scale != std::array<double, 3>{1, 1, 1})
-                out.scale.assign(trs->scale.begin(), trs->scale.end());
-            return;
+            SetTrs(*trs, out);
+            return std::nullopt;
+        }
+        if (auto parts = DecomposeAffine(m))
+        {
+            SetTrs(parts->first, out);
+            return parts->second;
         }
         out.matrix.assign(m.begin(), m.end());
+        return std::nullopt;
     }
 
     int AddNode(const SceneNode& node)
     {
         const int index = static_cast<int>(model_.nodes.size());
         model_.nodes.emplace_back();
+        model_.nodes.back().name = node.name;
+        int holder = index; // the node that shows the meshes and holds the children
+        if (std::optional<Trs> inner = SetTransform(node.transform, model_.nodes.back()))
         {
-            tinygltf::Node& out = model_.nodes.back();
-            out.name = node.name;
-            SetTransform(node.transform, out);
-            if (!node.meshes.empty())
-                out.mesh = Mesh(node.meshes);
+            holder = static_cast<int>(model_.nodes.size());
+            model_.nodes[size_t(index)].children.push_back(holder);
+            model_.nodes.emplace_back();
+            model_.nodes.back().name = node.name;
+            SetTrs(*inner, model_.nodes.back());
+        }
+        if (!node.meshes.empty())
+        {
+            const int mesh = Mesh(node.meshes);
+            model_.nodes[size_t(holder)].mesh = mesh;
         }
         std::vector<int> children;
         children.reserve(node.children.size());
         for (const SceneNode& child : node.children)
             children.push_back(AddNode(child));
-        model_.nodes[size_t(index)].children = std::move(children);
+        model_.nodes[size_t(holder)].children = std::move(children);
         return index;
     }
 
@@ -250,44 +271,10 @@ private:
     std::map<std::vector<unsigned>, int> lists_;
 };
 
-} // namespace
-
-std::optional<Trs> DecomposeTrs(const Matrix16& m)
+// The unit quaternion (x, y, z, w; w not negative) of the rotation whose columns are axes
+// (R(r, c) = axes[c][r]).
+std::array<double, 4> Quaternion(const double axes[3][3])
 {
-    for (double x : m)
-        if (!std::isfinite(x))
-            return std::nullopt;
-    if (std::fabs(m[3]) > 1e-6 || std::fabs(m[7]) > 1e-6 || std::fabs(m[11]) > 1e-6 ||
-        std::fabs(m[15] - 1.0) > 1e-6)
-        return std::nullopt;
-    Trs trs;
-    trs.translation = {m[12], m[13], m[14]};
-    double axes[3][3];
-    for (int c = 0; c < 3; ++c)
-    {
-        const double* column = &m[size_t(4 * c)];
-        const double length =
-            std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]);
-        if (!(length > 1e-300))
-            return std::nullopt;
-        trs.scale[size_t(c)] = length;
-        for (int r = 0; r < 3; ++r)
-            axes[c][r] = column[r] / length;
-    }
-    auto dot = [&](int a, int b)
-    { return axes[a][0] * axes[b][0] + axes[a][1] * axes[b][1] + axes[a][2] * axes[b][2]; };
-    if (std::fabs(dot(0, 1)) > 1e-5 || std::fabs(dot(0, 2)) > 1e-5 || std::fabs(dot(1, 2)) > 1e-5)
-        return std::nullopt;
-    const double determinant = axes[0][0] * (axes[1][1] * axes[2][2] - axes[1][2] * axes[2][1]) -
-                               axes[1][0] * (axes[0][1] * axes[2][2] - axes[0][2] * axes[2][1]) +
-                               axes[2][0] * (axes[0][1] * axes[1][2] - axes[0][2] * axes[1][1]);
-    if (determinant < 0)
-    {
-        trs.scale[0] = -trs.scale[0];
-        for (double& x : axes[0])
-            x = -x;
-    }
-    // The quaternion of the rotation whose columns are the axes (R(r, c) = axes[c][r]).
     auto R = [&](int r, int c) { return axes[c][r]; };
     double q[4]; // x, y, z, w
     const double trace = R(0, 0) + R(1, 1) + R(2, 2);
@@ -324,10 +311,156 @@ std::optional<Trs> DecomposeTrs(const Matrix16& m)
         q[2] = 0.25 * s;
     }
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    // One sign for one rotation: w not negative.
     const double sign = q[3] < 0 ? -1.0 : 1.0;
+    std::array<double, 4> out;
     for (int k = 0; k < 4; ++k)
-        trs.rotation[size_t(k)] = sign * q[k] / norm;
+        out[size_t(k)] = sign * q[k] / norm;
+    return out;
+}
+
+double Determinant(const double c[3][3])
+{
+    return c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) -
+           c[1][0] * (c[0][1] * c[2][2] - c[0][2] * c[2][1]) +
+           c[2][0] * (c[0][1] * c[1][2] - c[0][2] * c[1][1]);
+}
+
+// Eigenvectors (columns of v, as v[column][row]) and eigenvalues of the symmetric matrix b,
+// by Jacobi rotations.
+void SymmetricEigen(double b[3][3], double v[3][3], double values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            v[i][j] = i == j ? 1.0 : 0.0;
+    for (int sweep = 0; sweep < 50; ++sweep)
+    {
+        const double off = b[0][1] * b[0][1] + b[0][2] * b[0][2] + b[1][2] * b[1][2];
+        if (off < 1e-300)
+            break;
+        for (int p = 0; p < 2; ++p)
+            for (int q = p + 1; q < 3; ++q)
+            {
+                if (b[p][q] == 0.0)
+                    continue;
+                const double theta = (b[q][q] - b[p][p]) / (2.0 * b[p][q]);
+                const double t =
+                    (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double bkp = b[k][p], bkq = b[k][q];
+                    b[k][p] = c * bkp - s * bkq;
+                    b[k][q] = s * bkp + c * bkq;
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double bpk = b[p][k], bqk = b[q][k];
+                    b[p][k] = c * bpk - s * bqk;
+                    b[q][k] = s * bpk + c * bqk;
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double vpk = v[p][k], vqk = v[q][k];
+                    v[p][k] = c * vpk - s * vqk;
+                    v[q][k] = s * vpk + c * vqk;
+                }
+            }
+    }
+    for (int i = 0; i < 3; ++i)
+        values[i] = b[i][i];
+}
+
+} // namespace
+
+std::optional<std::pair<Trs, Trs>> DecomposeAffine(const Matrix16& m)
+{
+    for (double x : m)
+        if (!std::isfinite(x))
+            return std::nullopt;
+    if (std::fabs(m[3]) > 1e-6 || std::fabs(m[7]) > 1e-6 || std::fabs(m[11]) > 1e-6 ||
+        std::fabs(m[15] - 1.0) > 1e-6)
+        return std::nullopt;
+    // A = U S V^T from the eigenvectors V of A^T A; U = A V / S.
+    double a[3][3]; // a[column][row]
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            a[c][r] = m[size_t(4 * c + r)];
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            b[i][j] = a[i][0] * a[j][0] + a[i][1] * a[j][1] + a[i][2] * a[j][2];
+    double v[3][3], values[3];
+    SymmetricEigen(b, v, values);
+    double sigma[3], u[3][3];
+    const double largest = std::max({values[0], values[1], values[2]});
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!(values[k] > 1e-20 * largest) || !(largest > 0))
+            return std::nullopt; // singular: no rotation of its own for that axis
+        sigma[k] = std::sqrt(values[k]);
+        for (int r = 0; r < 3; ++r)
+            u[k][r] = (a[0][r] * v[k][0] + a[1][r] * v[k][1] + a[2][r] * v[k][2]) / sigma[k];
+    }
+    // Proper rotations both: a reflection goes into the sign of the first scale.
+    if (Determinant(v) < 0)
+        for (int r = 0; r < 3; ++r)
+            v[0][r] = -v[0][r], u[0][r] = -u[0][r];
+    if (Determinant(u) < 0)
+    {
+        sigma[0] = -sigma[0];
+        for (int r = 0; r < 3; ++r)
+            u[0][r] = -u[0][r];
+    }
+    Trs outer;
+    outer.translation = {m[12], m[13], m[14]};
+    outer.rotation = Quaternion(u);
+    outer.scale = {sigma[0], sigma[1], sigma[2]};
+    // V^T: its columns are the rows of V.
+    double vt[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            vt[c][r] = v[r][c];
+    Trs inner;
+    inner.rotation = Quaternion(vt);
+    return std::make_pair(outer, inner);
+}
+
+std::optional<Trs> DecomposeTrs(const Matrix16& m)
+{
+    for (double x : m)
+        if (!std::isfinite(x))
+            return std::nullopt;
+    if (std::fabs(m[3]) > 1e-6 || std::fabs(m[7]) > 1e-6 || std::fabs(m[11]) > 1e-6 ||
+        std::fabs(m[15] - 1.0) > 1e-6)
+        return std::nullopt;
+    Trs trs;
+    trs.translation = {m[12], m[13], m[14]};
+    double axes[3][3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const double* column = &m[size_t(4 * c)];
+        const double length =
+            std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]);
+        if (!(length > 1e-300))
+            return std::nullopt;
+        trs.scale[size_t(c)] = length;
+        for (int r = 0; r < 3; ++r)
+            axes[c][r] = column[r] / length;
+    }
+    auto dot = [&](int a, int b)
+    { return axes[a][0] * axes[b][0] + axes[a][1] * axes[b][1] + axes[a][2] * axes[b][2]; };
+    if (std::fabs(dot(0, 1)) > 1e-5 || std::fabs(dot(0, 2)) > 1e-5 || std::fabs(dot(1, 2)) > 1e-5)
+        return std::nullopt;
+    const double determinant = axes[0][0] * (axes[1][1] * axes[2][2] - axes[1][2] * axes[2][1]) -
+                               axes[1][0] * (axes[0][1] * axes[2][2] - axes[0][2] * axes[2][1]) +
+                               axes[2][0] * (axes[0][1] * axes[1][2] - axes[0][2] * axes[1][1]);
+    if (determinant < 0)
+    {
+        trs.scale[0] = -trs.scale[0];
+        for (double& x : axes[0])
+            x = -x;
+    }
+    trs.rotation = Quaternion(axes);
     return trs;
 }
 

@@ -2,7 +2,9 @@
 // .glb), keeping the node tree, the meshes shared by several nodes and every transform.
 //
 // A transform that is a translation, rotation and scale (the JT's within float noise of one) is
-// written as those three, exactly (in doubles); any other as its matrix. A node showing several
+// written as those three, exactly (in doubles); an affine one with shear as two nodes, the
+// second a rotation that holds what the node shows (glTF nodes take TRS only); any other
+// (a projection, a singular matrix) as its matrix. A node showing several
 // meshes shows one glTF mesh with a primitive for each, written once however many nodes show
 // it. A material with alpha below 1 blends. Normals are written unit length (a vertex whose
 // normal has none gets the normal of its first triangle). Meshes without triangles are left
@@ -14,6 +16,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zyljt
 {
@@ -34,5 +37,8 @@ struct Trs
 // 0, 0, 0, 1; scaled axes at right angles within 1e-5); none for a shear, a projection or a
 // singular matrix. A mirroring matrix gets a negative x scale.
 std::optional<Trs> DecomposeTrs(const Matrix16& m);
+// An affine m that is no TRS (a shear) as two: m = outer * inner, inner a rotation alone (from
+// m = U S V^T: outer T, U, S; inner V^T). None for a projection or a singular matrix.
+std::optional<std::pair<Trs, Trs>> DecomposeAffine(const Matrix16& m);
 
 } // namespace zyljt
