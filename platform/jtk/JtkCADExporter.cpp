@@ -204,13 +204,20 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
         }
         else
         {
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            const bool closed = std::fclose(f) == 0;
-            if (written && closed)
+            bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+                           std::fflush(f) == 0;
+            int reason = errno;
+            if (std::fclose(f) != 0 && written)
+            {
+                written = false;
+                reason = errno;
+            }
+            if (written)
                 record.result = 1;
             else
-                JtkMessageLog::post(JtkMessageLog::kError,
-                                    "JtkCADExporter: writing " + record.path + " failed");
+                JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: writing " +
+                                                               record.path +
+                                                               " failed: " + std::strerror(reason));
         }
     }
     m_exports.push_back(record);

@@ -5,9 +5,10 @@
 #include "platform/jtk/JtkMessageLog.h"
 #include "platform/jtk/JtkSceneImport.h"
 #include "platform/jtk/JtkTestImages.h"
+#include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtReader.h"
 
-#include <fstream>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -58,15 +59,22 @@ JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
 {
     JtkCallLog::record("JtkCADImporter::importFromFile");
     m_imports.push_back({JtkEntityFactory::initCount(), 0, nullptr});
-    std::ifstream in(path.utf8(), std::ios::binary);
-    if (!in)
+    const std::string p = path.utf8();
+    // The file layer's own checks: a regular file (a FIFO or device could block the read or feed
+    // it without end), no larger than what one read may spend.
+    std::error_code ec;
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!std::filesystem::is_regular_file(p, ec))
+        problem = "not a regular file";
+    else
+        jt::ReadExternalFile(p, jt::ReadOptions{}.memoryLimit, bytes, problem);
+    if (!problem.empty())
     {
-        JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: cannot open " + path.utf8());
+        JtkMessageLog::post(JtkMessageLog::kError,
+                            "JtkCADImporter: cannot open " + p + ": " + problem);
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    const std::string p = path.utf8();
     const size_t slash = p.find_last_of("/\\");
     const std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash);
     if (bytes.empty())

@@ -15,8 +15,9 @@
 //
 // Only the geometry and structure the root reaches are exported (cameras and views: all). The root
 // node is named rootName, and the toolkit names the file after it; the run writes into a private
-// folder beside the output and moves the file to outputPath, so the file lands where it was asked
-// for whatever the name became.
+// folder beside the output, flushes the file to the disk and renames it over outputPath, so the
+// file lands where it was asked for whatever the name became, and a failed write leaves
+// outputPath as it was.
 #pragma once
 
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
@@ -54,6 +55,10 @@ struct ExportReport
     size_t cameras = 0;
     size_t views = 0;
 };
+
+// Whether the toolkit writes JT files of the stream's version option versionOption: it is asked
+// to write a one-part image into memory.
+bool CanWriteVersion(int versionOption);
 
 // Returns false with a one-line reason when the file could not be written.
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,

@@ -10,7 +10,15 @@ bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& erro
 {
     data_ = data;
     size_ = size;
-    return ReadJtHeader(data, size, header_, error) && ReadJtToc(data, size, header_, toc_, error);
+    if (!ReadJtHeader(data, size, header_, error) || !ReadJtToc(data, size, header_, toc_, error))
+        return false;
+    // A cut file may still read; what it lost is said, whether or not it would have been read.
+    for (const TocEntry& e : toc_)
+        if (e.offset > size || e.length > size - e.offset)
+            messages_.push_back(SegmentTypeName(e.type()) + " segment at file offset " +
+                                std::to_string(e.offset) + " (" + std::to_string(e.length) +
+                                " bytes) lies past the end of the file; lost");
+    return true;
 }
 
 bool JtDocument::readGraph(std::string& error)

@@ -72,6 +72,7 @@ struct LodSummary
     ShapeCounts counts;           // their counts, each shape once
     uint64_t placedShapes = 0;    // each shape once per placement of its part
     uint64_t placedTriangles = 0; // the same for triangles
+    uint64_t placedPoints = 0;    // and for points
 };
 
 struct JtFileInfo
