@@ -76,8 +76,18 @@ bool JTUtilMeshExporter::Export(JtkPolygonSet*& polygonSet)
         return true;
     JTUtilMeshPolygonWriter writer(*m_mesh, ScaleFactor(), m_colorCache);
     const unsigned long count = m_mesh->PolygonCount();
-    for (unsigned long i = 0; i < count; ++i)
-        writer.Write(i, polygonSet);
+    try
+    {
+        for (unsigned long i = 0; i < count; ++i)
+            writer.Write(i, polygonSet);
+    }
+    catch (...)
+    {
+        // The host's exception goes on to the caller, who never sees the set: it goes here.
+        const JtkEntityPtr<JtkPolygonSet> unfinished(polygonSet);
+        polygonSet = nullptr;
+        throw;
+    }
     return true;
 }
 
