@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCADImporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkMessageLog.h"
@@ -43,7 +45,9 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
 JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int size)
 {
     JtkCallLog::record("JtkCADImporter::importFromMemory", {size});
-    m_imports.push_back({JtkEntityFactory::initCount(), size, nullptr});
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), size, nullptr},
+                     kJtkObjectLogLimit);
     if (buffer == nullptr || size <= 0)
     {
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: no image to read");
@@ -57,7 +61,9 @@ JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int 
 JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
 {
     JtkCallLog::record("JtkCADImporter::importFromFile");
-    m_imports.push_back({JtkEntityFactory::initCount(), 0, nullptr});
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), 0, nullptr},
+                     kJtkObjectLogLimit);
     std::ifstream in(path.utf8(), std::ios::binary);
     if (!in)
     {

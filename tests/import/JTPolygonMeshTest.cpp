@@ -245,13 +245,18 @@ TEST_F(JTPolygonMeshTest, MaterialAndTextureMakeTheMeshStyle)
     ASSERT_EQ(mesh->LengthUnit(unit), eValueSpecified);
     EXPECT_EQ(unit, eUnitMillimeter);
 
-    // Styles given by the driver stand instead of the material: nothing more is made.
-    const size_t objects = collector_->ObjectCount();
+    // Styles given by the driver stand instead of the material: in a fresh collector and cache,
+    // no material style and no texture is made for them.
+    mesh.reset();
+    collector_ = std::make_unique<ObjectCollector>();
+    cache_ = std::make_unique<JTCacheHelper>();
     IdSet given;
     given.AddWithoutUniquenessCheck("given");
     auto styled = Mesh(shape.get(), given);
     EXPECT_EQ(styled->Styles(), given);
-    EXPECT_EQ(collector_->ObjectCount(), objects);
+    EXPECT_EQ(collector_->ObjectCount(), 0u);
+    EXPECT_EQ(cache_->StyleCollector()->All().Size(), 0u);
+    EXPECT_EQ(cache_->TextureCollector()->All().Size(), 0u);
 }
 
 TEST_F(JTPolygonMeshTest, TextureCoordinatesNeedThePerVertexBinding)
