@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCADExporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkEnvironment.h"
@@ -46,7 +48,7 @@ void postAll(const std::vector<std::string>& messages, int stream)
 int JtkCADExporter::setOption(Options value)
 {
     JtkCallLog::record("JtkCADExporter::setOption", {value});
-    m_optionLog.push_back(value);
+    JtkAppendBounded(m_optionLog, value, kJtkObjectLogLimit);
     switch (value)
     {
     case kVersion81:
@@ -189,7 +191,7 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
     }
     std::vector<unsigned char> bytes;
@@ -220,7 +222,7 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
                                                                " failed: " + std::strerror(reason));
         }
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
 }
 
@@ -234,14 +236,14 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
     {
         buffer = static_cast<unsigned char*>(JtkMemory::allocate(1));
         record.result = 1;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return 1;
     }
     const int forced = JtkSwitchboard::forcedExportResult();
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
     }
     // The image is written straight into the buffer handed out, not copied into it.
@@ -275,6 +277,6 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
             JtkMessageLog::post(JtkMessageLog::kError,
                                 "JtkCADExporter: the image is too large for a buffer");
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
 }
