@@ -6,13 +6,15 @@
 //   Vertex Shape LOD Data   I16 version 1, I32 binding attributes, 4 x U8 quantization (0)
 //   I16 version 1
 //   Compressed Rep Data     I16 version 1, 3 x U8 bindings, 4 x U8 quantization (0),
-//                           primitive list (Int32 packet, null codec, Stride1 residuals),
-//                           lossless raw vertex data (I32 size, I32 -size, F32 records)
+//                           primitive list (Int32 packet, Stride1 residuals),
+//                           lossless vertex data (I32 size, I32 compressed size, zlib stream)
 //
 // Each vertex record holds [u v] [r g b] [nx ny nz] x y z, the bracketed groups only when
-// bound per vertex. Strips, polylines and points repeat their vertices: the format shares none.
-// Polygons are triangulated in their own plane; a convex one becomes one strip, a concave one a
-// strip per triangle. The summary (bounding box, area, counts) feeds the shape's LSG node.
+// bound per vertex. Polygons are triangulated in their own plane; their vertices that are equal
+// in every bound value are welded into one, and the triangles go into strips that follow shared
+// edges (StripBuilder), each strip its own primitive, so that the file holds exactly the
+// polygons' triangles with their winding. Input strips, polylines and points keep their
+// vertices in order. The summary (bounding box, area, counts) feeds the shape's LSG node.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"

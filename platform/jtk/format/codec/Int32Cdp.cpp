@@ -2,6 +2,8 @@
 
 #include "platform/jtk/format/codec/ProbabilityContexts.h"
 
+#include <algorithm>
+
 namespace jt
 {
 
@@ -216,6 +218,107 @@ bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
         return false;
     UnpackResiduals(predictor, values);
     return true;
+}
+
+namespace
+{
+
+// Packs bits MSB first into 32-bit words.
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint32_t>& words) : words_(words) { words_.clear(); }
+    // Appends the low count bits of v (count up to 32), most significant first.
+    void put(uint32_t v, unsigned count)
+    {
+        for (unsigned done = 0; done < count;)
+        {
+            if (used_ == 0)
+                words_.push_back(0);
+            const unsigned take = std::min(count - done, 32 - used_);
+            const unsigned shift = count - done - take;
+            const uint32_t part = take == 32 ? v : (v >> shift) & ((1u << take) - 1u);
+            words_.back() |= take == 32 ? part : part << (32 - used_ - take);
+            used_ = (used_ + take) % 32;
+            done += take;
+            bits_ += take;
+        }
+    }
+    uint64_t bits() const { return bits_; }
+
+private:
+    std::vector<uint32_t>& words_;
+    unsigned used_ = 0; // bits used in the last word
+    uint64_t bits_ = 0;
+};
+
+// The narrowest even width w that holds v as a w-bit two's complement number (0 for 0).
+unsigned NeededWidth(int32_t v)
+{
+    if (v == 0)
+        return 0;
+    uint32_t magnitude = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    unsigned bits = 1; // the sign bit
+    while (magnitude != 0)
+    {
+        ++bits;
+        magnitude >>= 1;
+    }
+    return std::min(32u, (bits + 1) & ~1u);
+}
+
+} // namespace
+
+void EncodeBitlength(const std::vector<int32_t>& residuals, std::vector<uint32_t>& words,
+                     uint64_t& bitCount)
+{
+    BitWriter out(words);
+    unsigned width = 0;
+    for (int32_t v : residuals)
+    {
+        const unsigned need = NeededWidth(v);
+        if (need == width)
+        {
+            out.put(0, 1);
+        }
+        else
+        {
+            // 1, then a direction bit per 2-bit step, then the opposite bit to end the change.
+            const bool up = need > width;
+            out.put(1, 1);
+            for (unsigned steps = (up ? need - width : width - need) / 2; steps > 0; --steps)
+                out.put(up ? 1 : 0, 1);
+            out.put(up ? 0 : 1, 1);
+            width = need;
+        }
+        if (width > 0)
+            out.put(static_cast<uint32_t>(v), width);
+    }
+    bitCount = out.bits();
+}
+
+void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values)
+{
+    PackResiduals(predictor, values);
+    std::vector<uint32_t> words;
+    uint64_t bits = 0;
+    EncodeBitlength(values, words, bits);
+    const uint64_t nullSize = 1 + 4 + 4 * uint64_t(values.size());
+    const uint64_t bitlengthSize = 1 + 4 + 4 + 4 + 4 * uint64_t(words.size());
+    if (nullSize <= bitlengthSize || bits > uint64_t(INT32_MAX))
+    {
+        out.u8(static_cast<uint8_t>(Int32Codec::Null));
+        out.i32(static_cast<int32_t>(values.size()));
+        for (int32_t v : values)
+            out.i32(v);
+        return;
+    }
+    out.u8(static_cast<uint8_t>(Int32Codec::Bitlength));
+    out.i32(static_cast<int32_t>(bits));
+    out.i32(static_cast<int32_t>(values.size()));
+    out.i32(static_cast<int32_t>(words.size()));
+    for (uint32_t w : words)
+        out.u32(w);
 }
 
 } // namespace jt
