@@ -11,6 +11,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace jt
@@ -60,26 +61,26 @@ public:
     const VertexBindings& bindings() const { return bindings_; }
     const VertexRecordLayout& layout() const { return layout_; }
 
-    void use(const ShapeSet& set, size_t count)
+    void use(const SetView& set, size_t count)
     {
-        const bool hasNormals = set.normals.size() == 3 * count;
+        const bool hasNormals = set.normalFloats == 3 * count;
         const size_t colourSize = set.colourSize == 4 ? 4 : 3;
         const bool hasColours =
-            set.colourSize >= 3 && set.colourSize <= 4 && set.colours.size() == colourSize * count;
-        const bool hasTexCoords = set.texCoords.size() == 2 * count;
+            set.colourSize >= 3 && set.colourSize <= 4 && set.colourFloats == colourSize * count;
+        const bool hasTexCoords = set.texCoordFloats == 2 * count;
         faceNormal_[0] = 0;
         faceNormal_[1] = 0;
         faceNormal_[2] = 1;
         if (bindings_.normal && !hasNormals)
-            FaceNormal(set.vertices.data(), count, faceNormal_);
+            FaceNormal(set.vertices, count, faceNormal_);
         // Each group reads from the set's array, or from its one fallback value for every
         // vertex (step 0).
-        vertices_ = set.vertices.data();
-        normalSource_ = hasNormals ? set.normals.data() : faceNormal_;
+        vertices_ = set.vertices;
+        normalSource_ = hasNormals ? set.normals : faceNormal_;
         normalStep_ = hasNormals ? 3 : 0;
-        colourSource_ = hasColours ? set.colours.data() : fallback_.data();
+        colourSource_ = hasColours ? set.colours : fallback_.data();
         colourStep_ = hasColours ? colourSize : 0;
-        texSource_ = hasTexCoords ? set.texCoords.data() : kNoTexCoord;
+        texSource_ = hasTexCoords ? set.texCoords : kNoTexCoord;
         texStep_ = hasTexCoords ? 2 : 0;
     }
 
@@ -253,18 +254,19 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
     std::vector<uint32_t> local;   // the record id of each vertex of the current set, or kNone
     constexpr uint32_t kNone = ~0u;
     PolygonTriangles pieces;
-    for (size_t s = 0; s < shape.sets.size(); ++s)
+    const size_t setCount = SetCount(shape);
+    for (size_t s = 0; s < setCount; ++s)
     {
-        const ShapeSet& set = shape.sets[s];
-        const size_t count = set.vertices.size() / 3;
+        const SetView set = SetAt(shape, s);
+        const size_t count = set.vertexFloats / 3;
         // Named only when there is something to say: most sets go through silently.
         const auto which = [&] { return primitive + " " + std::to_string(s) + " of " + where; };
-        if (set.vertices.size() % 3 != 0)
+        if (set.vertexFloats % 3 != 0)
         {
             messages.push_back(which() + ": vertex array is not a whole number of points; skipped");
             continue;
         }
-        if (!std::all_of(set.vertices.begin(), set.vertices.end(),
+        if (!std::all_of(set.vertices, set.vertices + set.vertexFloats,
                          [](float c) { return std::isfinite(c); }))
         {
             messages.push_back(which() + " has a coordinate that is not a finite number; skipped");
@@ -284,7 +286,7 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
         }
         if (shape.kind == Shape::Kind::PolygonSet)
         {
-            if (!TriangulatePolygon(set.vertices.data(), count, pieces))
+            if (!TriangulatePolygon(set.vertices, count, pieces))
             {
                 messages.push_back(which() + " has no area; skipped");
                 continue;
@@ -311,9 +313,8 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
                 if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2])
                     continue;
                 corners.insert(corners.end(), ids, ids + 3);
-                out.area +=
-                    TriangleArea(set.vertices.data() + 3 * tri[0], set.vertices.data() + 3 * tri[1],
-                                 set.vertices.data() + 3 * tri[2]);
+                out.area += TriangleArea(set.vertices + 3 * tri[0], set.vertices + 3 * tri[1],
+                                         set.vertices + 3 * tri[2]);
                 ++out.triangles;
             }
             continue;
@@ -328,7 +329,7 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
         }
         if (shape.kind == Shape::Kind::TriStripSet)
         {
-            const float* xyz = set.vertices.data();
+            const float* xyz = set.vertices;
             for (size_t j = 0; j + 2 < count; ++j)
                 out.area += TriangleArea(xyz + 3 * j, xyz + 3 * (j + 1), xyz + 3 * (j + 2));
             out.triangles += static_cast<int64_t>(count) - 2;
@@ -349,8 +350,33 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
 
 } // namespace
 
+VertexQuantisation QuantisationFor(double level)
+{
+    if (!(level > 0.0))
+        return {};
+    struct Preset
+    {
+        double level;
+        double bits[4];
+    };
+    static const Preset presets[] = {
+        {0.2, {21, 7, 14, 7}}, {0.3, {20, 7, 13, 7}}, {0.5, {17, 6, 11, 6}}, {1.0, {9, 3, 6, 4}}};
+    level = std::min(level, 1.0);
+    size_t i = 0;
+    while (i + 2 < std::size(presets) && level > presets[i + 1].level)
+        ++i;
+    const Preset& lo = presets[i];
+    const Preset& hi = presets[i + 1];
+    const double f = std::max(0.0, (level - lo.level) / (hi.level - lo.level));
+    uint8_t bits[4];
+    for (int k = 0; k < 4; ++k)
+        bits[k] = static_cast<uint8_t>(std::lround(lo.bits[k] + f * (hi.bits[k] - lo.bits[k])));
+    return {bits[0], bits[1], bits[2], bits[3]};
+}
+
 bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
-                    EncodedShapeLod& out, std::vector<std::string>& messages)
+                    EncodedShapeLod& out, std::vector<std::string>& messages,
+                    const ShapeLodOptions& options)
 {
     out = EncodedShapeLod{};
     RecordMaker maker(shape, fallbackColour);
@@ -414,31 +440,45 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     const uint32_t bindings = static_cast<uint32_t>(out.normalBinding) |
                               (static_cast<uint32_t>(out.textureBinding) << 8) |
                               (static_cast<uint32_t>(out.colourBinding) << 16);
+    // Quantization: bits per vertex (0 for lossless records), normal bits, texture
+    // coordinate bits, colour bits; the same in both places.
+    const VertexQuantisation q = QuantisationFor(options.compressionLevel);
+    out.quantisation = q;
+    const uint8_t quantization[4] = {q.vertexBits, q.normalBits, q.texCoordBits, q.colourBits};
     w.i16(1); // Vertex Shape LOD Data version
     w.u32(bindings);
-    for (int i = 0; i < 4; ++i)
-        w.u8(0); // lossless: no quantization
-    w.i16(1);    // element version
-    w.i16(1);    // compressed rep data version
+    w.bytes(quantization, 4);
+    w.i16(1); // element version
+    w.i16(1); // compressed rep data version
     w.u8(static_cast<uint8_t>(out.normalBinding));
     w.u8(static_cast<uint8_t>(out.textureBinding));
     w.u8(static_cast<uint8_t>(out.colourBinding));
-    for (int i = 0; i < 4; ++i)
-        w.u8(0);
+    w.bytes(quantization, 4);
     assert(w.size() == kElementHeaderSize);
     WriteInt32Cdp(w, Int32Predictor::Stride1,
                   std::vector<int32_t>(prepared.starts.begin(), prepared.starts.end()));
     std::vector<uint32_t>().swap(prepared.starts);
 
-    LosslessVertexWriter records(layout);
-    for (uint32_t id : prepared.expanded)
-        records.add(prepared.unique.record(id));
-    std::vector<uint32_t>().swap(prepared.expanded);
     std::string why;
-    if (!records.finish(w, why))
+    if (q.vertexBits != 0)
     {
-        messages.push_back(where + ": " + why);
-        return false;
+        if (!WriteLossyVertices(prepared.unique.records(), layout, b, q, prepared.expanded, w, why))
+        {
+            messages.push_back(where + ": " + why);
+            return false;
+        }
+    }
+    else
+    {
+        LosslessVertexWriter records(layout);
+        for (uint32_t id : prepared.expanded)
+            records.add(prepared.unique.record(id));
+        std::vector<uint32_t>().swap(prepared.expanded);
+        if (!records.finish(w, why))
+        {
+            messages.push_back(where + ": " + why);
+            return false;
+        }
     }
 
     out.area = prepared.area;

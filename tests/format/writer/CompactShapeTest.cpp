@@ -5,6 +5,7 @@
 // (a rotation keeps the winding), so that a triangle written with its winding reversed does not
 // compare equal. Strips are turned back into triangles with the rule the readers use: triangle
 // j of a strip takes vertices j, j+1, j+2, the first two swapped for odd j.
+#include "platform/jtk/format/DeeringNormals.h"
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/StripBuilder.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -417,6 +419,155 @@ TEST(Int32Packet, WrittenPacketsReadBackUnderEveryPredictor)
             {
                 EXPECT_EQ(w.bytes()[0], &values == &inputs[6] ? 0 : 1);
             }
+        }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CompactShape, DeeringCodesComeBackWithinTheirAngleStep)
+{
+    // One step of n bits is at most psiMax / 2^n of angle along either direction; the nearest
+    // code lies within about that of any normal.
+    std::mt19937 random(3);
+    std::normal_distribution<float> gauss;
+    for (unsigned bits : {3u, 6u, 7u, 13u})
+    {
+        const double step = 0.615479709 / std::ldexp(1.0, static_cast<int>(bits));
+        double worst = 0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            float n[3] = {gauss(random), gauss(random), gauss(random)};
+            if (i < 6) // the axes themselves
+                for (int k = 0; k < 3; ++k)
+                    n[k] = (k == i % 3) ? (i < 3 ? 1.0f : -1.0f) : 0.0f;
+            const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const jt::DeeringCodes c = jt::EncodeDeeringNormal(n, bits);
+            const std::array<float, 3> d =
+                jt::DecodeDeeringNormal(c.sextant, c.octant, c.theta, c.psi, bits);
+            // The angle from its sine and cosine: acos alone loses it near 1 to rounding.
+            const double dot = (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) / len;
+            const double cx = (double(d[1]) * n[2] - double(d[2]) * n[1]) / len;
+            const double cy = (double(d[2]) * n[0] - double(d[0]) * n[2]) / len;
+            const double cz = (double(d[0]) * n[1] - double(d[1]) * n[0]) / len;
+            worst = std::max(worst, std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot));
+        }
+        EXPECT_LT(worst, 1.5 * step) << bits << " bits";
+    }
+}
+
+// The nearest input corner (position, normal, colour, texture coordinate together) of every
+// vertex read back, so that quantised triangles can be compared with the input's by corner.
+size_t Nearest(const Mesh& m, const jt::ShapeSet& s, size_t v)
+{
+    size_t best = 0;
+    double bestD = 1e300;
+    for (size_t i = 0; i < m.positions.size() / 3; ++i)
+    {
+        double d = 0;
+        for (int k = 0; k < 3; ++k)
+            d += std::pow(double(s.vertices[3 * v + k]) - m.positions[3 * i + k], 2);
+        if (!m.normals.empty())
+            for (int k = 0; k < 3; ++k)
+                d += std::pow(double(s.normals[3 * v + k]) - m.normals[3 * i + k], 2);
+        if (!m.colours.empty())
+            for (int k = 0; k < 3; ++k)
+                d += std::pow(double(s.colours[3 * v + k]) - m.colours[3 * i + k], 2);
+        if (!m.texCoords.empty())
+            for (int k = 0; k < 2; ++k)
+                d += std::pow(double(s.texCoords[2 * v + k]) - m.texCoords[2 * i + k], 2);
+        if (d < bestD)
+            bestD = d, best = i;
+    }
+    return best;
+}
+
+// Half a quantizer step of the values of component k (of stride) in values: the bound the
+// format's rounding keeps every value within, with room for the float result.
+double HalfStep(const std::vector<float>& values, size_t stride, size_t k, int bits)
+{
+    float lo = values[k], hi = values[k];
+    for (size_t i = k; i < values.size(); i += stride)
+        lo = std::min(lo, values[i]), hi = std::max(hi, values[i]);
+    return (double(hi) - lo) / (2.0 * (std::ldexp(1.0, bits) - 1)) * (1 + 1e-6) +
+           4 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(lo), std::fabs(hi));
+}
+
+TEST(CompactShape, QuantisedRoundTripsKeepTrianglesAndStayWithinTheStatedBound)
+{
+    // Bits per coordinate, per texture coordinate and per colour component that producers use
+    // at each level.
+    struct Level
+    {
+        double level;
+        int vertexBits, texBits, colourBits;
+    };
+    const Level levels[] = {{0.2, 21, 14, 7}, {0.5, 17, 11, 6}, {1.0, 9, 6, 4}};
+    Mesh grid;
+    for (int r = 0; r <= 5; ++r)
+        for (int c = 0; c <= 7; ++c)
+        {
+            grid.positions.insert(grid.positions.end(), {0.5f * c, 0.25f * r, 0.1f * c * r});
+            grid.colours.insert(grid.colours.end(), {c / 7.0f, r / 5.0f, 0.5f});
+        }
+    grid.corners = Grid(7, 5);
+    const std::pair<const char*, Mesh> meshes[] = {
+        {"sphere with normals and texture coordinates", Sphere(16, 9)},
+        {"coloured grid", grid},
+        {"creased cube", CreasedCube()},
+    };
+    for (const Level& l : levels)
+        for (const auto& [name, mesh] : meshes)
+        {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(l.level));
+            jt::WriteOptions options;
+            options.compressionLevel = l.level;
+            std::vector<uint8_t> bytes;
+            std::vector<std::string> messages;
+            ASSERT_TRUE(jt::WriteJt(OnePart({PolygonShape(mesh)}), options, bytes, messages));
+            std::vector<uint8_t> again;
+            ASSERT_TRUE(jt::WriteJt(OnePart({PolygonShape(mesh)}), options, again, messages));
+            EXPECT_EQ(again, bytes) << "the same scene gives the same bytes";
+            if (mesh.positions.size() / 3 > 100) // beyond the fixed cost of the lossy arrays
+            {
+                EXPECT_LT(bytes.size(), Write(OnePart({PolygonShape(mesh)})).size());
+            }
+            const jt::JtScene back = Read(bytes);
+            ASSERT_EQ(back.nodes.size(), 1u);
+            const jt::Shape& shape = back.nodes[0].lods.at(0).at(0);
+
+            std::vector<Triangle> triangles;
+            for (const jt::ShapeSet& s : shape.sets)
+            {
+                std::vector<uint32_t> at(s.vertices.size() / 3);
+                for (size_t v = 0; v < at.size(); ++v)
+                {
+                    const size_t i = Nearest(mesh, s, v);
+                    at[v] = static_cast<uint32_t>(i);
+                    for (size_t k = 0; k < 3; ++k)
+                        EXPECT_LE(std::fabs(s.vertices[3 * v + k] - mesh.positions[3 * i + k]),
+                                  HalfStep(mesh.positions, 3, k, l.vertexBits));
+                    for (size_t k = 0; k < 2 && !mesh.texCoords.empty(); ++k)
+                        EXPECT_LE(std::fabs(s.texCoords[2 * v + k] - mesh.texCoords[2 * i + k]),
+                                  HalfStep(mesh.texCoords, 2, k, l.texBits));
+                    for (size_t k = 0; k < 3 && !mesh.colours.empty(); ++k)
+                        EXPECT_LE(std::fabs(s.colours[3 * v + k] - mesh.colours[3 * i + k]),
+                                  HalfStep(mesh.colours, 3, k, l.colourBits));
+                    if (!mesh.normals.empty())
+                    {
+                        double dot = 0;
+                        for (size_t k = 0; k < 3; ++k)
+                            dot += s.normals[3 * v + k] * mesh.normals[3 * i + k];
+                        EXPECT_GT(dot, std::cos(0.2)) << "normal of vertex " << v;
+                    }
+                }
+                for (size_t j = 0; j + 2 < at.size(); ++j)
+                    triangles.push_back(j % 2 == 0 ? Oriented(at[j], at[j + 1], at[j + 2])
+                                                   : Oriented(at[j + 1], at[j], at[j + 2]));
+            }
+            EXPECT_EQ(Sorted(triangles), Sorted(TrianglesOf(mesh.corners)));
         }
 }
 
