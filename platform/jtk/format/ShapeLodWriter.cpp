@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+
+#include <sys/mman.h>
 
 namespace jt
 {
@@ -135,29 +139,92 @@ private:
     float faceNormal_[3] = {0, 0, 1};
 };
 
+// A table of record ids, all kEmpty at first. Large tables ask for huge pages where the system
+// has them: the welder's probes land anywhere in the table, and with small pages nearly every
+// probe of a large mesh would also miss the address translation cache.
+class IdTable
+{
+public:
+    static constexpr uint32_t kEmpty = ~0u;
+
+    explicit IdTable(size_t size) : size_(size)
+    {
+        void* p = nullptr;
+        constexpr size_t kHuge = size_t(2) << 20;
+        const size_t bytes = size * sizeof(uint32_t);
+        if (bytes >= kHuge && posix_memalign(&p, kHuge, (bytes + kHuge - 1) / kHuge * kHuge) == 0)
+        {
+#ifdef MADV_HUGEPAGE
+            madvise(p, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+#endif
+        }
+        else
+        {
+            p = std::malloc(std::max<size_t>(bytes, 1));
+        }
+        ids_.reset(static_cast<uint32_t*>(p));
+        if (ids_)
+            std::fill(ids_.get(), ids_.get() + size, kEmpty);
+        else
+            size_ = 0;
+    }
+
+    size_t size() const
+    {
+        return size_;
+    }
+    uint32_t& operator[](size_t i)
+    {
+        return ids_.get()[i];
+    }
+
+private:
+    struct Free
+    {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t, Free> ids_;
+    size_t size_;
+};
+
 // The unique records of a shape: records equal bit for bit (every bound value exactly) are one
-// record, found through an open-addressing table of record ids.
+// record, found through an open-addressing table of record ids. Most repeats of a vertex come
+// from the polygons just before (neighbours share corners), so a small table of the records
+// seen last is asked first: a large mesh then reaches into the big table mainly for new ones.
 class RecordWelder
 {
 public:
-    explicit RecordWelder(size_t stride) : stride_(stride) { table_.assign(1024, kEmpty); }
+    // expected: how many records may come at most, so that the table is sized once.
+    RecordWelder(size_t stride, size_t expected) : stride_(stride), table_(TableSize(expected))
+    {
+        std::fill(std::begin(recent_), std::end(recent_), IdTable::kEmpty);
+        records_.reserve(expected * stride);
+    }
 
     uint32_t add(const float* record)
     {
         if (2 * (count() + 1) > table_.size())
             grow();
+        const uint64_t h = Hash(record);
+        uint32_t& recent = recent_[h >> (64 - kRecentBits)];
+        if (recent != IdTable::kEmpty && same(recent, record))
+            return recent;
         const size_t mask = table_.size() - 1;
-        for (size_t slot = Hash(record) & mask;; slot = (slot + 1) & mask)
+        for (size_t slot = h & mask;; slot = (slot + 1) & mask)
         {
             const uint32_t id = table_[slot];
-            if (id == kEmpty)
+            if (id == IdTable::kEmpty)
             {
                 table_[slot] = static_cast<uint32_t>(count());
                 records_.insert(records_.end(), record, record + stride_);
-                return table_[slot];
+                recent = table_[slot];
+                return recent;
             }
-            if (std::memcmp(records_.data() + size_t(id) * stride_, record, 4 * stride_) == 0)
+            if (same(id, record))
+            {
+                recent = id;
                 return id;
+            }
         }
     }
 
@@ -165,12 +232,25 @@ public:
     const float* record(uint32_t id) const { return records_.data() + size_t(id) * stride_; }
     const std::vector<float>& records() const { return records_; }
     // Lets the table go once every record is in: only the records are needed afterwards.
-    void seal() { std::vector<uint32_t>().swap(table_); }
+    void seal() { table_ = IdTable(0); }
 
 private:
-    static constexpr uint32_t kEmpty = ~0u;
+    static constexpr int kRecentBits = 12;
 
-    size_t Hash(const float* record) const
+    static size_t TableSize(size_t expected)
+    {
+        size_t size = 1024;
+        while (size < 2 * expected && size < (size_t(1) << 30))
+            size *= 2;
+        return size;
+    }
+
+    bool same(uint32_t id, const float* record) const
+    {
+        return std::memcmp(records_.data() + size_t(id) * stride_, record, 4 * stride_) == 0;
+    }
+
+    uint64_t Hash(const float* record) const
     {
         uint64_t h = 0x9E3779B97F4A7C15ull;
         for (size_t k = 0; k < stride_; ++k)
@@ -180,28 +260,37 @@ private:
             h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
             h ^= h >> 29;
         }
-        return static_cast<size_t>(h);
+        // The table takes the low bits, and the low bits of coordinates and normals are often
+        // all zero (whole numbers, axis normals): a final mix spreads every input bit over them.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
     }
 
     void grow()
     {
-        std::vector<uint32_t> old(table_.size() * 2, kEmpty);
-        old.swap(table_);
-        const size_t mask = table_.size() - 1;
-        for (uint32_t id : old)
+        IdTable bigger(table_.size() * 2);
+        const size_t mask = bigger.size() - 1;
+        for (size_t i = 0; i < table_.size(); ++i)
         {
-            if (id == kEmpty)
+            const uint32_t id = table_[i];
+            if (id == IdTable::kEmpty)
                 continue;
             size_t slot = Hash(record(id)) & mask;
-            while (table_[slot] != kEmpty)
+            while (bigger[slot] != IdTable::kEmpty)
                 slot = (slot + 1) & mask;
-            table_[slot] = id;
+            bigger[slot] = id;
         }
+        table_ = std::move(bigger);
     }
 
     size_t stride_;
     std::vector<float> records_;
-    std::vector<uint32_t> table_;
+    IdTable table_;
+    uint32_t recent_[size_t(1) << kRecentBits];
 };
 
 double TriangleArea(const float* a, const float* b, const float* c)
@@ -234,7 +323,7 @@ std::string PrimitiveName(Shape::Kind kind)
 // runs of record ids (the expanded vertex sequence) with their starts.
 struct PreparedShape
 {
-    explicit PreparedShape(size_t stride) : unique(stride) {}
+    PreparedShape(size_t stride, size_t corners) : unique(stride, corners) {}
     RecordWelder unique;
     std::vector<uint32_t> expanded;
     std::vector<uint32_t> starts{0};
@@ -380,7 +469,11 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
 {
     out = EncodedShapeLod{};
     RecordMaker maker(shape, fallbackColour);
-    PreparedShape prepared(maker.layout().stride);
+    // Every vertex of every set, the most records the shape can have.
+    size_t corners = 0;
+    for (size_t i = 0; i < SetCount(shape); ++i)
+        corners += SetAt(shape, i).vertexFloats / 3;
+    PreparedShape prepared(maker.layout().stride, corners);
     PrepareShape(shape, maker, where, prepared, messages);
     const uint64_t vertexCount = prepared.expanded.size();
     const uint64_t primitiveCount = prepared.starts.size() - 1;

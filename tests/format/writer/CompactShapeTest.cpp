@@ -6,6 +6,7 @@
 // compare equal. Strips are turned back into triangles with the rule the readers use: triangle
 // j of a strip takes vertices j, j+1, j+2, the first two swapped for odd j.
 #include "platform/jtk/format/DeeringNormals.h"
+#include "platform/jtk/format/JtLayout.h"
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/StripBuilder.h"
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -569,6 +573,70 @@ TEST(CompactShape, QuantisedRoundTripsKeepTrianglesAndStayWithinTheStatedBound)
             }
             EXPECT_EQ(Sorted(triangles), Sorted(TrianglesOf(mesh.corners)));
         }
+}
+
+} // namespace
+
+namespace
+{
+
+// The fuzz corpus holds files of the compact writer (tests/data/jt/written_*.jt): lossless and
+// quantised strips of a textured sphere and a coloured creased cube, and the top and part
+// files of a per-part layout. ZYL_WRITE_SEEDS=DIR writes them afresh into DIR; otherwise the
+// committed ones must still read, with their triangles.
+TEST(CompactShape, FuzzSeedsRead)
+{
+    jt::JtScene scene = OnePart({PolygonShape(Sphere(12, 7)), PolygonShape(CreasedCube())});
+    jt::Node top;
+    top.kind = jt::Node::Kind::Assembly;
+    top.name = "top";
+    top.children = {0, 0};
+    scene.nodes.push_back(top);
+    const int assembly = static_cast<int>(scene.nodes.size()) - 1;
+    const size_t triangles = 2 * 12 * 6 + 12; // the sphere's, then the cube's
+
+    std::map<std::string, std::vector<uint8_t>> seeds;
+    std::vector<std::string> messages;
+    jt::WriteOptions lossless, quantised;
+    quantised.compressionLevel = 0.5;
+    ASSERT_TRUE(jt::WriteJt(scene, lossless, seeds["written_lossless.jt"], messages));
+    ASSERT_TRUE(jt::WriteJt(scene, quantised, seeds["written_quantised.jt"], messages));
+    scene.root = assembly;
+    ASSERT_TRUE(jt::WriteJtFiles(
+        scene, quantised, jt::JtStructure::PerPart, "top.jt",
+        [](const std::string& name) { return jt::DefaultFileName(name); },
+        [&](jt::LayoutFile&& f)
+        {
+            seeds[f.path == "top.jt" ? "written_per_part_top.jt" : "written_per_part_part.jt"] =
+                std::move(f.bytes);
+            return true;
+        },
+        messages));
+    const std::map<std::string, size_t> expected = {{"written_lossless.jt", triangles},
+                                                    {"written_quantised.jt", triangles},
+                                                    {"written_per_part_top.jt", 0},
+                                                    {"written_per_part_part.jt", triangles}};
+    if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
+        for (const auto& [name, bytes] : seeds)
+            std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+    for (const auto& [name, count] : expected)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        const jt::JtScene back = Read(bytes);
+        size_t t = 0;
+        for (const jt::Node& n : back.nodes)
+            for (const auto& lod : n.lods)
+                for (const jt::Shape& shape : lod)
+                    t += ValueTriangles(shape).size();
+        EXPECT_EQ(t, count);
+    }
 }
 
 } // namespace
