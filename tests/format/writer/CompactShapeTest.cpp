@@ -418,10 +418,19 @@ TEST(Int32Packet, WrittenPacketsReadBackUnderEveryPredictor)
             ASSERT_TRUE(jt::ReadInt32Cdp(in, p, budget, back, "values")) << in.error();
             EXPECT_EQ(back, values);
             EXPECT_EQ(in.remaining(), 0u);
-            // The smaller codec: a list of small steps takes bitlength, random words null.
-            if (values.size() == 3000 && p == jt::Int32Predictor::Lag1)
+            // The smallest codec: random words null; a few small values bitlength; many values
+            // from a small set Huffman (ramp steps of 3 and 5 under Lag1, or noise in -32..31).
+            if (p == jt::Int32Predictor::Lag1)
             {
-                EXPECT_EQ(w.bytes()[0], &values == &inputs[6] ? 0 : 1);
+                const int codec = &values == &inputs[6] ? 0 : values.size() == 3000 ? 2 : -1;
+                if (codec >= 0)
+                {
+                    EXPECT_EQ(w.bytes()[0], codec);
+                }
+                if (&values == &inputs[3])
+                {
+                    EXPECT_EQ(w.bytes()[0], 1);
+                }
             }
         }
 }

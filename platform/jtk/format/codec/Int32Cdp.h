@@ -36,9 +36,10 @@ bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
 bool DecodeBitlength(const uint8_t* bytes, uint64_t bitCount, uint64_t valueCount,
                      std::vector<int32_t>& values, std::string& error);
 
-// Writes values as one packet: their residuals under predictor, in the null or the bitlength
-// codec, whichever gives the smaller packet (the null codec on a tie). ReadInt32Cdp with the
-// same predictor gives values back.
+// Writes values as one packet: their residuals under predictor, in the null, bitlength or
+// Huffman codec, whichever gives the smallest packet (null, then bitlength, on a tie). A Huffman
+// packet has one context table of the most frequent residuals and an escape whose values go out
+// of band. ReadInt32Cdp with the same predictor gives values back.
 void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values);
 
 // Encodes residuals as bitlength code text: bits MSB first in 32-bit words, the unused low bits
