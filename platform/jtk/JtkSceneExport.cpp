@@ -298,18 +298,9 @@ private:
             break;
         }
         s.getBindings(out.normalBinding, out.colourBinding, out.textureBinding);
-        const JtkShapeSets sets = s.sets();
-        out.sets.resize(sets.size());
-        for (size_t i = 0; i < sets.size(); ++i)
-        {
-            const JtkShapeSet set = sets[i];
-            jt::ShapeSet& o = out.sets[i];
-            o.vertices.assign(set.vertices.begin(), set.vertices.end());
-            o.normals.assign(set.normals.begin(), set.normals.end());
-            o.colours.assign(set.colours.begin(), set.colours.end());
-            o.colourSize = 3;
-            o.texCoords.assign(set.texCoords.begin(), set.texCoords.end());
-        }
+        // The sets in bulk, as the toolkit keeps them: a mesh of a million polygons is then
+        // four copies, not a million sets of arrays.
+        s.packInto(out.packed);
         JtkMaterial* m = nullptr;
         if (s.getMaterial(m) != 0 && m != nullptr)
             out.material = material(m);

@@ -143,14 +143,14 @@ TEST_F(JTImportRoundTripTest, TexturedColouredPartOverThreeLevels)
         }
         EXPECT_EQ(cache_->PolyLODCollector()->AllLODs().Size(), c.levels.size());
 
-        // The sphere keeps every written vertex; its first polygon (a pole triangle) keeps
-        // the written order.
-        const jt::Shape& sphere = written.nodes[0].lods[c.levels[0]][0];
-        size_t writtenVertices = 0;
+        // The sphere keeps every vertex its strips hold in the file; its first strip keeps the
+        // file's order.
+        const jt::Shape& sphere = lods[c.levels[0]][0];
+        size_t fileVertices = 0;
         for (const jt::ShapeSet& set : sphere.sets)
-            writtenVertices += set.vertices.size() / 3;
-        ASSERT_EQ(meshes[0]->VertexCount(), writtenVertices);
-        ASSERT_EQ(sphere.sets[0].vertices.size(), 9u);
+            fileVertices += set.vertices.size() / 3;
+        ASSERT_EQ(meshes[0]->VertexCount(), fileVertices);
+        ASSERT_GE(sphere.sets[0].vertices.size(), 9u);
         for (unsigned k = 0; k < 3; ++k)
             EXPECT_EQ(meshes[0]->VertexAt(k), PolygonVertex(sphere.sets[0].vertices[3 * k],
                                                             sphere.sets[0].vertices[3 * k + 1],

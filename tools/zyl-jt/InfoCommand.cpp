@@ -27,7 +27,8 @@ const char kInfoUsage[] =
     "\n"
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
-    "LOD and counts (vertices, triangles, polylines, points).\n"
+    "LOD and counts (vertices, triangles, polylines, points), whether its vertex records are\n"
+    "lossless or quantised, and for strips their count and mean length in triangles.\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
@@ -53,6 +54,31 @@ std::string number(double v)
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
+}
+
+// How a shape's vertex records are stored, for the node tree: ", lossless" or ", quantised",
+// and for tri-strip sets the mean strip length in triangles.
+std::string ShapeEncodingText(const jt::InfoNode& n)
+{
+    if (n.counts.vertices == 0)
+        return "";
+    std::string text = n.quantised ? ", quantised" : ", lossless";
+    if (n.strips > 0)
+        text += ", " + std::to_string(n.strips) + " strips of " +
+                number(static_cast<double>(n.counts.triangles) / static_cast<double>(n.strips)) +
+                " triangles on average";
+    return text;
+}
+
+void ShapeEncodingJson(const jt::InfoNode& n, JsonWriter& j)
+{
+    j.key("quantised");
+    j.value(n.quantised);
+    j.key("strips");
+    j.value(n.strips);
+    j.key("mean_strip_triangles");
+    j.value(n.strips > 0 ? static_cast<double>(n.counts.triangles) / static_cast<double>(n.strips)
+                         : 0.0);
 }
 
 std::string transformText(const jt::Matrix4& m)
@@ -118,7 +144,7 @@ public:
         if (n.kind == jt::InfoNodeKind::Shape)
             out_ << " " << n.shapeKind << ", LOD " << n.lod << ": " << n.counts.vertices
                  << " vertices, " << n.counts.triangles << " triangles, " << n.counts.polylines
-                 << " polylines, " << n.counts.points << " points";
+                 << " polylines, " << n.counts.points << " points" << ShapeEncodingText(n);
         if (n.ignored)
             out_ << " (ignored)";
         if (!shown_.insert(id).second)
@@ -295,6 +321,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(n.counts.polylines);
                 j.key("points");
                 j.value(n.counts.points);
+                ShapeEncodingJson(n, j);
             }
             j.key("properties");
             j.beginObject();

@@ -362,6 +362,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
                 return fail(messages, notes, error);
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
+            in.quantised = lod.quantised, in.strips = lod.strips;
             lod.shape = Shape{}; // only the counts are kept
         }
         index.emplace(n.id, info.nodes.size());

@@ -64,6 +64,10 @@ struct InfoNode
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
     std::string note; // why a shape has no geometry
+    // How the shape's vertex records are stored: quantised (lossy) or lossless floats; and,
+    // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
+    bool quantised = false;
+    uint64_t strips = 0;
 };
 
 struct LodSummary

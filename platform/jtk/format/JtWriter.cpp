@@ -208,15 +208,24 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
                         VersionName(options.version) + "): only 19 (JT 8.1) is written");
 
+    const int root = options.root >= 0 ? options.root : scene.root;
     std::string fileName = options.fileName;
     if (fileName.empty())
     {
-        const bool validRoot = scene.root >= 0 && scene.root < static_cast<int>(scene.nodes.size());
-        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
+        const bool validRoot = root >= 0 && root < static_cast<int>(scene.nodes.size());
+        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(root)].name
                                              : std::string());
     }
     WriteGraph graph;
-    if (!BuildWriteGraph(scene, fileName, graph, messages))
+    FileSplit split;
+    split.root = root;
+    split.placedElsewhere = options.root >= 0;
+    split.external = options.references;
+    const bool splitting = options.root >= 0 || !options.references.empty();
+    ShapeLodOptions shapeOptions;
+    shapeOptions.compressionLevel = options.compressionLevel;
+    if (!BuildWriteGraph(scene, fileName, graph, messages, splitting ? &split : nullptr,
+                         shapeOptions))
         return false; // the reason is the last message already
 
     // Shape segments first: the LSG refers to them by ID, so their IDs must be known.
@@ -245,7 +254,10 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
             for (std::vector<Shape>& shapes : node.lods)
             {
                 for (Shape& shape : shapes)
+                {
                     std::vector<ShapeSet>().swap(shape.sets);
+                    shape.packed = PackedSets{};
+                }
             }
         }
     }

@@ -225,7 +225,7 @@ private:
             start = w_.beginElement(types::kPartitionNode, kGroupGraphNode);
             groupNodeData(n, index);
             w_.i32(1); // flags: the untransformed box follows
-            w_.mbString(graph_.fileName);
+            w_.mbString(index == 0 ? graph_.fileName : n.fileName);
             box(s.box);
             w_.f32(static_cast<float>(s.area));
             range(s.coarsestVertices, s.finestVertices);
@@ -288,13 +288,16 @@ private:
         range(lod.vertexCount, lod.vertexCount);
         range(1, 1);
         range(lod.triangleCount, lod.triangleCount);
-        w_.i32(0);    // size hint: unknown
-        w_.f32(0.0f); // compression level: lossless
+        w_.i32(0); // size hint: unknown
+        w_.f32(static_cast<float>(graph_.compressionLevel));
         w_.i32(lod.normalBinding);
         w_.i32(lod.textureBinding);
         w_.i32(lod.colourBinding);
-        for (int i = 0; i < 4; ++i)
-            w_.u8(0); // quantization: none
+        // The quantization the shape's LOD element was written with.
+        w_.u8(lod.quantisation.vertexBits);
+        w_.u8(lod.quantisation.normalBits);
+        w_.u8(lod.quantisation.texCoordBits);
+        w_.u8(lod.quantisation.colourBits);
         if (lod.elementType != types::kTriStripSetShapeLOD)
             w_.f32(1.0f); // area factor of polyline and point sets
         return start;
