@@ -40,6 +40,12 @@ public:
         std::memcpy(&bits, &v, 4);
         scalar(bits);
     }
+    void f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        scalar(bits);
+    }
     // n floats in a row, as f32() would write them one by one.
     void f32Array(const float* values, size_t n)
     {

@@ -21,9 +21,9 @@ std::string named(const char* field, const std::string& what)
     return std::string(field) + ": " + what;
 }
 
-// Reads W code text words in the file's byte order and lays them out as big-endian bytes, so
-// that a byte-wise MSB-first reader sees the words' bits from bit 31 down.
-bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+} // namespace
+
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
                   std::vector<uint8_t>& bytes, const char* field)
 {
     int32_t words = in.i32("code text word count");
@@ -46,6 +46,9 @@ bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
     }
     return in.ok();
 }
+
+namespace
+{
 
 bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out, int depth,
                   const char* field)
@@ -103,7 +106,7 @@ bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out
     if (bitCount < 0 || valueCount < 0 || symbolCount < 0)
         return in.fail(named(field, "negative code text length or count"));
     std::vector<uint8_t> code;
-    if (!readCodeText(in, budget, uint64_t(bitCount), code, field))
+    if (!ReadCodeText(in, budget, uint64_t(bitCount), code, field))
         return false;
 
     // Every value but an out-of-band one costs at least one bit of code text, except in the
@@ -216,6 +219,16 @@ bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
         return false;
     UnpackResiduals(predictor, values);
     return true;
+}
+
+void WriteInt32Cdp(ByteWriter& w, Int32Predictor predictor, const std::vector<int32_t>& values)
+{
+    std::vector<int32_t> residuals = values;
+    PackResiduals(predictor, residuals);
+    w.u8(static_cast<uint8_t>(Int32Codec::Null));
+    w.i32(static_cast<int32_t>(residuals.size()));
+    for (int32_t r : residuals)
+        w.i32(r);
 }
 
 } // namespace jt

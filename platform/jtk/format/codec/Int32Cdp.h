@@ -6,6 +6,7 @@
 // tables in a nested packet of their own ("out of band").
 #pragma once
 
+#include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/FieldReader.h"
 #include "platform/jtk/format/ReadBudget.h"
 #include "platform/jtk/format/codec/Int32Predictor.h"
@@ -29,6 +30,15 @@ enum class Int32Codec : uint8_t
 // budget before they are stored. Returns false on error (recorded in in).
 bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
                   std::vector<int32_t>& values, const char* field);
+
+// Reads a code text: an I32 word count W, then W words in the file's byte order, laid out in
+// bytes as big-endian words so that a byte-wise MSB-first reader sees each word from bit 31 down.
+// bitCount (the declared length) must fit in the words. Returns false on error.
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+                  std::vector<uint8_t>& bytes, const char* field);
+
+// Writes values as one packet: their residuals under predictor, stored plainly (null codec).
+void WriteInt32Cdp(ByteWriter& w, Int32Predictor predictor, const std::vector<int32_t>& values);
 
 // Decodes the bitlength code text of bitCount bits at words (big-endian bytes) into values,
 // expecting valueCount of them. Exposed for tests. Returns false on error.
