@@ -756,8 +756,8 @@ bool ReadBrepSegment(const SegmentData& segment, const JtHeader& header, ReadBud
     }
     if (type != types::kJTBRep)
     {
-        note = "the B-rep segment holds an element of another type; not read";
-        return true;
+        error = where + ": the B-rep segment holds an element of type " + type.toString();
+        return false;
     }
     if (length < static_cast<int32_t>(elementHeader) ||
         static_cast<size_t>(length) > in.remaining() + 16)

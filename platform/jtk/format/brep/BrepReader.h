@@ -22,9 +22,9 @@ namespace brep
 // unread and reported in note.
 bool ReadBrepObjectData(FieldReader& in, ReadBudget& budget, BrepElement& out, std::string& note);
 
-// Reads the one element of a B-rep segment. A segment whose element is of another type leaves
-// out empty and says so in note. Returns false on malformed bytes, with the reason (field and
-// offset) in error.
+// Reads the one element of a B-rep segment; bytes left over after its data are reported in
+// note. Returns false on malformed bytes or an element of another type, with the reason (field
+// and offset) in error.
 bool ReadBrepSegment(const SegmentData& segment, const JtHeader& header, ReadBudget& budget,
                      BrepElement& out, std::string& note, std::string& error);
 
