@@ -1,6 +1,7 @@
 // zyl-jt info: what a JT file holds, as text or as one JSON document.
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/InfoBrep.h"
 #include "tools/zyl-jt/JsonWriter.h"
 
 #include <cstdio>
@@ -24,12 +25,14 @@ const char kInfoUsage[] =
     "\n"
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
-    "LOD and counts (vertices, triangles, polylines, points).\n"
+    "LOD and counts (vertices, triangles, polylines, points); per part with a JT B-rep its\n"
+    "regions, shells, faces, loops, edges, vertices, surface kinds, size and the largest\n"
+    "distance from its LOD-0 vertices to the nearest face.\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
-    "           triangles, polylines, points, placed_shapes, placed_triangles), node_list,\n"
-    "           references and messages\n"
+    "           triangles, polylines, points, placed_shapes, placed_triangles), node_list\n"
+    "           (parts with a JT B-rep carry \"brep\"), references and messages\n"
     "\n"
     "Exit status: 0 when the file was read, 1 when it could not be, 2 on a usage error.\n";
 
@@ -127,6 +130,8 @@ public:
             out_ << pad << "    note: " << n.note << "\n";
         for (const auto& p : n.properties)
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
+        if (n.brep)
+            PrintBrepText(out_, pad + "    ", *n.brep);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -282,6 +287,8 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.key("points");
                 j.value(n.counts.points);
             }
+            if (n.brep)
+                PrintBrepJson(j, *n.brep);
             j.key("properties");
             j.beginObject();
             for (const auto& p : n.properties)

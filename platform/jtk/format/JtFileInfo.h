@@ -10,6 +10,7 @@
 
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/brep/BrepSummary.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,7 +64,8 @@ struct InfoNode
     std::string shapeKind; // "tri-strip set", "polyline set", "point set", "polygon set", ...
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
-    std::string note; // why a shape has no geometry
+    std::string note;                      // why a shape has no geometry
+    std::optional<brep::BrepSummary> brep; // parts with a JT B-rep
 };
 
 struct LodSummary

@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
 
-jt::JtScene PartWithBrep(const jt::brep::BrepElement& element)
+jt::JtScene PartWithBrep(const jt::brep::BrepElement& element,
+                         std::vector<float> strip = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0})
 {
     jt::JtScene scene;
     jt::Node part;
@@ -24,9 +28,9 @@ jt::JtScene PartWithBrep(const jt::brep::BrepElement& element)
     part.units = 2;
     jt::Shape shape;
     shape.kind = jt::Shape::Kind::TriStripSet;
-    jt::ShapeSet strip;
-    strip.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-    shape.sets.push_back(strip);
+    jt::ShapeSet set;
+    set.vertices = std::move(strip);
+    shape.sets.push_back(set);
     part.lods.push_back({shape});
     // A value read from another file must not survive beside the one the writer sets.
     jt::Property stale;
@@ -156,6 +160,49 @@ TEST(BrepFileTest, RealSamplesGiveTheirPartABrep)
         EXPECT_EQ(node.brep.element->faces.size(), 13u);
     }
     EXPECT_EQ(parts, 1);
+}
+
+// The fuzz corpus holds these files (tests/data/jt/brep_*.jt), so that fuzzing reaches the B-rep
+// decoder through whole files; zyl-jt info's test reads brep_plate.jt, whose one triangle has a
+// corner 0.25 above the plate. ZYL_WRITE_SEEDS=DIR writes them afresh into DIR; otherwise the
+// committed ones must still read to the same B-rep.
+TEST(BrepFileTest, FuzzSeedsRead)
+{
+    struct Seed
+    {
+        const char* name;
+        jt::brep::BrepElement element;
+        std::vector<float> strip;
+    };
+    const Seed seeds[] = {
+        {"brep_plate.jt", brep_fixtures::Square(true), {0, 0, 0, 1, 0, 0, 0, 1, 0.25f}},
+        {"brep_mixed.jt", brep_fixtures::Mixed(), {0, 0, 0, 1, 0, 0, 0, 1, 0}},
+    };
+    if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
+    {
+        for (const Seed& s : seeds)
+        {
+            std::vector<uint8_t> bytes;
+            std::vector<std::string> messages;
+            ASSERT_TRUE(
+                jt::WriteJt(PartWithBrep(s.element, s.strip), jt::WriteOptions{}, bytes, messages));
+            std::ofstream(std::string(dir) + "/" + s.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    for (const Seed& s : seeds)
+    {
+        SCOPED_TRACE(s.name);
+        const std::string path = std::string(ZYL_TEST_DATA_DIR) + "/jt/" + s.name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path));
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(jt::ReadJtFile(path, scene, messages)) << messages.back();
+        ASSERT_EQ(scene.nodes.size(), 1u);
+        ASSERT_TRUE(scene.nodes[0].brep.element.has_value());
+        brep_fixtures::ExpectElementsEqual(s.element, *scene.nodes[0].brep.element);
+    }
 }
 
 } // namespace
