@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,19 +25,20 @@ using brep_fixtures::ExpectElementsEqual;
 
 constexpr size_t kElementHeader = 4 + 16 + 1;
 
-std::vector<uint8_t> ObjectData(const BrepElement& e)
+std::vector<uint8_t> ObjectData(const BrepElement& e, bool bigEndian = false)
 {
     std::string why;
     EXPECT_TRUE(CanWriteBrep(e, why)) << why;
     jt::ByteWriter w;
+    w.setBigEndian(bigEndian);
     WriteBrepObjectData(e, w);
     return w.take();
 }
 
 bool Read(const std::vector<uint8_t>& data, BrepElement& out, std::string& error,
-          uint64_t budget = uint64_t(1) << 30)
+          uint64_t budget = uint64_t(1) << 30, bool bigEndian = false)
 {
-    jt::FieldReader in(data.data(), data.size(), true, "test element");
+    jt::FieldReader in(data.data(), data.size(), !bigEndian, "test element");
     jt::ReadBudget limit(budget);
     std::string note;
     const bool ok = ReadBrepObjectData(in, limit, out, note);
@@ -60,14 +62,20 @@ TEST(BrepRoundTripTest, HandMadeElementsComeBackExactly)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        BrepElement back;
-        std::string error;
-        ASSERT_TRUE(Read(ObjectData(c.element), back, error)) << error;
-        EXPECT_EQ(error, "") << "read to its end";
-        ExpectElementsEqual(c.element, back);
-        for (size_t i = 0; i < back.uvCurves.size(); ++i)
-            EXPECT_EQ(back.uvCurves[i].trivialSide, c.element.uvCurves[i].trivialSide);
+        // Every field, those inside the packets included, follows the file's byte order.
+        for (bool bigEndian : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", big-endian" : ", little-endian"));
+            BrepElement back;
+            std::string error;
+            ASSERT_TRUE(
+                Read(ObjectData(c.element, bigEndian), back, error, uint64_t(1) << 30, bigEndian))
+                << error;
+            EXPECT_EQ(error, "") << "read to its end";
+            ExpectElementsEqual(c.element, back);
+            for (size_t i = 0; i < back.uvCurves.size(); ++i)
+                EXPECT_EQ(back.uvCurves[i].trivialSide, c.element.uvCurves[i].trivialSide);
+        }
     }
 }
 
@@ -285,6 +293,9 @@ TEST(BrepRoundTripTest, DamagedFieldsAreNamed)
         {"a huge region count", 8, 0x7fffffff, "region"},
         {"more surfaces than stored", 36, 2, "surface"},
         {"a huge p-curve count", 40, 0x40000000, "p-curve"},
+        // Counts are proven by the entities' own vectors before anything is sized by them.
+        {"a huge surface count", 36, 0x7fffffff, "surface"},
+        {"a huge edge curve count", 44, 0x7fffffff, "edge curve"},
     };
     for (const Damage& d : damages)
     {
@@ -348,6 +359,47 @@ TEST(BrepRoundTripTest, WriterRefusesWhatTheFormatCannotCarry)
         std::string why;
         EXPECT_FALSE(CanWriteBrep(e, why)) << r.what;
         EXPECT_NE(why.find(r.expected), std::string::npos) << r.what << ": " << why;
+    }
+}
+
+// The seeds of the B-rep decoder's own fuzz target (tests/data/brep): a byte-order byte, then
+// the object data of a hand-made element, once little- and once big-endian. ZYL_WRITE_SEEDS=DIR
+// writes them afresh into DIR (the brep subfolder of the test data); otherwise the committed
+// ones must still read to their element.
+TEST(BrepRoundTripTest, FuzzSeedsRead)
+{
+    struct Seed
+    {
+        const char* name;
+        BrepElement element;
+        bool bigEndian;
+    };
+    const Seed seeds[] = {{"square_trivial_le.bin", brep_fixtures::Square(true), false},
+                          {"mixed_le.bin", brep_fixtures::Mixed(), false},
+                          {"mixed_be.bin", brep_fixtures::Mixed(), true}};
+    for (const Seed& s : seeds)
+    {
+        SCOPED_TRACE(s.name);
+        if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
+        {
+            std::vector<uint8_t> bytes = ObjectData(s.element, s.bigEndian);
+            bytes.insert(bytes.begin(), s.bigEndian ? 1 : 0);
+            std::ofstream(std::string(dir) + "/" + s.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+        std::ifstream file(std::string(ZYL_TEST_DATA_DIR) + "/brep/" + s.name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
+        ASSERT_GT(bytes.size(), 1u);
+        EXPECT_EQ(bytes[0], s.bigEndian ? 1 : 0);
+        jt::FieldReader in(bytes.data() + 1, bytes.size() - 1, !s.bigEndian, "seed");
+        jt::ReadBudget budget(uint64_t(1) << 30);
+        BrepElement back;
+        std::string note;
+        ASSERT_TRUE(ReadBrepObjectData(in, budget, back, note)) << in.error();
+        EXPECT_EQ(note, "");
+        ExpectElementsEqual(s.element, back);
     }
 }
 

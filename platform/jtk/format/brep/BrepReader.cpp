@@ -52,8 +52,11 @@ bool ReadDoubles(FieldReader& in, ReadBudget& budget, std::vector<double>& out, 
     return ReadFloat64Cdp(in, budget, out, field);
 }
 
-// Which of count entities store their knots, and in which form (-1: trivial, not stored).
-bool ReadKnotForms(FieldReader& in, ReadBudget& budget, size_t count, std::vector<int>& forms,
+// The entities that store their knots, and in which form, as listed: (entity, form) pairs. The
+// list's length is not yet proven, so nothing is sized by the count here.
+using KnotMembers = std::vector<std::pair<int32_t, int>>;
+
+bool ReadKnotForms(FieldReader& in, ReadBudget& budget, size_t count, KnotMembers& members,
                    const std::string& list)
 {
     const int32_t flags = in.i32("knot form flag count");
@@ -67,24 +70,40 @@ bool ReadKnotForms(FieldReader& in, ReadBudget& budget, size_t count, std::vecto
         exists[k] = in.i32("knot form flag");
     if (!in.ok())
         return false;
-    forms.assign(count, -1);
+    members.clear();
     for (int k = 0; k < kKnotForms; ++k)
     {
         if (exists[k] == 0)
             continue;
-        std::vector<int32_t> members;
+        std::vector<int32_t> listed;
         const std::string field = list + " knot form " + std::to_string(k) + " members";
-        if (!ReadInt32Cdp(in, kAscendingPredictor, budget, members, field.c_str()))
+        if (!ReadInt32Cdp(in, kAscendingPredictor, budget, listed, field.c_str()))
             return false;
-        for (int32_t m : members)
+        if (!budget.charge(listed.size(), sizeof(KnotMembers::value_type)))
+            return in.fail(field + ": exceeds the memory limit of the read");
+        for (int32_t m : listed)
         {
             if (m < 0 || static_cast<size_t>(m) >= count)
                 return in.fail(field + ": entity " + std::to_string(m) + " of " +
                                std::to_string(count));
-            if (forms[static_cast<size_t>(m)] >= 0)
-                return in.fail(field + ": entity " + std::to_string(m) + " listed twice");
-            forms[static_cast<size_t>(m)] = k;
+            members.emplace_back(m, k);
         }
+    }
+    return true;
+}
+
+// The form of each of the n entities (-1: trivial, not stored), once n is proven by the
+// entities' own vectors.
+bool FormsOf(FieldReader& in, const KnotMembers& members, size_t n, std::vector<int>& forms,
+             const std::string& list)
+{
+    forms.assign(n, -1);
+    for (const auto& [entity, form] : members)
+    {
+        if (forms[static_cast<size_t>(entity)] >= 0)
+            return in.fail(list + " knot forms: entity " + std::to_string(entity) +
+                           " listed twice");
+        forms[static_cast<size_t>(entity)] = form;
     }
     return true;
 }
@@ -163,10 +182,10 @@ std::string Entity(const char* kind, size_t i)
 
 bool ReadSurfaces(FieldReader& in, ReadBudget& budget, size_t n, std::vector<Surface>& out)
 {
-    std::vector<int> uForms;
-    std::vector<int> vForms;
-    if (!ReadKnotForms(in, budget, n, uForms, "surface U") ||
-        !ReadKnotForms(in, budget, n, vForms, "surface V"))
+    KnotMembers uMembers;
+    KnotMembers vMembers;
+    if (!ReadKnotForms(in, budget, n, uMembers, "surface U") ||
+        !ReadKnotForms(in, budget, n, vMembers, "surface V"))
         return false;
     static const char* const names[7] = {"surface types",          "surface U degrees",
                                          "surface V degrees",      "surface U point counts",
@@ -176,7 +195,11 @@ bool ReadSurfaces(FieldReader& in, ReadBudget& budget, size_t n, std::vector<Sur
     const std::array<Int32Predictor, 7> kinds = {
         kAttributePredictor, kAttributePredictor, kAttributePredictor, kAttributePredictor,
         kAttributePredictor, kAttributePredictor, kAttributePredictor};
-    if (!ReadColumns(in, budget, kinds, n, names, col))
+    std::vector<int> uForms;
+    std::vector<int> vForms;
+    if (!ReadColumns(in, budget, kinds, n, names, col) ||
+        !FormsOf(in, uMembers, n, uForms, "surface U") ||
+        !FormsOf(in, vMembers, n, vForms, "surface V"))
         return false;
     uint64_t points = 0;
     uint64_t rationalPoints = 0;
@@ -248,14 +271,26 @@ bool ReadSurfaces(FieldReader& in, ReadBudget& budget, size_t n, std::vector<Sur
     return true;
 }
 
-// Curve data of a list of curves of dimension d (2 or 3). trivial marks the p-curves stored
-// without points.
-bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d,
-                const std::vector<bool>& trivial, std::vector<Curve>& out, const char* kind)
+// How a trivial p-curve is placed: on a side of its face's domain, or of a box inside it.
+struct TrivialPlacement
+{
+    int32_t side = -1;
+    bool inBox = false;
+    std::array<double, 4> box{0, 0, 0, 0}; // umin, vmin, umax, vmax
+};
+
+// Trivial p-curves as listed: (p-curve, placement) pairs.
+using TrivialList = std::vector<std::pair<int32_t, TrivialPlacement>>;
+
+// Curve data of a list of curves of dimension d (2 or 3). listed names the p-curves stored
+// without points; placements gives every curve's placement (side -1: stored fully).
+bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d, const TrivialList& listed,
+                std::vector<TrivialPlacement>& placements, std::vector<Curve>& out,
+                const char* kind)
 {
     const std::string list = kind;
-    std::vector<int> forms;
-    if (!ReadKnotForms(in, budget, n, forms, list))
+    KnotMembers members;
+    if (!ReadKnotForms(in, budget, n, members, list))
         return false;
     const std::string typeName = list + " types";
     const std::string degreeName = list + " degrees";
@@ -268,12 +303,24 @@ bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d,
     const std::array<Int32Predictor, 5> kinds = {kAttributePredictor, kAttributePredictor,
                                                  kAttributePredictor, kAttributePredictor,
                                                  kAttributePredictor};
-    if (!ReadColumns(in, budget, kinds, n, names, col))
+    std::vector<int> forms;
+    if (!ReadColumns(in, budget, kinds, n, names, col) || !FormsOf(in, members, n, forms, list))
         return false;
+    if (!budget.charge(n, sizeof(TrivialPlacement)))
+        return in.fail(list + ": exceeds the memory limit of the read");
+    placements.assign(n, TrivialPlacement{});
+    for (const auto& [curve, placement] : listed)
+    {
+        TrivialPlacement& slot = placements[static_cast<size_t>(curve)];
+        if (slot.side >= 0)
+            return in.fail("trivial p-curves: p-curve " + std::to_string(curve) + " listed twice");
+        slot = placement;
+    }
     uint64_t points = 0;
     uint64_t rationalPoints = 0;
     for (size_t i = 0; i < n; ++i)
     {
+        const bool trivial = placements[i].side >= 0;
         const std::string what = Entity(kind, i);
         if (col[0][i] != kNurbsType)
             return in.fail(what + ": curve type " + std::to_string(col[0][i]) +
@@ -282,7 +329,7 @@ bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d,
             return false;
         if (col[3][i] != d && col[3][i] != d + 1)
             return in.fail(what + ": dimensionality " + std::to_string(col[3][i]));
-        if (trivial[i])
+        if (trivial)
         {
             // A side of the domain is a straight line: two points.
             if (col[1][i] != 1 || col[2][i] != 2)
@@ -323,7 +370,7 @@ bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d,
         if (!BuildKnots(in, forms[i], c.degree, c.count, knotValues, knotAt, c.knots,
                         Entity(kind, i) + " knots"))
             return false;
-        if (trivial[i])
+        if (placements[i].side >= 0)
             continue;
         const size_t count = static_cast<size_t>(c.count);
         c.points.assign(coordinates.begin() + static_cast<std::ptrdiff_t>(dim * pointAt),
@@ -342,14 +389,6 @@ bool ReadCurves(FieldReader& in, ReadBudget& budget, size_t n, int32_t d,
     return true;
 }
 
-// How a trivial p-curve is placed: on a side of its face's domain, or of a box inside it.
-struct TrivialPlacement
-{
-    int32_t side = -1;
-    bool inBox = false;
-    std::array<double, 4> box{0, 0, 0, 0}; // umin, vmin, umax, vmax
-};
-
 bool ReadTrivialIndices(FieldReader& in, ReadBudget& budget, size_t curves,
                         std::vector<int32_t>& out, const char* field)
 {
@@ -364,27 +403,23 @@ bool ReadTrivialIndices(FieldReader& in, ReadBudget& budget, size_t curves,
     return true;
 }
 
-bool Place(FieldReader& in, std::vector<TrivialPlacement>& placements, int32_t curve,
+bool Place(FieldReader& in, ReadBudget& budget, TrivialList& listed, int32_t curve,
            const TrivialPlacement& p)
 {
-    TrivialPlacement& slot = placements[static_cast<size_t>(curve)];
-    if (slot.side >= 0)
-        return in.fail("trivial p-curves: p-curve " + std::to_string(curve) + " listed twice");
-    slot = p;
+    if (!budget.charge(1, sizeof(TrivialList::value_type)))
+        return in.fail("trivial p-curves exceed the memory limit of the read");
+    listed.emplace_back(curve, p);
     return true;
 }
 
-bool ReadTrivialCurves(FieldReader& in, ReadBudget& budget, size_t curves,
-                       std::vector<TrivialPlacement>& placements)
+bool ReadTrivialCurves(FieldReader& in, ReadBudget& budget, size_t curves, TrivialList& listed)
 {
     const int32_t domainLoops = in.i32("trivial domain loops flag");
     const int32_t boxLoops = in.i32("trivial box loops flag");
     const int32_t sides = in.i32("trivial p-curves flag");
     if (!in.ok())
         return false;
-    if (!budget.charge(curves, sizeof(TrivialPlacement)))
-        return in.fail("p-curves exceed the memory limit of the read");
-    placements.assign(curves, TrivialPlacement{});
+    listed.clear();
     std::vector<int32_t> indices;
     if (domainLoops != 0)
     {
@@ -397,7 +432,7 @@ bool ReadTrivialCurves(FieldReader& in, ReadBudget& budget, size_t curves,
         {
             TrivialPlacement p;
             p.side = static_cast<int32_t>(k % 4);
-            if (!Place(in, placements, indices[k], p))
+            if (!Place(in, budget, listed, indices[k], p))
                 return false;
         }
     }
@@ -418,7 +453,7 @@ bool ReadTrivialCurves(FieldReader& in, ReadBudget& budget, size_t curves,
             p.inBox = true;
             const size_t loop = k / 4 * 4;
             p.box = {corners[loop], corners[loop + 1], corners[loop + 2], corners[loop + 3]};
-            if (!Place(in, placements, indices[k], p))
+            if (!Place(in, budget, listed, indices[k], p))
                 return false;
         }
     }
@@ -437,7 +472,7 @@ bool ReadTrivialCurves(FieldReader& in, ReadBudget& budget, size_t curves,
                 return in.fail("trivial p-curve sides: side code " + std::to_string(codes[k]));
             TrivialPlacement p;
             p.side = codes[k];
-            if (!Place(in, placements, indices[k], p))
+            if (!Place(in, budget, listed, indices[k], p))
                 return false;
         }
     }
@@ -686,18 +721,15 @@ bool ReadBrepObjectData(FieldReader& in, ReadBudget& budget, BrepElement& e, std
         std::vector<TrivialPlacement> placements;
         if (geometry[1] > 0)
         {
-            if (!ReadTrivialCurves(in, budget, size_t(geometry[1]), placements))
-                return false;
-            std::vector<bool> trivial(placements.size());
-            for (size_t i = 0; i < placements.size(); ++i)
-                trivial[i] = placements[i].side >= 0;
-            if (!ReadCurves(in, budget, size_t(geometry[1]), kUvDimension, trivial, e.uvCurves,
-                            "p-curve"))
+            TrivialList listed;
+            if (!ReadTrivialCurves(in, budget, size_t(geometry[1]), listed) ||
+                !ReadCurves(in, budget, size_t(geometry[1]), kUvDimension, listed, placements,
+                            e.uvCurves, "p-curve"))
                 return false;
         }
-        if (geometry[2] > 0 &&
-            !ReadCurves(in, budget, size_t(geometry[2]), kXyzDimension,
-                        std::vector<bool>(size_t(geometry[2]), false), e.xyzCurves, "edge curve"))
+        std::vector<TrivialPlacement> untrivial;
+        if (geometry[2] > 0 && !ReadCurves(in, budget, size_t(geometry[2]), kXyzDimension, {},
+                                           untrivial, e.xyzCurves, "edge curve"))
             return false;
         if (geometry[3] > 0)
         {
