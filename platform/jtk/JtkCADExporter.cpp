@@ -149,7 +149,9 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) cons
     }
     jt::JtScene scene;
     std::vector<std::string> messages;
-    if (!JtkSceneExport::build(root, scene, messages))
+    JtkSceneExportOptions sceneOptions;
+    sceneOptions.jtBrep = m_geometry != kTessellationOnly && m_brepKind == kJtBrep;
+    if (!JtkSceneExport::build(root, scene, messages, sceneOptions))
     {
         postAll(messages, JtkMessageLog::kError);
         return false;

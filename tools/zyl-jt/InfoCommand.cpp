@@ -2,6 +2,7 @@
 #include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/InfoBrep.h"
 #include "tools/zyl-jt/InfoPlacement.h"
 #include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/JsonWriter.h"
@@ -28,12 +29,14 @@ const char kInfoUsage[] =
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
     "LOD and counts (vertices, triangles, polylines, points), whether its vertex records are\n"
-    "lossless or quantised, and for strips their count and mean length in triangles.\n"
+    "lossless or quantised, and for strips their count and mean length in triangles; per part\n"
+    "with a JT B-rep its regions, shells, faces, loops, edges, vertices, surface kinds, size and\n"
+    "the largest distance from its LOD-0 vertices to the nearest face.\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
     "           triangles, polylines, points, placed_shapes, placed_triangles,\n"
-    "           placed_points), node_list,\n"
+    "           placed_points), node_list (parts with a JT B-rep carry \"brep\"),\n"
     "           references, bbox (min, max and the root's unit of the placed LOD-0\n"
     "           geometry), placed (LOD-0 counts per placement) and messages; an error is\n"
     "           a document with \"error\"\n"
@@ -163,6 +166,8 @@ public:
             out_ << pad << "    note: " << n.note << "\n";
         for (const auto& p : n.properties)
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
+        if (n.brep)
+            PrintBrepText(out_, pad + "    ", *n.brep);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -323,6 +328,8 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(n.counts.points);
                 ShapeEncodingJson(n, j);
             }
+            if (n.brep)
+                PrintBrepJson(j, *n.brep);
             j.key("properties");
             j.beginObject();
             for (const auto& p : n.properties)

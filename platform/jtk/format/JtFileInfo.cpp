@@ -369,6 +369,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.nodes.push_back(std::move(in));
     }
     assignLods(info, index);
+    brep::AddBrepSummaries(doc, info, notes);
     for (const InfoNode& n : info.nodes)
     {
         if (n.kind != InfoNodeKind::Shape)

@@ -10,6 +10,7 @@
 
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/brep/BrepSummary.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,6 +69,7 @@ struct InfoNode
     // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
     bool quantised = false;
     uint64_t strips = 0;
+    std::optional<brep::BrepSummary> brep; // parts with a JT B-rep
 };
 
 struct LodSummary

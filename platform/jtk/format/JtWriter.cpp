@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
 
 #include <zlib.h>
 
@@ -111,6 +112,21 @@ struct Segment
     int32_t type = 0;
     std::vector<uint8_t> payload; // everything after the segment header
 };
+
+// The payload of a compressed segment: the zlib prefix, then content deflated.
+bool CompressedPayload(const std::vector<uint8_t>& content, std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> compressed;
+    if (!Deflate(content, compressed))
+        return false;
+    ByteWriter w;
+    w.u32(kZlibOn);
+    w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+    w.u8(kZlibAlgorithm);
+    w.append(compressed);
+    payload = w.take();
+    return true;
+}
 
 // Where the finished image goes: told its exact size once, then handed its bytes in order.
 class ImageSink
@@ -262,21 +278,26 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         }
     }
 
+    // B-rep segments follow the shapes'; their IDs too must be known to the LSG.
+    for (WriteBrepSegment& brep : graph.breps)
+    {
+        Segment s;
+        s.type = segment_type::kJtBrep;
+        const std::vector<uint8_t> content =
+            brep::BrepSegmentContent(scene.nodes[static_cast<size_t>(brep.node)], JtGeneration::V8);
+        if (!CompressedPayload(content, s.payload))
+            return Fail(sink, messages, "compressing a B-rep segment failed");
+        s.id = SegmentGuid(content, static_cast<uint32_t>(segments.size()));
+        brep.id = s.id;
+        segments.push_back(std::move(s));
+    }
+
     const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
-    std::vector<uint8_t> compressed;
-    if (!Deflate(lsg, compressed))
-        return Fail(sink, messages, "compressing the scene graph failed");
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
-    {
-        ByteWriter w;
-        w.u32(kZlibOn);
-        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
-        w.u8(kZlibAlgorithm);
-        w.append(compressed);
-        lsgSegment.payload = w.take();
-    }
+    if (!CompressedPayload(lsg, lsgSegment.payload))
+        return Fail(sink, messages, "compressing the scene graph failed");
 
     // Offsets and lengths are I32 in the file.
     uint64_t total = kHeaderSize + 4 + kTocEntrySize * segments.size();

@@ -1,5 +1,6 @@
 // Turns a JtScene into an WriteGraph (see LsgWriteGraph.h for the shape of the result).
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
 
 #include <algorithm>
 #include <map>
@@ -175,6 +176,7 @@ private:
         lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
         for (const Property& p : n.properties)
             lsg.properties.push_back(FromSceneProperty(p));
+        brep::AddPartBrep(scene_, index, lsg, graph_, Describe(scene_, index), messages_);
         const int self = add(std::move(lsg));
         addMaterials(self, n.materials, Describe(scene_, index));
         if (n.kind == Node::Kind::Assembly)

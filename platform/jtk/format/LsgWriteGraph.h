@@ -53,7 +53,8 @@ struct WriteValue
         Int,
         Float,
         Date,
-        LateLoaded // a shape LOD segment, by its index among the shape segments
+        LateLoaded,    // a shape LOD segment, by its index among the shape segments
+        LateLoadedBrep // a B-rep segment, by its index in WriteGraph::breps
     };
     Kind kind = Kind::Text;
     std::string text;
@@ -114,11 +115,20 @@ struct WriteShapeSegment
     int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
 };
 
+// The B-rep segment of a part: the scene node whose B-rep it holds, and the segment's ID once
+// the file is put together.
+struct WriteBrepSegment
+{
+    int node = -1;
+    Guid id;
+};
+
 struct WriteGraph
 {
     std::vector<WriteNode> nodes; // nodes[0] is the root partition
     std::vector<WriteAttribute> attributes;
     std::vector<WriteShapeSegment> shapes;
+    std::vector<WriteBrepSegment> breps;
     const JtScene* scene = nullptr;
     std::string fileName;          // the partition's file name
     double compressionLevel = 0.0; // the shapes' (ShapeLodOptions), 0 lossless
