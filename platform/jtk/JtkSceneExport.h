@@ -4,8 +4,9 @@
 // Nodes become scene nodes once each (a part placed twice is one node referred to by two
 // instance nodes), materials and texture images once each. A node's transform places it in its
 // parent; an instance node carries the instance's own transform and refers to its original.
-// Layers holding exported nodes are carried with their ids. What the file layer cannot hold yet
-// (primitive shapes, B-rep, XT bodies, PMI) is left out and noted in messages.
+// Layers holding exported nodes are carried with their ids, a part's or assembly's PMI with it
+// (JtkScenePmi). What the file layer cannot hold yet (primitive shapes, B-rep, XT bodies, filled
+// PMI graphics) is left out and noted in messages.
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"

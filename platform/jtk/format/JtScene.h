@@ -10,6 +10,8 @@
 // index, so a part placed twice is one node referred to by two instances.
 #pragma once
 
+#include "platform/jtk/format/pmi/PmiScene.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -139,6 +141,8 @@ struct Node
 
     std::vector<std::vector<Shape>> lods; // Part: LOD 0 finest
     std::vector<int> layers;              // ids of the layers the node belongs to
+
+    NodePmi pmi; // Part, Assembly: annotations, reference geometry and model views
 };
 
 struct Layer

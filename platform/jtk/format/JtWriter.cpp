@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/SegmentReader.h"
 
 #include <zlib.h>
 
@@ -98,6 +99,17 @@ bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
     return true;
 }
 
+// A compressed segment's payload: the compression prefix, then the deflated elements.
+std::vector<uint8_t> ZlibPayload(const std::vector<uint8_t>& compressed)
+{
+    ByteWriter w;
+    w.u32(kZlibOn);
+    w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+    w.u8(kZlibAlgorithm);
+    w.append(compressed);
+    return w.take();
+}
+
 void SegmentHeader(ByteWriter& w, const Guid& id, int32_t type, size_t length)
 {
     w.guid(id);
@@ -113,6 +125,16 @@ struct Segment
 };
 
 // Where the finished image goes: told its exact size once, then handed its bytes in order.
+bool CompressedSegment(const std::vector<uint8_t>& elements, int32_t type, Segment& out)
+{
+    std::vector<uint8_t> compressed;
+    if (!Deflate(elements, compressed))
+        return false;
+    out.type = type;
+    out.payload = ZlibPayload(compressed);
+    return true;
+}
+
 class ImageSink
 {
 public:
@@ -236,6 +258,17 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         shapeIds.push_back(s.id);
         graph.shapes[i].lod.element = std::vector<uint8_t>();
     }
+    // PMI segments after the shapes, in the order their nodes were placed.
+    for (size_t i = 0; i < graph.pmiSegments.size(); ++i)
+    {
+        Segment s;
+        if (!CompressedSegment(graph.pmiSegments[i], segment_type::kPmi, s))
+            return Fail(sink, messages, "compressing a PMI segment failed");
+        s.id = SegmentGuid(graph.pmiSegments[i], static_cast<uint32_t>(segments.size()));
+        shapeIds.push_back(s.id);
+        segments.push_back(std::move(s));
+        graph.pmiSegments[i] = std::vector<uint8_t>();
+    }
     // Every shape is encoded now: the scene's own copy of the geometry can go before the image
     // is put together, when the caller has given the scene up.
     if (releasable != nullptr)
@@ -257,14 +290,7 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
-    {
-        ByteWriter w;
-        w.u32(kZlibOn);
-        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
-        w.u8(kZlibAlgorithm);
-        w.append(compressed);
-        lsgSegment.payload = w.take();
-    }
+    lsgSegment.payload = ZlibPayload(compressed);
 
     // Offsets and lengths are I32 in the file.
     uint64_t total = kHeaderSize + 4 + kTocEntrySize * segments.size();

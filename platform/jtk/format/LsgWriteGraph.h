@@ -52,7 +52,8 @@ struct WriteValue
         Int,
         Float,
         Date,
-        LateLoaded // a shape LOD segment, by its index among the shape segments
+        LateLoaded // a shape LOD segment, by its index among the shape segments (or, with a
+                   // segmentType, a PMI segment by its index among WriteGraph::pmiSegments)
     };
     Kind kind = Kind::Text;
     std::string text;
@@ -60,6 +61,7 @@ struct WriteValue
     float floatValue = 0.0f;
     Date date; // months 0-11 here; the file stores 1-12
     int segment = -1;
+    int32_t segmentType = 0; // LateLoaded: 0 for a shape LOD segment
 };
 
 struct WriteProperty
@@ -115,6 +117,8 @@ struct WriteGraph
     std::vector<WriteNode> nodes; // nodes[0] is the root partition
     std::vector<WriteAttribute> attributes;
     std::vector<WriteShapeSegment> shapes;
+    std::vector<std::vector<uint8_t>> pmiSegments; // PMI Data segments' elements, uncompressed
+    int pmiGeneration = 8;                         // the PMI layout written: 8, 9 or 10
     const JtScene* scene = nullptr;
     std::string fileName; // the partition's file name
 };
@@ -126,7 +130,8 @@ struct WriteGraph
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages);
 
-// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
+// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i, and
+// the IDs of the PMI segments follow those of the shapes.
 std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds);
 
 // The segment type of the shape LOD segment of LOD level: 7 for LOD 0 up to 16, which also
