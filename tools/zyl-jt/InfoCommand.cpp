@@ -1,6 +1,7 @@
 // zyl-jt info: what a JT file holds, as text or as one JSON document.
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/InfoPmi.h"
 #include "tools/zyl-jt/JsonWriter.h"
 
 #include <cstdio>
@@ -24,12 +25,14 @@ const char kInfoUsage[] =
     "\n"
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
-    "LOD and counts (vertices, triangles, polylines, points).\n"
+    "LOD and counts (vertices, triangles, polylines, points), and per node its PMI (each\n"
+    "entity's kind, name and text; model views with their cameras).\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
     "           triangles, polylines, points, placed_shapes, placed_triangles), node_list,\n"
-    "           references and messages\n"
+    "           references, pmi (segments, segments_read, segments_failed; and per\n"
+    "           node_list entry with PMI its entities by kind and model_views) and messages\n"
     "\n"
     "Exit status: 0 when the file was read, 1 when it could not be, 2 on a usage error.\n";
 
@@ -127,6 +130,7 @@ public:
             out_ << pad << "    note: " << n.note << "\n";
         for (const auto& p : n.properties)
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
+        PrintNodePmi(n, pad, out_);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -171,6 +175,7 @@ void printText(const std::string& file, const jt::JtFileInfo& info, bool complet
         }
         for (const auto& r : info.references)
             out << "references: " << r << "\n";
+        PrintPmiSummary(info, out);
     }
     for (const auto& m : messages)
         out << "note: " << m << "\n";
@@ -290,6 +295,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(p.value);
             }
             j.endObject();
+            WriteNodePmiJson(n, j);
             j.endObject();
         }
         j.endArray();
@@ -298,6 +304,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
         for (const auto& r : info.references)
             j.value(r);
         j.endArray();
+        WritePmiJson(info, j);
     }
     j.key("messages");
     j.beginArray();

@@ -390,6 +390,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.lods[i].placedShapes = (*placed)[i].placedShapes;
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
     }
+    pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
     return true;
 }

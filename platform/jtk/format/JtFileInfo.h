@@ -10,6 +10,7 @@
 
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/pmi/PmiInfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -63,7 +64,8 @@ struct InfoNode
     std::string shapeKind; // "tri-strip set", "polyline set", "point set", "polygon set", ...
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
-    std::string note; // why a shape has no geometry
+    std::string note;                 // why a shape has no geometry
+    std::optional<pmi::NodeInfo> pmi; // parts and meta data nodes whose PMI was read
 };
 
 struct LodSummary
@@ -101,6 +103,7 @@ struct JtFileInfo
     int otherAttributes = 0;
     std::vector<LodSummary> lods;        // by LOD index
     std::vector<std::string> references; // other JT files the partitions stand for
+    pmi::FileInfo pmi;
 
     const InfoNode* node(int32_t id) const;
 };
