@@ -1,0 +1,279 @@
+// PMI through whole JT files: a scene's PMI written by JtWriter reads back from the file with
+// every field the scene holds; a PMI segment that cannot be read leaves the rest of the file
+// readable and is reported; the fuzz seeds with PMI still read.
+#include "platform/jtk/format/JtFileInfo.h"
+#include "platform/jtk/format/JtReader.h"
+#include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/SegmentReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+using jt::PmiEntity;
+
+jt::Shape Triangle()
+{
+    jt::Shape s;
+    s.kind = jt::Shape::Kind::PolygonSet;
+    jt::ShapeSet set;
+    set.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    s.sets.push_back(set);
+    return s;
+}
+
+// A part with an annotation of each kind and the three kinds of reference geometry, two views
+// (one perspective, not active), placed by an assembly that has a view of its own.
+jt::JtScene PmiScene()
+{
+    jt::JtScene scene;
+    jt::Node assembly;
+    assembly.kind = jt::Node::Kind::Assembly;
+    assembly.name = "machine";
+    assembly.children = {1};
+    jt::PmiModelView overall;
+    overall.name = "Overall";
+    overall.active = true;
+    overall.eye = {0, -2, 0};
+    overall.target = {0, 0, 0};
+    overall.direction = {0, 1, 0};
+    assembly.pmi.views.push_back(overall);
+
+    jt::Node part;
+    part.kind = jt::Node::Kind::Part;
+    part.name = "bracket";
+    part.lods = {{Triangle()}};
+    const PmiEntity::Kind kinds[] = {PmiEntity::Kind::Dimension,
+                                     PmiEntity::Kind::GeometricTolerance, PmiEntity::Kind::Datum,
+                                     PmiEntity::Kind::DatumTarget, PmiEntity::Kind::Note};
+    for (int i = 0; i < 5; ++i)
+    {
+        PmiEntity e;
+        e.kind = kinds[i];
+        e.name = "pmi " + std::to_string(i);
+        e.text = i == 4 ? "break edges\nall round" : "10 +/-0." + std::to_string(i);
+        e.visible = i % 2;
+        e.frame = std::array<double, 9>{0, 0, 0.5 * i, 1, 0, 0.5 * i, 0, 1, 0.5 * i};
+        e.polylines.offsets = {0, 2, 5};
+        e.polylines.points = {0.1, 0.2, 0.3,  1.25,   -2.5, 1e-3, 3,      3,
+                              3,   4.5, 1e-7, 123.25, 7,    8,    9.0 + i};
+        e.polylines.types = {0, 1};
+        e.polylines.groups = {2, 0};
+        if (i == 0)
+        {
+            e.polylines.styles = {1, 5};
+            e.polylines.colours = {1, 0, 0, 1, 0.25, 0.5, 0.75, 1};
+        }
+        part.pmi.entities.push_back(e);
+    }
+    PmiEntity point;
+    point.kind = PmiEntity::Kind::ReferencePoint;
+    point.name = "tip";
+    point.points = {1, 2, 3};
+    PmiEntity axis;
+    axis.kind = PmiEntity::Kind::ReferenceAxis;
+    axis.name = "axis";
+    axis.points = {0, 0, 0, 0, 0, 1};
+    axis.drawType = 5;
+    PmiEntity plane;
+    plane.kind = PmiEntity::Kind::ReferencePlane;
+    plane.name = "base plane";
+    plane.points = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    plane.visible = 1;
+    plane.diffuse = PmiEntity::Rgba{0.5, 0.25, 1, 0.75};
+    plane.shininess = 12.5;
+    plane.drawWidth = 0.5;
+    part.pmi.entities.push_back(point);
+    part.pmi.entities.push_back(axis);
+    part.pmi.entities.push_back(plane);
+    jt::PmiModelView front;
+    front.name = "Front";
+    front.active = true;
+    front.cameraType = 1;
+    front.eye = {0.05, -1, 0.05};
+    front.target = {0.05, 0, 0.05};
+    front.direction = {0, 1, 0};
+    front.twist = 180;
+    front.viewportDiameter = 0.15;
+    front.members = {7, 0, 4};
+    jt::PmiModelView detail;
+    detail.name = "Detail";
+    detail.cameraType = 0;
+    detail.eye = {3, 3, 3};
+    detail.target = {0, 0, 0};
+    detail.direction = {-0.57735, -0.57735, -0.57735};
+    detail.twist = -30;
+    detail.members = {1};
+    part.pmi.views = {front, detail};
+
+    scene.nodes = {assembly, part};
+    scene.root = 0;
+    return scene;
+}
+
+std::vector<uint8_t> Written(const jt::JtScene& scene)
+{
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(jt::WriteJt(scene, {}, bytes, messages)) << messages.back();
+    return bytes;
+}
+
+const jt::Node* Named(const jt::JtScene& scene, const std::string& name)
+{
+    for (const jt::Node& n : scene.nodes)
+        if (n.name == name)
+            return &n;
+    return nullptr;
+}
+
+void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-6 * std::max(1.0, std::abs(b[i]))) << what << " " << i;
+}
+
+TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
+{
+    const jt::JtScene sent = PmiScene();
+    const std::vector<uint8_t> bytes = Written(sent);
+    jt::JtScene back;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("PMI"), std::string::npos) << m;
+
+    for (const char* name : {"machine", "bracket"})
+    {
+        SCOPED_TRACE(name);
+        const jt::NodePmi& a = Named(sent, name)->pmi;
+        const jt::Node* node = Named(back, name);
+        ASSERT_NE(node, nullptr);
+        const jt::NodePmi& b = node->pmi;
+        for (const jt::Property& p : node->properties)
+            EXPECT_NE(p.key, "JT_PMI_CONTENT_HINT");
+        ASSERT_EQ(b.entities.size(), a.entities.size());
+        for (size_t i = 0; i < a.entities.size(); ++i)
+        {
+            const PmiEntity& x = a.entities[i];
+            const PmiEntity& y = b.entities[i];
+            SCOPED_TRACE(x.name);
+            EXPECT_EQ(y.kind, x.kind);
+            EXPECT_EQ(y.name, x.name);
+            EXPECT_EQ(y.text, x.text);
+            EXPECT_EQ(y.visible, x.visible);
+            ASSERT_EQ(y.frame.has_value(), x.frame.has_value());
+            if (x.frame)
+                ExpectNear({y.frame->begin(), y.frame->end()}, {x.frame->begin(), x.frame->end()},
+                           "frame");
+            EXPECT_EQ(y.polylines.offsets, x.polylines.offsets);
+            ExpectNear(y.polylines.points, x.polylines.points, "points");
+            EXPECT_EQ(y.polylines.types, x.polylines.types);
+            EXPECT_EQ(y.polylines.groups, x.polylines.groups);
+            EXPECT_EQ(y.polylines.styles, x.polylines.styles);
+            EXPECT_EQ(y.polylines.colours, x.polylines.colours);
+            ExpectNear(y.points, x.points, "reference points");
+            EXPECT_EQ(y.diffuse, x.diffuse);
+            EXPECT_EQ(y.shininess, x.shininess);
+            EXPECT_EQ(y.drawType, x.drawType);
+            EXPECT_EQ(y.drawWidth, x.drawWidth);
+        }
+        ASSERT_EQ(b.views.size(), a.views.size());
+        for (size_t v = 0; v < a.views.size(); ++v)
+        {
+            const jt::PmiModelView& x = a.views[v];
+            const jt::PmiModelView& y = b.views[v];
+            SCOPED_TRACE(x.name);
+            EXPECT_EQ(y.name, x.name);
+            EXPECT_EQ(y.active, x.active);
+            EXPECT_EQ(y.cameraType, x.cameraType);
+            ExpectNear({y.eye.begin(), y.eye.end()}, {x.eye.begin(), x.eye.end()}, "eye");
+            ExpectNear({y.target.begin(), y.target.end()}, {x.target.begin(), x.target.end()},
+                       "target");
+            ExpectNear({y.direction.begin(), y.direction.end()},
+                       {x.direction.begin(), x.direction.end()}, "direction");
+            EXPECT_NEAR(y.twist, x.twist, 1e-6);
+            EXPECT_NEAR(y.viewportDiameter.value_or(0), x.viewportDiameter.value_or(0), 1e-6);
+            EXPECT_EQ(y.members, x.members);
+        }
+    }
+
+    jt::JtFileInfo info;
+    ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
+    EXPECT_EQ(info.pmi.segments, 2u);
+    EXPECT_EQ(info.pmi.read, 2u);
+}
+
+// The compressed bytes of every PMI segment zeroed: the scene still reads, without its PMI, and
+// says why; the structure view counts the segments as failed.
+TEST(PmiFile, AnUnreadablePmiSegmentLeavesTheRestReadable)
+{
+    std::vector<uint8_t> bytes = Written(PmiScene());
+    jt::JtHeader header;
+    std::vector<jt::TocEntry> toc;
+    std::string error;
+    ASSERT_TRUE(jt::ReadJtHeader(bytes.data(), bytes.size(), header, error)) << error;
+    ASSERT_TRUE(jt::ReadJtToc(bytes.data(), bytes.size(), header, toc, error)) << error;
+    int spoiled = 0;
+    for (const jt::TocEntry& e : toc)
+    {
+        if (e.type() != jt::segment_type::kPmi)
+            continue;
+        // Segment header (24 bytes), compression prefix (9), then the zlib stream.
+        std::fill(bytes.begin() + long(e.offset + 33), bytes.begin() + long(e.offset + e.length),
+                  0);
+        ++spoiled;
+    }
+    ASSERT_EQ(spoiled, 2);
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
+    const jt::Node* part = Named(scene, "bracket");
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->pmi.empty());
+    ASSERT_EQ(part->lods.size(), 1u);
+    size_t notes = 0;
+    for (const std::string& m : messages)
+        notes += m.rfind("PMI not read", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(notes, 2u);
+    jt::JtFileInfo info;
+    messages.clear();
+    ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
+    EXPECT_EQ(info.pmi.segments, 2u);
+    EXPECT_EQ(info.pmi.failed, 2u);
+}
+
+// The fuzz corpus holds this file (tests/data/jt/pmi_v8.1.jt). ZYL_WRITE_SEEDS=DIR writes it
+// afresh into DIR; otherwise the committed one must still read with all its PMI.
+TEST(PmiFile, FuzzSeedReads)
+{
+    const char* name = "pmi_v8.1.jt";
+    if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
+    {
+        const std::vector<uint8_t> bytes = Written(PmiScene());
+        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string path = std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path));
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+    jt::JtScene scene;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
+    const jt::Node* part = Named(scene, "bracket");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->pmi.entities.size(), 8u);
+    EXPECT_EQ(part->pmi.views.size(), 2u);
+}
+
+} // namespace
