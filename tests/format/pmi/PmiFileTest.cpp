@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -250,30 +251,84 @@ TEST(PmiFile, AnUnreadablePmiSegmentLeavesTheRestReadable)
     EXPECT_EQ(info.pmi.failed, 2u);
 }
 
-// The fuzz corpus holds this file (tests/data/jt/pmi_v8.1.jt). ZYL_WRITE_SEEDS=DIR writes it
-// afresh into DIR; otherwise the committed one must still read with all its PMI.
-TEST(PmiFile, FuzzSeedReads)
+void PutI32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
-    const char* name = "pmi_v8.1.jt";
+    for (int k = 0; k < 4; ++k)
+        out[at + size_t(k)] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// The image with its PMI segments stored as they are, not deflated, so that a fuzzer's
+// mutations land in the PMI element itself: the same header, the TOC with the new offsets and
+// lengths, every segment in order.
+std::vector<uint8_t> WithPlainPmi(const std::vector<uint8_t>& image)
+{
+    jt::JtHeader header;
+    std::vector<jt::TocEntry> toc;
+    std::string error;
+    EXPECT_TRUE(jt::ReadJtHeader(image.data(), image.size(), header, error)) << error;
+    EXPECT_TRUE(jt::ReadJtToc(image.data(), image.size(), header, toc, error)) << error;
+    const size_t tocAt = header.headerSize;
+    const size_t entrySize = 28;
+    std::vector<uint8_t> out(image.begin(),
+                             image.begin() + long(tocAt + 4 + entrySize * toc.size()));
+    for (size_t i = 0; i < toc.size(); ++i)
+    {
+        const jt::TocEntry& e = toc[i];
+        std::vector<uint8_t> segment(image.begin() + long(e.offset),
+                                     image.begin() + long(e.offset + e.length));
+        if (e.type() == jt::segment_type::kPmi)
+        {
+            jt::ReadBudget budget(uint64_t(1) << 24);
+            jt::SegmentData data;
+            EXPECT_TRUE(jt::OpenSegment(image.data(), image.size(), header, e, budget, data, error))
+                << error;
+            segment.resize(24 + 9);
+            PutI32(segment, 24, 0);                                    // not compressed
+            PutI32(segment, 28, static_cast<uint32_t>(data.size + 1)); // counts the algorithm
+            segment[32] = 1;
+            segment.insert(segment.end(), data.data, data.data + data.size);
+            PutI32(segment, 20, static_cast<uint32_t>(segment.size()));
+        }
+        const size_t entryAt = tocAt + 4 + entrySize * i;
+        PutI32(out, entryAt + 16, static_cast<uint32_t>(out.size()));
+        PutI32(out, entryAt + 20, static_cast<uint32_t>(segment.size()));
+        out.insert(out.end(), segment.begin(), segment.end());
+    }
+    return out;
+}
+
+// The fuzz corpus holds these files (tests/data/jt/pmi_v8.1*.jt). ZYL_WRITE_SEEDS=DIR writes
+// them afresh into DIR; otherwise the committed ones must still read with all their PMI.
+TEST(PmiFile, FuzzSeedsRead)
+{
+    const std::vector<uint8_t> image = Written(PmiScene());
+    const std::pair<const char*, std::vector<uint8_t>> seeds[] = {
+        {"pmi_v8.1.jt", image}, {"pmi_v8.1_plain.jt", WithPlainPmi(image)}};
     if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
     {
-        const std::vector<uint8_t> bytes = Written(PmiScene());
-        std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        for (const auto& [name, bytes] : seeds)
+            std::ofstream(std::string(dir) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string path = std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name;
-    ASSERT_TRUE(std::filesystem::is_regular_file(path));
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-    jt::JtScene scene;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
-    const jt::Node* part = Named(scene, "bracket");
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->pmi.entities.size(), 8u);
-    EXPECT_EQ(part->pmi.views.size(), 2u);
+    for (const auto& [name, written] : seeds)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path));
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), scene, messages)) << messages.back();
+        const jt::Node* part = Named(scene, "bracket");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->pmi.entities.size(), 8u);
+        EXPECT_EQ(part->pmi.views.size(), 2u);
+        ASSERT_NE(Named(scene, "machine"), nullptr);
+        EXPECT_EQ(Named(scene, "machine")->pmi.views.size(), 1u);
+    }
 }
 
 } // namespace
