@@ -212,6 +212,47 @@ TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
     EXPECT_EQ(info.pmi.read, 2u);
 }
 
+// What the 8.1 layout cannot hold is left out, each with a message, and the rest is written:
+// graphics whose offsets overrun their points or that need more than 16-bit indices, a kind
+// with no generic form, a view member naming nothing.
+TEST(PmiFile, WhatTheLayoutCannotHoldIsLeftOutAndSaid)
+{
+    jt::JtScene scene = PmiScene();
+    jt::NodePmi& pmi = scene.nodes[1].pmi;
+    pmi.entities[0].polylines.offsets = {0, 2, 50};
+    pmi.entities[1].polylines.offsets = {0, 40000};
+    pmi.entities[1].polylines.points.assign(120000, 0.5);
+    PmiEntity other;
+    other.kind = PmiEntity::Kind::Other;
+    other.fileKind = "surface finish";
+    pmi.entities.push_back(other);
+    pmi.views[1].members = {1, 99, 8};
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::WriteJt(scene, {}, bytes, messages)) << messages.back();
+    const char* expected[] = {"offsets that do not fit", "40000 polyline points",
+                              "\"surface finish\" has no generic form",
+                              "shows an entity that is not written"};
+    for (const char* e : expected)
+    {
+        size_t found = 0;
+        for (const std::string& m : messages)
+            found += m.find(e) != std::string::npos ? 1 : 0;
+        EXPECT_GE(found, 1u) << e;
+    }
+    jt::JtScene back;
+    messages.clear();
+    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
+    const jt::Node* part = Named(back, "bracket");
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->pmi.entities.size(), 8u);
+    EXPECT_EQ(part->pmi.entities[0].polylines.count(), 0u);
+    EXPECT_EQ(part->pmi.entities[0].name, "pmi 0");
+    EXPECT_EQ(part->pmi.entities[1].polylines.count(), 0u);
+    EXPECT_EQ(part->pmi.entities[2].polylines.count(), 2u);
+    EXPECT_EQ(part->pmi.views[1].members, (std::vector<int>{1}));
+}
+
 // The compressed bytes of every PMI segment zeroed: the scene still reads, without its PMI, and
 // says why; the structure view counts the segments as failed.
 TEST(PmiFile, AnUnreadablePmiSegmentLeavesTheRestReadable)

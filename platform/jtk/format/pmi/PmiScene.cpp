@@ -141,6 +141,17 @@ void AddColour(Entity& e, const char* key, const std::optional<PmiEntity::Rgba>&
         AddProperty(e, key, Numbers(rgba->data(), 4));
 }
 
+// Offsets from 0 that never fall, ending within the points.
+bool Consistent(const PmiPolylines& p)
+{
+    if (p.offsets.empty() || p.offsets.front() != 0)
+        return false;
+    for (size_t i = 1; i < p.offsets.size(); ++i)
+        if (p.offsets[i] < p.offsets[i - 1])
+            return false;
+    return size_t(p.offsets.back()) * 3 <= p.points.size();
+}
+
 int32_t AssociationWord(int type, size_t index)
 {
     return static_cast<int32_t>((uint32_t(type) << kAssociationTypeShift) |
@@ -197,12 +208,18 @@ Manager ManagerFromScene(const NodePmi& pmi, int generation, std::vector<std::st
         {
             const PmiPolylines& p = s.polylines;
             const size_t vertices = p.points.size() / 3;
-            if (m.generation < 10 && vertices > size_t(kMaxPolylineVertices))
+            if (!Consistent(p))
+                messages.push_back("the PMI entity \"" + s.name +
+                                   "\" has polyline offsets that do not fit its points; its "
+                                   "graphics are left out");
+            else if (m.generation < 10 && (vertices > size_t(kMaxPolylineVertices) ||
+                                           p.offsets.size() > size_t(kMaxPolylineVertices)))
             {
                 messages.push_back("the PMI entity \"" + s.name + "\" has " +
-                                   std::to_string(vertices) +
-                                   " polyline points, more than one entity holds; its graphics "
-                                   "are left out");
+                                   std::to_string(vertices) + " polyline points in " +
+                                   std::to_string(p.count()) +
+                                   " polylines, more than one entity holds; its graphics are "
+                                   "left out");
             }
             else
             {
