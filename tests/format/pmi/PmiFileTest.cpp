@@ -5,6 +5,9 @@
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/pmi/PmiScene.h"
+#include "platform/jtk/format/pmi/PmiWriter.h"
+#include "tests/format/newer/NewerJtTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,54 @@ void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, cons
         EXPECT_NEAR(a[i], b[i], 1e-6 * std::max(1.0, std::abs(b[i]))) << what << " " << i;
 }
 
+void ExpectSamePmi(const jt::NodePmi& a, const jt::NodePmi& b)
+{
+    ASSERT_EQ(b.entities.size(), a.entities.size());
+    for (size_t i = 0; i < a.entities.size(); ++i)
+    {
+        const PmiEntity& x = a.entities[i];
+        const PmiEntity& y = b.entities[i];
+        SCOPED_TRACE(x.name);
+        EXPECT_EQ(y.kind, x.kind);
+        EXPECT_EQ(y.name, x.name);
+        EXPECT_EQ(y.text, x.text);
+        EXPECT_EQ(y.visible, x.visible);
+        ASSERT_EQ(y.frame.has_value(), x.frame.has_value());
+        if (x.frame)
+            ExpectNear({y.frame->begin(), y.frame->end()}, {x.frame->begin(), x.frame->end()},
+                       "frame");
+        EXPECT_EQ(y.polylines.offsets, x.polylines.offsets);
+        ExpectNear(y.polylines.points, x.polylines.points, "points");
+        EXPECT_EQ(y.polylines.types, x.polylines.types);
+        EXPECT_EQ(y.polylines.groups, x.polylines.groups);
+        EXPECT_EQ(y.polylines.styles, x.polylines.styles);
+        EXPECT_EQ(y.polylines.colours, x.polylines.colours);
+        ExpectNear(y.points, x.points, "reference points");
+        EXPECT_EQ(y.diffuse, x.diffuse);
+        EXPECT_EQ(y.shininess, x.shininess);
+        EXPECT_EQ(y.drawType, x.drawType);
+        EXPECT_EQ(y.drawWidth, x.drawWidth);
+    }
+    ASSERT_EQ(b.views.size(), a.views.size());
+    for (size_t v = 0; v < a.views.size(); ++v)
+    {
+        const jt::PmiModelView& x = a.views[v];
+        const jt::PmiModelView& y = b.views[v];
+        SCOPED_TRACE(x.name);
+        EXPECT_EQ(y.name, x.name);
+        EXPECT_EQ(y.active, x.active);
+        EXPECT_EQ(y.cameraType, x.cameraType);
+        ExpectNear({y.eye.begin(), y.eye.end()}, {x.eye.begin(), x.eye.end()}, "eye");
+        ExpectNear({y.target.begin(), y.target.end()}, {x.target.begin(), x.target.end()},
+                   "target");
+        ExpectNear({y.direction.begin(), y.direction.end()},
+                   {x.direction.begin(), x.direction.end()}, "direction");
+        EXPECT_NEAR(y.twist, x.twist, 1e-6);
+        EXPECT_NEAR(y.viewportDiameter.value_or(0), x.viewportDiameter.value_or(0), 1e-6);
+        EXPECT_EQ(y.members, x.members);
+    }
+}
+
 TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
 {
     const jt::JtScene sent = PmiScene();
@@ -154,62 +205,55 @@ TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
     for (const char* name : {"machine", "bracket"})
     {
         SCOPED_TRACE(name);
-        const jt::NodePmi& a = Named(sent, name)->pmi;
         const jt::Node* node = Named(back, name);
         ASSERT_NE(node, nullptr);
-        const jt::NodePmi& b = node->pmi;
         for (const jt::Property& p : node->properties)
             EXPECT_NE(p.key, "JT_PMI_CONTENT_HINT");
-        ASSERT_EQ(b.entities.size(), a.entities.size());
-        for (size_t i = 0; i < a.entities.size(); ++i)
-        {
-            const PmiEntity& x = a.entities[i];
-            const PmiEntity& y = b.entities[i];
-            SCOPED_TRACE(x.name);
-            EXPECT_EQ(y.kind, x.kind);
-            EXPECT_EQ(y.name, x.name);
-            EXPECT_EQ(y.text, x.text);
-            EXPECT_EQ(y.visible, x.visible);
-            ASSERT_EQ(y.frame.has_value(), x.frame.has_value());
-            if (x.frame)
-                ExpectNear({y.frame->begin(), y.frame->end()}, {x.frame->begin(), x.frame->end()},
-                           "frame");
-            EXPECT_EQ(y.polylines.offsets, x.polylines.offsets);
-            ExpectNear(y.polylines.points, x.polylines.points, "points");
-            EXPECT_EQ(y.polylines.types, x.polylines.types);
-            EXPECT_EQ(y.polylines.groups, x.polylines.groups);
-            EXPECT_EQ(y.polylines.styles, x.polylines.styles);
-            EXPECT_EQ(y.polylines.colours, x.polylines.colours);
-            ExpectNear(y.points, x.points, "reference points");
-            EXPECT_EQ(y.diffuse, x.diffuse);
-            EXPECT_EQ(y.shininess, x.shininess);
-            EXPECT_EQ(y.drawType, x.drawType);
-            EXPECT_EQ(y.drawWidth, x.drawWidth);
-        }
-        ASSERT_EQ(b.views.size(), a.views.size());
-        for (size_t v = 0; v < a.views.size(); ++v)
-        {
-            const jt::PmiModelView& x = a.views[v];
-            const jt::PmiModelView& y = b.views[v];
-            SCOPED_TRACE(x.name);
-            EXPECT_EQ(y.name, x.name);
-            EXPECT_EQ(y.active, x.active);
-            EXPECT_EQ(y.cameraType, x.cameraType);
-            ExpectNear({y.eye.begin(), y.eye.end()}, {x.eye.begin(), x.eye.end()}, "eye");
-            ExpectNear({y.target.begin(), y.target.end()}, {x.target.begin(), x.target.end()},
-                       "target");
-            ExpectNear({y.direction.begin(), y.direction.end()},
-                       {x.direction.begin(), x.direction.end()}, "direction");
-            EXPECT_NEAR(y.twist, x.twist, 1e-6);
-            EXPECT_NEAR(y.viewportDiameter.value_or(0), x.viewportDiameter.value_or(0), 1e-6);
-            EXPECT_EQ(y.members, x.members);
-        }
+        ExpectSamePmi(Named(sent, name)->pmi, node->pmi);
     }
 
     jt::JtFileInfo info;
     ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
     EXPECT_EQ(info.pmi.segments, 2u);
     EXPECT_EQ(info.pmi.read, 2u);
+}
+
+// A 9.5 or 10.0 file whose part links to the PMI of the test scene's part, written in that
+// generation's layout.
+std::vector<uint8_t> NewerFileWithPmi(int major, bool compressed)
+{
+    jttest::NewerOptions options;
+    options.major = major;
+    options.minor = major == 9 ? 5 : 0;
+    options.compressed = compressed;
+    std::vector<std::string> messages;
+    const jt::pmi::Manager m = jt::pmi::ManagerFromScene(PmiScene().nodes[1].pmi, major, messages);
+    EXPECT_TRUE(messages.empty());
+    std::string error;
+    EXPECT_TRUE(jt::pmi::WritePmiSegmentElements(m, options.pmiElements, error)) << error;
+    return jttest::BuildNewerFile(options);
+}
+
+// The same PMI in the 9.5 layout (local version 2, the tail of per-view properties, polygon
+// data and fonts) and the 10.x one (UTF-16 strings, properties inside the views, reordered
+// associations), framed as those files frame it, reads back as it went out.
+TEST(PmiFile, TheNewerLayoutsReadBackInTheirFiles)
+{
+    for (int major : {9, 10})
+    {
+        SCOPED_TRACE(major);
+        const std::vector<uint8_t> bytes = NewerFileWithPmi(major, true);
+        jt::JtScene back;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
+        const jt::Node* part = Named(back, "bracket");
+        ASSERT_NE(part, nullptr);
+        ExpectSamePmi(PmiScene().nodes[1].pmi, part->pmi);
+        jt::JtFileInfo info;
+        ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
+        EXPECT_EQ(info.pmi.segments, 1u);
+        EXPECT_EQ(info.pmi.read, 1u);
+    }
 }
 
 // What the 8.1 layout cannot hold is left out, each with a message, and the rest is written:
@@ -338,13 +382,16 @@ std::vector<uint8_t> WithPlainPmi(const std::vector<uint8_t>& image)
     return out;
 }
 
-// The fuzz corpus holds these files (tests/data/jt/pmi_v8.1*.jt). ZYL_WRITE_SEEDS=DIR writes
+// The fuzz corpus holds these files (tests/data/jt/pmi_*.jt). ZYL_WRITE_SEEDS=DIR writes
 // them afresh into DIR; otherwise the committed ones must still read with all their PMI.
 TEST(PmiFile, FuzzSeedsRead)
 {
     const std::vector<uint8_t> image = Written(PmiScene());
     const std::pair<const char*, std::vector<uint8_t>> seeds[] = {
-        {"pmi_v8.1.jt", image}, {"pmi_v8.1_plain.jt", WithPlainPmi(image)}};
+        {"pmi_v8.1.jt", image},
+        {"pmi_v8.1_plain.jt", WithPlainPmi(image)},
+        {"pmi_v9.5_plain.jt", NewerFileWithPmi(9, false)},
+        {"pmi_v10.0_plain.jt", NewerFileWithPmi(10, false)}};
     if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
     {
         for (const auto& [name, bytes] : seeds)
@@ -367,8 +414,11 @@ TEST(PmiFile, FuzzSeedsRead)
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->pmi.entities.size(), 8u);
         EXPECT_EQ(part->pmi.views.size(), 2u);
-        ASSERT_NE(Named(scene, "machine"), nullptr);
-        EXPECT_EQ(Named(scene, "machine")->pmi.views.size(), 1u);
+        if (std::string(name).rfind("pmi_v8", 0) == 0)
+        {
+            ASSERT_NE(Named(scene, "machine"), nullptr);
+            EXPECT_EQ(Named(scene, "machine")->pmi.views.size(), 1u);
+        }
     }
 }
 
