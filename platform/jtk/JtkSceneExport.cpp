@@ -6,6 +6,7 @@
 #include "platform/jtk/JtkInstance.h"
 #include "platform/jtk/JtkLayerManager.h"
 #include "platform/jtk/JtkPart.h"
+#include "platform/jtk/JtkScenePmi.h"
 #include "platform/jtk/format/brep/BrepWriter.h"
 
 #include <algorithm>
@@ -140,8 +141,10 @@ private:
         if (const auto* u = dynamic_cast<const JtkUnitHierarchy*>(&h))
         {
             n.units = u->getUnits();
-            if (u->numPMI(JtkEntity::kPMIEntity) > 0)
-                note("PMI is not written yet");
+            std::vector<std::string> notes;
+            n.pmi = JtkScenePmi::fromNode(*u, notes);
+            for (const std::string& text : notes)
+                note(text);
         }
         if (const auto* part = dynamic_cast<const JtkPart*>(&h))
         {

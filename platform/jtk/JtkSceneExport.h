@@ -4,9 +4,9 @@
 // Nodes become scene nodes once each (a part placed twice is one node referred to by two
 // instance nodes), materials and texture images once each. A node's transform places it in its
 // parent; an instance node carries the instance's own transform and refers to its original.
-// Layers holding exported nodes are carried with their ids. What the file layer cannot hold yet
-// (primitive shapes, XT bodies, PMI, and B-rep unless the options ask for it) is left out and noted
-// in messages.
+// Layers holding exported nodes are carried with their ids, a part's or assembly's PMI with it
+// (JtkScenePmi). What the file layer cannot hold yet (primitive shapes, XT bodies, filled PMI
+// graphics, and B-rep unless the options ask for it) is left out and noted in messages.
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/JtkBrepConvert.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkScenePmi.h"
 
 #include <map>
 
@@ -166,6 +167,7 @@ private:
         made->setUnits(n.units);
         made->setTransform(transform(n.transform));
         properties(n, *made);
+        JtkScenePmi::toNode(n.pmi, *made, m_messages);
         for (int m : n.materials)
         {
             if (JtkMaterial* material = this->material(m))

@@ -5,6 +5,7 @@
 #include "tools/zyl-jt/InfoBrep.h"
 #include "tools/zyl-jt/InfoPlacement.h"
 #include "tools/zyl-jt/Inputs.h"
+#include "tools/zyl-jt/InfoPmi.h"
 #include "tools/zyl-jt/JsonWriter.h"
 
 #include <cstdio>
@@ -31,15 +32,17 @@ const char kInfoUsage[] =
     "LOD and counts (vertices, triangles, polylines, points), whether its vertex records are\n"
     "lossless or quantised, and for strips their count and mean length in triangles; per part\n"
     "with a JT B-rep its regions, shells, faces, loops, edges, vertices, surface kinds, size and\n"
-    "the largest distance from its LOD-0 vertices to the nearest face.\n"
+    "the largest distance from its LOD-0 vertices to the nearest face; and per node its PMI\n"
+    "(each entity's kind, name and text; model views with their cameras).\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
     "           triangles, polylines, points, placed_shapes, placed_triangles,\n"
-    "           placed_points), node_list (parts with a JT B-rep carry \"brep\"),\n"
-    "           references, bbox (min, max and the root's unit of the placed LOD-0\n"
-    "           geometry), placed (LOD-0 counts per placement) and messages; an error is\n"
-    "           a document with \"error\"\n"
+    "           placed_points), node_list (parts with a JT B-rep carry \"brep\", entries\n"
+    "           with PMI their entities by kind and model_views), references, bbox (min, max\n"
+    "           and the root's unit of the placed LOD-0 geometry), placed (LOD-0 counts per\n"
+    "           placement), pmi (segments, segments_read, segments_failed) and messages; an\n"
+    "           error is a document with \"error\"\n"
     "  --no-follow   look at this one file: the references of a multi-file assembly are\n"
     "                listed, not followed (the placed geometry and its box are then this\n"
     "                file's alone)\n"
@@ -168,6 +171,7 @@ public:
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
         if (n.brep)
             PrintBrepText(out_, pad + "    ", *n.brep);
+        PrintNodePmi(n, pad, out_);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -214,6 +218,7 @@ void printText(const std::string& file, const jt::JtFileInfo& info, bool complet
         for (const auto& r : info.references)
             out << "references: " << r << "\n";
         PrintPlacedText(placed, out);
+        PrintPmiSummary(info, out);
     }
     for (const auto& m : messages)
         out << "note: " << m << "\n";
@@ -338,6 +343,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(p.value);
             }
             j.endObject();
+            WriteNodePmiJson(n, j);
             j.endObject();
         }
         j.endArray();
@@ -347,6 +353,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
             j.value(r);
         j.endArray();
         WritePlacedJson(placed, j);
+        WritePmiJson(info, j);
     }
     j.key("messages");
     j.beginArray();

@@ -395,6 +395,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
         info.lods[i].placedPoints = (*placed)[i].placedPoints;
     }
+    pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
 #include "platform/jtk/format/brep/BrepSummary.h"
+#include "platform/jtk/format/pmi/PmiInfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,6 +71,7 @@ struct InfoNode
     bool quantised = false;
     uint64_t strips = 0;
     std::optional<brep::BrepSummary> brep; // parts with a JT B-rep
+    std::optional<pmi::NodeInfo> pmi;      // parts and meta data nodes whose PMI was read
 };
 
 struct LodSummary
@@ -108,6 +110,7 @@ struct JtFileInfo
     int otherAttributes = 0;
     std::vector<LodSummary> lods;        // by LOD index
     std::vector<std::string> references; // other JT files the partitions stand for
+    pmi::FileInfo pmi;
 
     const InfoNode* node(int32_t id) const;
 };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/jtk/format/brep/PartBrep.h"
+#include "platform/jtk/format/pmi/PmiScene.h"
 
 #include <array>
 #include <cstdint>
@@ -212,6 +213,7 @@ struct Node
     std::vector<std::vector<Shape>> lods; // Part: LOD 0 finest
     std::vector<int> layers;              // ids of the layers the node belongs to
     brep::PartBrep brep;                  // Part: its exact geometry, if any
+    NodePmi pmi; // Part, Assembly: annotations, reference geometry and model views
 };
 
 struct Layer

@@ -3,6 +3,7 @@
 #include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtNames.h"
 #include "platform/jtk/format/PropertyProxyReader.h"
+#include "platform/jtk/format/pmi/PmiSegments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,9 +166,11 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
         else if (value->kind == LsgAtomKind::LateLoaded)
         {
             if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL" &&
-                key != "JT_LLPROP_BREP")
+                key != "JT_LLPROP_BREP" && key != "JT_LLPROP_PMI")
                 ++unread_[key];
         }
+        else if (key == "JT_PMI_CONTENT_HINT")
+            continue; // a hint derived from the PMI itself, set again when it is written
         else if (value->kind == LsgAtomKind::ObjectReference || value->kind == LsgAtomKind::Other)
             ++unread_["object reference properties"];
         else
@@ -185,6 +188,7 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
     readBrep(c, objectId, node);
     node.properties.insert(node.properties.end(), std::make_move_iterator(meta.begin()),
                            std::make_move_iterator(meta.end()));
+    pmi::ReadNodePmi(c.doc, objectId, node.pmi, messages_);
 }
 
 bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, int material,

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/brep/BrepSegmentWriter.h"
 
 #include <zlib.h>
@@ -128,7 +129,15 @@ bool CompressedPayload(const std::vector<uint8_t>& content, std::vector<uint8_t>
     return true;
 }
 
+// A segment of type whose elements go out compressed.
+bool CompressedSegment(const std::vector<uint8_t>& elements, int32_t type, Segment& out)
+{
+    out.type = type;
+    return CompressedPayload(elements, out.payload);
+}
+
 // Where the finished image goes: told its exact size once, then handed its bytes in order.
+
 class ImageSink
 {
 public:
@@ -260,6 +269,17 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
         shapeIds.push_back(s.id);
         graph.shapes[i].lod.element = std::vector<uint8_t>();
+    }
+    // PMI segments after the shapes, in the order their nodes were placed.
+    for (size_t i = 0; i < graph.pmiSegments.size(); ++i)
+    {
+        Segment s;
+        if (!CompressedSegment(graph.pmiSegments[i], segment_type::kPmi, s))
+            return Fail(sink, messages, "compressing a PMI segment failed");
+        s.id = SegmentGuid(graph.pmiSegments[i], static_cast<uint32_t>(segments.size()));
+        shapeIds.push_back(s.id);
+        segments.push_back(std::move(s));
+        graph.pmiSegments[i] = std::vector<uint8_t>();
     }
     // Every shape is encoded now: the scene's own copy of the geometry can go before the image
     // is put together, when the caller has given the scene up.

@@ -555,6 +555,12 @@ private:
             start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
             w_.i32(atom.id);
             w_.u32(0);
+            if (v.segmentType != 0)
+            {
+                w_.guid(segmentIds_[graph_.shapes.size() + static_cast<size_t>(v.segment)]);
+                w_.i32(v.segmentType);
+                break;
+            }
             w_.guid(segmentIds_[static_cast<size_t>(v.segment)]);
             w_.i32(ShapeSegmentType(graph_.shapes[static_cast<size_t>(v.segment)].level));
             break;
