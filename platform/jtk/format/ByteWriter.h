@@ -26,6 +26,7 @@ public:
     explicit ByteWriter(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
+    bool bigEndian() const { return bigEndian_; }
 
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }

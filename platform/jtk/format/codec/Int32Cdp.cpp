@@ -485,9 +485,12 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
 void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values)
 {
     PackResiduals(predictor, values);
+    // The packets are made apart to compare their sizes, in the byte order of out.
     ByteWriter plain;
+    plain.setBigEndian(out.bigEndian());
     WritePlainPacket(plain, values);
     ByteWriter huffman;
+    huffman.setBigEndian(out.bigEndian());
     if (values.size() > 8 && WriteHuffmanPacket(huffman, values) && huffman.size() < plain.size())
         out.append(huffman.bytes());
     else
