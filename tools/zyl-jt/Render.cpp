@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -55,6 +56,55 @@ Vec3 Apply(const Matrix16& m, const float* p)
     return {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
             m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
             m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+}
+
+#define ZYL_GL_FUNCTIONS(X)                                                                        \
+    X(OSMesaCreateContextExt)                                                                      \
+    X(OSMesaDestroyContext) X(OSMesaMakeCurrent) X(glBlendFunc) X(glClear) X(glClearColor)         \
+        X(glColor4f) X(glColorPointer) X(glDepthFunc) X(glDepthMask) X(glDisable)                  \
+            X(glDisableClientState) X(glDrawArrays) X(glEnable) X(glEnableClientState) X(glFinish) \
+                X(glLoadIdentity) X(glLoadMatrixd) X(glMatrixMode) X(glOrtho) X(glPolygonOffset)   \
+                    X(glVertexPointer) X(glViewport)
+
+// Mesa's off-screen renderer, loaded when the first picture is drawn rather than linked: the
+// library and the LLVM it brings take tens of megabytes that no other command of the tool needs.
+struct OffScreenGl
+{
+#define ZYL_GL_FUNCTION(name) decltype(&::name) name = nullptr;
+    ZYL_GL_FUNCTIONS(ZYL_GL_FUNCTION)
+#undef ZYL_GL_FUNCTION
+    bool loaded = false;
+    std::string problem;
+};
+
+const OffScreenGl& LoadOffScreenGl()
+{
+    static const OffScreenGl gl = []
+    {
+        OffScreenGl out;
+        void* library = nullptr;
+        for (const char* name : {"libOSMesa.so.8", "libOSMesa.so"})
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr)
+                break;
+        if (library == nullptr)
+        {
+            const char* why = dlerror();
+            out.problem = std::string("Mesa's off-screen renderer (libOSMesa) cannot be loaded") +
+                          (why != nullptr ? std::string(": ") + why : std::string());
+            return out;
+        }
+        bool all = true;
+#define ZYL_GL_FUNCTION(name)                                                                      \
+    out.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));                         \
+    all = all && out.name != nullptr;
+        ZYL_GL_FUNCTIONS(ZYL_GL_FUNCTION)
+#undef ZYL_GL_FUNCTION
+        out.loaded = all;
+        if (!all)
+            out.problem = "Mesa's off-screen renderer (libOSMesa) lacks functions it should have";
+        return out;
+    }();
+    return gl;
 }
 
 // The scene's triangles in world coordinates, three corners each with an RGBA colour.
@@ -274,28 +324,34 @@ bool RenderScene(const MeshScene& scene, const RenderSettings& settings, const s
     const double centreY = 0.5 * (minY + maxY);
     const double depth = std::max(maxZ - minZ, 1e-9);
 
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    const OffScreenGl& gl = LoadOffScreenGl();
+    if (!gl.loaded)
+    {
+        error = gl.problem;
+        return false;
+    }
+    OSMesaContext context = gl.OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
     if (context == nullptr)
     {
         error = "the off-screen renderer could not be started";
         return false;
     }
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    if (!OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, width, height))
+    if (!gl.OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, width, height))
     {
-        OSMesaDestroyContext(context);
+        gl.OSMesaDestroyContext(context);
         error = "the off-screen renderer could not take a picture of that size";
         return false;
     }
 
-    glViewport(0, 0, width, height);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(centreX - halfW, centreX + halfW, centreY - halfH, centreY + halfH,
-            -(maxZ + 0.01 * depth), -(minZ - 0.01 * depth));
-    glMatrixMode(GL_MODELVIEW);
+    gl.glViewport(0, 0, width, height);
+    gl.glClearColor(1, 1, 1, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glOrtho(centreX - halfW, centreX + halfW, centreY - halfH, centreY + halfH,
+               -(maxZ + 0.01 * depth), -(minZ - 0.01 * depth));
+    gl.glMatrixMode(GL_MODELVIEW);
     // World to view: the rows are the view's axes.
     const GLdouble view[16] = {right[0],
                                screenUp[0],
@@ -313,11 +369,11 @@ bool RenderScene(const MeshScene& scene, const RenderSettings& settings, const s
                                0,
                                0,
                                1};
-    glLoadMatrixd(view);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    gl.glLoadMatrixd(view);
+    gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LEQUAL);
 
     // Shaded colours per corner, flat per triangle; opaque first, then the transparent ones
     // from the farthest to the nearest.
@@ -361,32 +417,32 @@ bool RenderScene(const MeshScene& scene, const RenderSettings& settings, const s
     for (const auto& [key, t] : transparent)
         emit(t);
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_COLOR_ARRAY);
     if (!shadedPositions.empty())
     {
-        glVertexPointer(3, GL_FLOAT, 0, shadedPositions.data());
-        glColorPointer(4, GL_FLOAT, 0, shadedColors.data());
+        gl.glVertexPointer(3, GL_FLOAT, 0, shadedPositions.data());
+        gl.glColorPointer(4, GL_FLOAT, 0, shadedColors.data());
         if (settings.edges)
         {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.0f, 1.0f);
+            gl.glEnable(GL_POLYGON_OFFSET_FILL);
+            gl.glPolygonOffset(1.0f, 1.0f);
         }
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaqueVertices));
+        gl.glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(opaqueVertices));
         const size_t total = shadedPositions.size() / 3;
         if (total > opaqueVertices)
         {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(opaqueVertices),
-                         static_cast<GLsizei>(total - opaqueVertices));
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl.glDepthMask(GL_FALSE);
+            gl.glDrawArrays(GL_TRIANGLES, static_cast<GLint>(opaqueVertices),
+                            static_cast<GLsizei>(total - opaqueVertices));
+            gl.glDepthMask(GL_TRUE);
+            gl.glDisable(GL_BLEND);
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    glDisableClientState(GL_COLOR_ARRAY);
+    gl.glDisableClientState(GL_COLOR_ARRAY);
     if (settings.edges && !triangles.edges.empty())
     {
         std::vector<float> lines;
@@ -394,13 +450,13 @@ bool RenderScene(const MeshScene& scene, const RenderSettings& settings, const s
         for (const Vec3& p : triangles.edges)
             for (int a = 0; a < 3; ++a)
                 lines.push_back(static_cast<float>(p[a]));
-        glColor4f(0.1f, 0.1f, 0.1f, 1.0f);
-        glVertexPointer(3, GL_FLOAT, 0, lines.data());
-        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(triangles.edges.size()));
+        gl.glColor4f(0.1f, 0.1f, 0.1f, 1.0f);
+        gl.glVertexPointer(3, GL_FLOAT, 0, lines.data());
+        gl.glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(triangles.edges.size()));
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
-    OSMesaDestroyContext(context);
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    gl.glFinish();
+    gl.OSMesaDestroyContext(context);
     return WritePng(pixels, width, height, pngPath, error);
 }
 
