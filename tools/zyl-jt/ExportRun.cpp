@@ -215,12 +215,19 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
                   ZYL::JTUtilOutputStream& stream, ZYL::JTUtilHelper& registry, Progress& progress,
                   ExportReport& report)
 {
-    progress.Start("exporting meshes", plan.meshes.size());
+    // Counted in polygons, so that meshes that report their polygons as they are read (see
+    // HostModel) move the bar inside a large mesh; the others move it mesh by mesh.
+    size_t total = 0;
+    for (const ZYL::IPolygonMesh* mesh : plan.meshes)
+        total += mesh->PolygonCount();
+    progress.Start("exporting meshes", total);
+    size_t done = 0;
     for (ZYL::IPolygonMesh* mesh : plan.meshes)
     {
         JtkPolygonSet* set = nullptr;
         ZYL::JTUtilMeshExporter(mesh, false, &colors, &stream).Export(set);
-        progress.Advance();
+        done += mesh->PolygonCount();
+        progress.Reach(done);
         if (set == nullptr)
             continue;
         // The mesh's own style goes on its shape as a material, which carries what per-vertex
