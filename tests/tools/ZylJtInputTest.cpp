@@ -210,6 +210,12 @@ TEST_F(ZylJtInput, ADamagedFileThatStillReadsSaysWhatWasLost)
     EXPECT_NE(r.err.find("lies past the end of the file; lost (and 1 more like it)\n"),
               std::string::npos)
         << r.err;
+    // info says it on standard error too, beside its notes on standard output.
+    ToolRun info = run({"info", Path("half.jt")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.err.find("zyl-jt info: warning: XTBRep segment at file offset "),
+              std::string::npos)
+        << info.err;
 }
 
 TEST_F(ZylJtInput, InfoFollowsAMultiFileAssemblyAndPlacesItsGeometry)
