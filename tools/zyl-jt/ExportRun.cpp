@@ -324,7 +324,11 @@ fs::path WrittenFile(const fs::path& folder)
 
 } // namespace
 
-bool CanWriteVersion(int versionOption)
+namespace
+{
+
+// Whether the toolkit writes a one-part image of versionOption into memory.
+bool ProbeVersion(int versionOption)
 {
     JtkMessageLog::clear();
     bool written = false;
@@ -343,6 +347,18 @@ bool CanWriteVersion(int versionOption)
     }
     JtkMessageLog::clear();
     return written;
+}
+
+} // namespace
+
+bool CanWriteVersion(int versionOption)
+{
+    constexpr int kVersion81 = 19;
+    if (versionOption == kVersion81 || ProbeVersion(versionOption))
+        return true;
+    // A probe that fails for JT 8.1 too failed for another reason (no memory, say): the export
+    // itself then says what is wrong.
+    return !ProbeVersion(kVersion81);
 }
 
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,
