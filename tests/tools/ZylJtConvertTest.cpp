@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -449,6 +450,36 @@ TEST_F(ZylJtConvert, DroppedPolygonsAreCountedAndAnExportWithNoneLeftFails)
                                 "\" holds no usable triangle (2 of 2 polygons dropped: 1 "
                                 "degenerate (no area), 1 not finite)\n");
     EXPECT_FALSE(fs::exists(Path("unusable.jt")));
+}
+
+TEST_F(ZylJtConvert, ProgressMovesInsideOneLargeMesh)
+{
+    // The bar is drawn only on a terminal: script gives the tool one.
+    if (std::system("script --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script (util-linux) not found";
+    std::vector<std::array<Vec3, 3>> grid; // one mesh of 20000 triangles
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j)
+        {
+            const double x = i, y = j;
+            grid.push_back({{{x, y, 0}, {x + 1, y, 0}, {x, y + 1, 0}}});
+            grid.push_back({{{x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
+        }
+    WriteStl(Path("grid.stl"), grid);
+    const std::string command = tooltest::quote(tooltest::tool()) + " export " +
+                                tooltest::quote(Path("grid.stl")) + " -o " +
+                                tooltest::quote(Path("grid.jt"));
+    ASSERT_EQ(std::system(("script -qc " + tooltest::quote(command) + " " +
+                           tooltest::quote(Path("terminal.txt")) + " >/dev/null")
+                              .c_str()),
+              0);
+    std::ifstream in(Path("terminal.txt"), std::ios::binary);
+    const std::string screen{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> shown; // the percentages drawn for the mesh stage
+    for (size_t at = screen.find("% exporting meshes"); at != std::string::npos;
+         at = screen.find("% exporting meshes", at + 1))
+        shown.insert(screen.substr(at - 3, 3));
+    EXPECT_GT(shown.size(), 10u) << screen;
 }
 
 TEST_F(ZylJtConvert, AFileThatCrashesTheReaderIsReportedNotFatal)

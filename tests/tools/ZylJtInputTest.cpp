@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace
@@ -163,6 +165,30 @@ TEST(ZylJtChild, MemoryAndTimeLimitsEndTheChildWithTheirOwnReason)
         EXPECT_EQ(error, "the reader went over its memory limit of 256 MiB (raise it with "
                          "--max-memory)");
     }
+    // A limit the process runs under already (a batch's) is not raised for the child: in a
+    // process limited to 512 MiB, a child asked to have 4 GiB still has 512 MiB.
+    if (zyljt::MemoryLimitApplies())
+    {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            struct rlimit limit = {rlim_t(512) << 20, rlim_t(512) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const auto large = [](std::vector<uint8_t>& bytes)
+            {
+                bytes.assign(size_t(1) << 30, 1);
+                return true;
+            };
+            std::vector<uint8_t> got;
+            std::string why;
+            const bool ok = zyljt::RunInChild({uint64_t(4) << 30, 60}, large, got, why);
+            _exit(!ok && why.find("memory limit of 512 MiB") != std::string::npos ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     // A reader that never ends.
     const auto stuck = [](std::vector<uint8_t>&)
     {
@@ -210,6 +236,12 @@ TEST_F(ZylJtInput, ADamagedFileThatStillReadsSaysWhatWasLost)
     EXPECT_NE(r.err.find("lies past the end of the file; lost (and 1 more like it)\n"),
               std::string::npos)
         << r.err;
+    // info says it on standard error too, beside its notes on standard output.
+    ToolRun info = run({"info", Path("half.jt")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.err.find("zyl-jt info: warning: XTBRep segment at file offset "),
+              std::string::npos)
+        << info.err;
 }
 
 TEST_F(ZylJtInput, InfoFollowsAMultiFileAssemblyAndPlacesItsGeometry)

@@ -119,6 +119,47 @@ TEST_F(ZylJtOutput, AFailedWriteLeavesTheTargetAsItWasAndNothingBeside)
     }
 }
 
+TEST_F(ZylJtOutput, AFullFileSystemLeavesTheTargetAsItWas)
+{
+    // A small file system of its own, filled up, in a mount namespace of the test's own.
+    if (std::system("unshare --user --map-root-user --mount true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no user and mount namespaces here to mount a small file system in";
+    tooltest::ObjObject strip{"strip", "grey", {0.5, 0.5, 0.5}, {}, {}};
+    for (int i = 0; i <= 50; ++i)
+    {
+        strip.vertices.push_back({double(i), 0, 0});
+        strip.vertices.push_back({double(i), 1, 0});
+    }
+    for (int i = 0; i + 2 < int(strip.vertices.size()); ++i)
+        strip.faces.push_back({i, i + 1, i + 2});
+    tooltest::WriteObj(Path("strip.obj"), {strip});
+    Convert({"export", Path("strip.obj"), "-o", Path("strip.jt")});
+    fs::create_directory(Path("small"));
+    const std::string script =
+        "set -u; D=" + tooltest::quote(Path("small")) +
+        "; mount -t tmpfs -o size=64k tmpfs \"$D\" || exit 99"
+        "; printf 'what was there before\\n' > \"$D/keep.obj\""
+        "; dd if=/dev/zero of=\"$D/fill\" bs=1024 >/dev/null 2>&1"
+        "; " +
+        tooltest::quote(tooltest::tool()) + " import " + tooltest::quote(Path("strip.jt")) +
+        " -o \"$D/keep.obj\" 2>" + tooltest::quote(Path("err.txt")) +
+        "; echo \"status $?\"; rm \"$D/fill\"; ls -A \"$D\"; cat \"$D/keep.obj\"";
+    FILE* p = ::popen(
+        ("unshare --user --map-root-user --mount sh -c " + tooltest::quote(script)).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
+    const int status = ::pclose(p);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 99)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    // The failed import, then what the folder holds: the target alone, as it was.
+    EXPECT_EQ(out, "status 1\nkeep.obj\nwhat was there before\n");
+    EXPECT_EQ(Contents(Path("err.txt")), "zyl-jt import: cannot write \"" + Path("small") +
+                                             "/keep.obj\": No space left on device\n");
+}
+
 // Every triangle of an Assimp scene in root coordinates, with its corners' normals and whether
 // its placement mirrors (glTF's rule: then the clockwise side is the front).
 struct PlacedTriangle

@@ -157,7 +157,7 @@ int RunDemo(const std::vector<std::string>& args)
     MeshScene scene;
     ImportReport back;
     if (!ImportJtFile(settings.outputPath, ZYL::eLODFirst, progress, scene, back, error))
-        return Failed("cannot read back \"" + settings.outputPath + "\": " + error);
+        return Failed(error);
     const size_t placedBack = PlacedTriangleCount(scene, scene.root);
     ReportBack(back, scene, placedBack);
 

@@ -207,6 +207,7 @@ int RunExport(const std::vector<std::string>& args)
     if (model.rootId.IsEmpty())
         return Failed("\"" + input + "\" holds no usable triangle" +
                       (dropped.empty() ? std::string() : " (" + dropped + ")"));
+    model.meshProgress = &progress;
     ExportReport report;
     if (!ExportModel(model.model, model.colors, model.rootId, settings, progress, report, error))
         return Failed(error);

@@ -217,12 +217,19 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
                   ZYL::JTUtilOutputStream& stream, ZYL::JTUtilHelper& registry, Progress& progress,
                   ExportReport& report)
 {
-    progress.Start("exporting meshes", plan.meshes.size());
+    // Counted in polygons, so that meshes that report their polygons as they are read (see
+    // HostModel) move the bar inside a large mesh; the others move it mesh by mesh.
+    size_t total = 0;
+    for (const ZYL::IPolygonMesh* mesh : plan.meshes)
+        total += mesh->PolygonCount();
+    progress.Start("exporting meshes", total);
+    size_t done = 0;
     for (ZYL::IPolygonMesh* mesh : plan.meshes)
     {
         JtkPolygonSet* set = nullptr;
         ZYL::JTUtilMeshExporter(mesh, false, &colors, &stream).Export(set);
-        progress.Advance();
+        done += mesh->PolygonCount();
+        progress.Reach(done);
         if (set == nullptr)
             continue;
         // The mesh's own style goes on its shape as a material, which carries what per-vertex
@@ -413,7 +420,11 @@ fs::path WrittenFile(const fs::path& folder)
 
 } // namespace
 
-bool CanWriteVersion(int versionOption)
+namespace
+{
+
+// Whether the toolkit writes a one-part image of versionOption into memory.
+bool ProbeVersion(int versionOption)
 {
     JtkMessageLog::clear();
     bool written = false;
@@ -432,6 +443,18 @@ bool CanWriteVersion(int versionOption)
     }
     JtkMessageLog::clear();
     return written;
+}
+
+} // namespace
+
+bool CanWriteVersion(int versionOption)
+{
+    constexpr int kVersion81 = 19;
+    if (versionOption == kVersion81 || ProbeVersion(versionOption))
+        return true;
+    // A probe that fails for JT 8.1 too failed for another reason (no memory, say): the export
+    // itself then says what is wrong.
+    return !ProbeVersion(kVersion81);
 }
 
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,

@@ -65,7 +65,8 @@ struct ExportReport
 };
 
 // Whether the toolkit writes JT files of the stream's version option versionOption: it is asked
-// to write a one-part image into memory.
+// to write a one-part image into memory. JT 8.1 is taken as written, and so is any version when
+// the toolkit cannot write a JT 8.1 image either (the probe failed for another reason).
 bool CanWriteVersion(int versionOption);
 
 // Returns false with a one-line reason when the file could not be written.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace zyljt
 {
@@ -34,6 +35,31 @@ bool Contains(const std::string& text, const char* word)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower.find(word) != std::string::npos;
 }
+
+// A mesh that tells the model's progress of every polygon the exporter asks for first.
+class ProgressMesh : public ZYL::MemoryPolygonMesh
+{
+public:
+    ProgressMesh(const UTF8String& id, Progress* const& progress)
+        : MemoryPolygonMesh(id), progress_(progress)
+    {
+    }
+    ZYL::IsValueSpecifiedEnum PolygonAt(unsigned long index,
+                                        const ZYL::IPolygon*& polygon) const override
+    {
+        const ZYL::IsValueSpecifiedEnum answer = MemoryPolygonMesh::PolygonAt(index, polygon);
+        if (progress_ != nullptr && index < PolygonCount() && index + 1 > reached_)
+        {
+            progress_->Advance(index + 1 - reached_);
+            reached_ = index + 1;
+        }
+        return answer;
+    }
+
+private:
+    Progress* const& progress_;
+    mutable unsigned long reached_ = 0;
+};
 
 class Builder
 {
@@ -141,7 +167,8 @@ private:
         if (mesh.indices.empty())
             return UTF8String();
         UTF8String id("mesh_" + std::to_string(index));
-        ZYL::MemoryPolygonMesh& host = out_.model.AddMesh(id);
+        ZYL::MemoryPolygonMesh& host =
+            out_.model.Adopt(std::make_unique<ProgressMesh>(id, out_.meshProgress));
         host.SetLengthUnit(unit_).SetLabel(UTF16String(mesh.name));
         host.SetVertices(std::vector<double>(mesh.positions.begin(), mesh.positions.end()));
         const bool normals = mesh.normals.size() == mesh.positions.size();

@@ -22,6 +22,7 @@
 #include "platform/host/UnitTypeEnum.h"
 #include "platform/host/memory/MemoryModel.h"
 #include "tools/zyl-jt/MeshScene.h"
+#include "tools/zyl-jt/Progress.h"
 
 #include <string>
 
@@ -33,6 +34,10 @@ struct HostModel
     ZYL::MemoryModel model;
     ZYL::ParasolidBridgeRenderStyleCache colors;
     ZYL::UTF8String rootId; // empty when the scene shows no triangle
+    // Where the meshes report how far the exporter has read them (each polygon once, the
+    // first time it is asked for), so that the progress moves inside a large mesh; null for
+    // no report.
+    Progress* meshProgress = nullptr;
 };
 
 // Fills out (which must be new) from scene.

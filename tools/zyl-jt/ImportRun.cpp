@@ -427,12 +427,16 @@ private:
     std::map<std::pair<unsigned, int>, unsigned> recolored_;
 };
 
+// The toolkit's last error, without the name of the toolkit part that said it.
 std::string LastToolkitError()
 {
     std::string last;
     for (const JtkMessage& message : JtkMessageLog::messages())
         if (message.stream == JtkMessageLog::kError)
             last = message.text;
+    for (const char* speaker : {"JT reader: ", "JtkCADImporter: "})
+        if (last.rfind(speaker, 0) == 0)
+            return last.substr(std::char_traits<char>::length(speaker));
     return last;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/InfoPmi.h"
 #include "tools/zyl-jt/JsonWriter.h"
+#include "tools/zyl-jt/Reports.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -461,6 +462,8 @@ int RunInfo(const std::vector<std::string>& args)
             CannotRead(file, messages.empty() ? "not a JT file" : messages.back()).c_str());
         return kExitFailed;
     }
+    // What was not read or was lost is said on standard error too, one line per kind.
+    PrintWarnings("info", Summarised(messages));
     return kExitOk;
 }
 

@@ -226,6 +226,7 @@ constexpr int kChildOutOfMemory = 4;
         struct rlimit limit = {limits.memoryBytes, limits.memoryBytes};
         ::setrlimit(RLIMIT_AS, &limit);
     }
+
     std::vector<uint8_t> bytes;
     bool done = false;
     try
@@ -301,10 +302,17 @@ bool MemoryLimitApplies()
 #endif
 }
 
-bool RunInChild(const ChildLimits& limits, const std::function<bool(std::vector<uint8_t>&)>& work,
+bool RunInChild(const ChildLimits& asked, const std::function<bool(std::vector<uint8_t>&)>& work,
                 std::vector<uint8_t>& out, std::string& error)
 {
     out.clear();
+    // A limit this process already runs under (one a batch set) is not raised for the child.
+    ChildLimits limits = asked;
+    struct rlimit current = {};
+    if (MemoryLimitApplies() && ::getrlimit(RLIMIT_AS, &current) == 0 &&
+        current.rlim_cur != RLIM_INFINITY &&
+        (limits.memoryBytes == 0 || uint64_t(current.rlim_cur) < limits.memoryBytes))
+        limits.memoryBytes = uint64_t(current.rlim_cur);
     int fds[2];
     if (::pipe(fds) != 0)
     {
@@ -405,6 +413,11 @@ bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, M
         return false;
     }
     return true;
+}
+
+bool ReadSceneFileIsolated(const std::string& path, MeshScene& scene, std::string& error)
+{
+    return ReadSceneFileIsolated(path, DefaultChildLimits(), scene, error);
 }
 
 } // namespace zyljt

@@ -31,7 +31,8 @@ ChildLimits DefaultChildLimits();
 // whose shadow memory alone exceeds any sensible limit).
 bool MemoryLimitApplies();
 
-// Runs work in a child process under limits; the bytes it makes come back in out. Returns
+// Runs work in a child process under limits (a memory limit never above the one this process
+// runs under already); the bytes it makes come back in out. Returns
 // false with a one-line reason ("the reader went over its memory limit of 64 MiB ...") when the
 // child could not be started, crashed, went over a limit, or work answered false.
 bool RunInChild(const ChildLimits& limits, const std::function<bool(std::vector<uint8_t>&)>& work,
@@ -41,5 +42,7 @@ bool RunInChild(const ChildLimits& limits, const std::function<bool(std::vector<
 // died on the file or went over a limit.
 bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, MeshScene& scene,
                            std::string& error);
+// The same under DefaultChildLimits().
+bool ReadSceneFileIsolated(const std::string& path, MeshScene& scene, std::string& error);
 
 } // namespace zyljt

@@ -33,6 +33,14 @@ void Progress::Advance(size_t steps)
     Draw();
 }
 
+void Progress::Reach(size_t done)
+{
+    if (done <= done_)
+        return;
+    done_ = done;
+    Draw();
+}
+
 void Progress::Finish()
 {
     if (!enabled_ || !drawn_)

@@ -27,6 +27,8 @@ public:
     // Begins a stage of total steps (0: a stage of unknown length, shown by its name).
     void Start(const std::string& label, size_t total);
     void Advance(size_t steps = 1);
+    // Moves on to done steps of the stage, unless it is there already.
+    void Reach(size_t done);
     // Clears the bar's line.
     void Finish();
 

@@ -32,7 +32,7 @@ std::string Kind(const std::string& text)
 
 } // namespace
 
-std::vector<std::string> SummarisedToolkitWarnings()
+std::vector<std::string> Summarised(const std::vector<std::string>& messages)
 {
     struct Seen
     {
@@ -41,15 +41,13 @@ std::vector<std::string> SummarisedToolkitWarnings()
     };
     std::vector<std::string> order;
     std::map<std::string, Seen> kinds;
-    for (const JtkMessage& message : JtkMessageLog::messages())
+    for (const std::string& message : messages)
     {
-        if (message.stream != JtkMessageLog::kWarning)
-            continue;
-        const std::string kind = Kind(message.text);
+        const std::string kind = Kind(message);
         Seen& seen = kinds[kind];
         if (seen.count++ == 0)
         {
-            seen.first = message.text;
+            seen.first = message;
             order.push_back(kind);
         }
     }
@@ -62,6 +60,15 @@ std::vector<std::string> SummarisedToolkitWarnings()
                                               " more like it)");
     }
     return lines;
+}
+
+std::vector<std::string> SummarisedToolkitWarnings()
+{
+    std::vector<std::string> warnings;
+    for (const JtkMessage& message : JtkMessageLog::messages())
+        if (message.stream == JtkMessageLog::kWarning)
+            warnings.push_back(message.text);
+    return Summarised(warnings);
 }
 
 void PrintWarnings(const std::string& command, const std::vector<std::string>& lines)

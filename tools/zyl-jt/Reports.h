@@ -10,8 +10,10 @@
 namespace zyljt
 {
 
-// The toolkit's warnings since its message log was last cleared, one line for each kind (the
-// same text but for its numbers): the first of them, and how many more there were.
+// Messages, one line for each kind (the same text but for its numbers): the first of them, and
+// how many more there were.
+std::vector<std::string> Summarised(const std::vector<std::string>& messages);
+// The toolkit's warnings since its message log was last cleared, summarised.
 std::vector<std::string> SummarisedToolkitWarnings();
 // Prints each of lines as "zyl-jt COMMAND: warning: LINE".
 void PrintWarnings(const std::string& command, const std::vector<std::string>& lines);
