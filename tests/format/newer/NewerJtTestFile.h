@@ -23,6 +23,7 @@ struct NewerOptions
     bool partitionVersion = true;     // 10.x: the version byte producers put before the flags
     bool partitionTrailingBox = true; // 9.x: the untransformed box after the counts
     bool damagedShape = false;        // one topology symbol missing from the shape
+    bool zeroTopologyHash = false;    // the shape's composite hash 0 ("not computed")
 };
 
 std::vector<uint8_t> BuildNewerFile(const NewerOptions& options = {});
