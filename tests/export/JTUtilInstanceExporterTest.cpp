@@ -1,5 +1,7 @@
 #include "export/JTUtilInstanceExporter.h"
 
+#include "platform/jtk/JtkLayer.h"
+#include "platform/jtk/JtkLayerManager.h"
 #include "tests/export/StructureTestFixture.h"
 
 using namespace ZYL;
@@ -143,6 +145,22 @@ TEST_F(InstanceExporterTest, ALaterPlacementTheToolkitCannotMakeIsDropped)
     EXPECT_EQ(registry.FindEntity("second"), nullptr);
     JTBoundingBox3d box;
     EXPECT_FALSE(registry.FindBoundingBox("second", box));
+}
+
+TEST_F(InstanceExporterTest, PlacementsStayOffALayerMappedToTheInstance)
+{
+    // Both the component node (first placement) and a new instance node (second) are
+    // registered under instance ids that a layer names: neither goes on that layer.
+    RegisterPartNode("bolt");
+    registry.MapObjectsToLayer(&model.AddLayer("layer", -7).AddObjects({"left", "right"}));
+    ASSERT_TRUE(ExportInstance("left", "bolt", nullptr));
+    ASSERT_TRUE(ExportInstance("right", "bolt", nullptr));
+    ASSERT_NE(dynamic_cast<JtkInstance*>(registry.FindEntity("right")), nullptr);
+    JtkLayer* layer = nullptr;
+    if (JtkEntityFactory::getLayerManager()->findLayer(7, layer) == 1 && layer != nullptr)
+    {
+        EXPECT_EQ(layer->numEntities(), 0);
+    }
 }
 
 TEST_F(InstanceExporterTest, APlacementWhoseTransformTheToolkitRefusesIsAFailure)

@@ -252,6 +252,20 @@ TEST_F(BodyGeometryTest, ACoedgeWhoseClosingCoedgeCannotBeMadeIsLeftOut)
     EXPECT_EQ(testing::AssertCallCount(), 1u);
 }
 
+TEST_F(BodyGeometryTest, AClosingCoedgeThatCannotBeMadeLeavesNothingBehind)
+{
+    // The coedge and edge made for the closing coedge before its curve was refused go, and
+    // with the registry the rest of the cone.
+    const size_t before = JtkTesting::liveEntities(JtkEntity::kRefCounted);
+    JtkTesting::failCreate("createXYZCurve", 3);
+    {
+        JTUtilHelper scoped;
+        JTUtilBodyExporter exporter(scoped, &MemoryBrepShapes::Cone(model.AddBrep("cone"), 2, 5));
+        EXPECT_TRUE(exporter.Export());
+    }
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kRefCounted), before);
+}
+
 // A triangle whose v = 1 side collapses to its apex C: A (0, 0) to B (1, 0) to C (1, 1), then
 // from C, starting at (startU, 1), back to A. The p-curve from B to C is rational.
 MemoryBrep& Triangle(MemoryModel& model, double startU, std::unique_ptr<INurbsCurveData> first)

@@ -1,12 +1,16 @@
-// One-part JT images from JTUtilMeshExporter, byte for byte: a table of meshes against the size
-// and a 64-bit FNV-1a digest of the image each gave when the table was made. Any change to the
-// bytes, however the exporter and the toolkit get to them, shows up here.
+// One-part JT images from JTUtilMeshExporter, read back through the toolkit's importer and held
+// against what each host polygon should become, stated from the mesh itself: its corners
+// (scaled to metres when asked), the mesh's normals or the facet normal by the mesh
+// orientation, the colour its styles give, and its vector area (which also catches a flipped
+// winding). The writer may split a polygon along other diagonals, so corners and areas are
+// compared, not triangles; a polygon without area is left out of the image.
 #include "MeshExporterFixture.h"
+#include "platform/jtk/JtkCADImporter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
+#include <optional>
 #include <string>
 
 using ZYL::IdSet;
@@ -18,20 +22,11 @@ using ZYL::ParasolidBridgeEntityColor;
 namespace
 {
 
-uint64_t Digest(const unsigned char* bytes, int length)
-{
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (int i = 0; i < length; ++i)
-        h = (h ^ bytes[i]) * 0x100000001b3ull;
-    return h;
-}
+using Colour = std::optional<std::array<float, 3>>;
 
-std::string Hex(uint64_t v)
-{
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
+const Colour kGrey = std::array<float, 3>{0.5f, 0.5f, 0.5f};
+const Colour kRed = std::array<float, 3>{1.0f, 0.0f, 0.0f};
+const Colour kBlue = std::array<float, 3>{0.0f, 0.2f, 0.9f};
 
 IdSet Ids(std::initializer_list<const char*> ids)
 {
@@ -105,15 +100,112 @@ protected:
             .AddPolygon({2, 3});
     }
 
-    void Check(MemoryPolygonMesh& mesh, bool scale, const char* name, int size, uint64_t digest)
+    // The corners and the vector area that polygon p of mesh should come back with, given the
+    // scale and the colour the test states for it; nothing for a polygon without area.
+    static void ExpectPolygon(const MemoryPolygonMesh& mesh, unsigned long p, double scale,
+                              const Colour& colour, std::vector<Vertex>& corners,
+                              std::array<double, 3>& area)
+    {
+        const ZYL::IPolygon* polygon = nullptr;
+        ASSERT_EQ(mesh.PolygonAt(p, polygon), ZYL::eValueSpecified);
+        const unsigned n = polygon->VertexCount();
+        std::vector<std::array<double, 3>> at;
+        for (unsigned j = 0; j < n; ++j)
+        {
+            const ZYL::PolygonVertex v = mesh.VertexAt(polygon->VertexIndices()[j]);
+            at.push_back({v.x * scale, v.y * scale, v.z * scale});
+        }
+        std::array<double, 3> own{0, 0, 0}; // Newell: half the sum of the edges' cross products
+        for (unsigned j = 0; j < n; ++j)
+        {
+            const auto& a = at[j];
+            const auto& b = at[(j + 1) % n];
+            own[0] += 0.5 * (a[1] * b[2] - a[2] * b[1]);
+            own[1] += 0.5 * (a[2] * b[0] - a[0] * b[2]);
+            own[2] += 0.5 * (a[0] * b[1] - a[1] * b[0]);
+        }
+        if (std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]) < 1e-12)
+            return;
+        for (int k = 0; k < 3; ++k)
+            area[k] += own[k];
+        std::array<double, 3> facet{0, 0, 0};
+        {
+            const ZYL::PolygonVertex p0 = mesh.VertexAt(polygon->VertexIndices()[0]);
+            const ZYL::PolygonVertex p1 = mesh.VertexAt(polygon->VertexIndices()[1]);
+            const ZYL::PolygonVertex p2 = mesh.VertexAt(polygon->VertexIndices()[2]);
+            const double a[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
+            const double b[3] = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+            const double sign =
+                mesh.MeshOrientation() == ZYL::eMeshOrientationCounterClockwise ? 1.0 : -1.0;
+            facet = {sign * (a[1] * b[2] - a[2] * b[1]), sign * (a[2] * b[0] - a[0] * b[2]),
+                     sign * (a[0] * b[1] - a[1] * b[0])};
+            const double length =
+                std::sqrt(facet[0] * facet[0] + facet[1] * facet[1] + facet[2] * facet[2]);
+            // First three corners in a line give no direction: the normal stays zero.
+            for (double& c : facet)
+                c = length > 0.0 ? c / length : 0.0;
+        }
+        for (unsigned j = 0; j < n; ++j)
+        {
+            Vertex v{};
+            std::array<double, 3> normal = facet;
+            if (const uint32_t* normals = polygon->NormalIndices())
+            {
+                const ZYL::Normal given = mesh.NormalAt(normals[j]);
+                normal = {given.x, given.y, given.z};
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                v[k] = static_cast<float>(at[j][k]);
+                v[3 + k] = std::fabs(normal[k]) < 1e-12 ? 0.0f : static_cast<float>(normal[k]);
+                v[6 + k] = colour ? (*colour)[k] : 0.0f;
+            }
+            corners.push_back(v);
+        }
+    }
+
+    // Exports mesh as an image and compares what the importer reads back with the polygons'
+    // expected corners and area; colours gives each polygon's colour (all the same when it has
+    // one entry).
+    void Check(MemoryPolygonMesh& mesh, bool scale, double metresPerUnit,
+               const std::vector<Colour>& colours)
     {
         JTUtilMeshExporter exporter(&mesh, scale, &cache, JTUtilMeshExporter::eJTVersion81);
         int length = 0;
         unsigned char* buffer = nullptr;
-        ASSERT_TRUE(exporter.Export(length, buffer)) << name;
-        EXPECT_EQ(length, size) << name;
-        EXPECT_EQ(Hex(Digest(buffer, length)), Hex(digest)) << name;
+        ASSERT_TRUE(exporter.Export(length, buffer));
+        JtkCADImporter* importer = JtkEntityFactory::createCADImporter();
+        JtkEntityPtr<JtkHierarchy> root = importer->importFromMemory(buffer, length);
         JTUtilMeshExporter::DeleteMemory(buffer);
+        auto* part = dynamic_cast<JtkPart*>(root.get());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->getUnits(), 5); // metres
+        ASSERT_EQ(part->numPolyLODs(), 1);
+        std::vector<Triangle> back;
+        for (int s = 0; s < part->numPolyShapes(0); ++s)
+        {
+            JtkShape* shape = nullptr;
+            part->getPolyShape(0, s, shape);
+            ASSERT_NE(shape, nullptr);
+            const std::vector<Triangle> more = Triangles(*shape);
+            back.insert(back.end(), more.begin(), more.end());
+        }
+
+        std::vector<Vertex> expected;
+        std::array<double, 3> expectedArea{0, 0, 0};
+        for (unsigned long p = 0; p < mesh.PolygonCount(); ++p)
+            ExpectPolygon(mesh, p, scale ? metresPerUnit : 1.0,
+                          colours.size() == 1 ? colours[0] : colours.at(p), expected, expectedArea);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        const std::vector<Vertex> corners = Corners(back);
+        ASSERT_EQ(corners.size(), expected.size());
+        for (size_t v = 0; v < corners.size(); ++v)
+            for (size_t k = 0; k < 9; ++k)
+                ASSERT_NEAR(corners[v][k], expected[v][k], 1e-6) << "corner " << v << " " << k;
+        const std::array<double, 3> area = VectorArea(back);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(area[k], expectedArea[k], 1e-6 * (1.0 + std::fabs(expectedArea[k]))) << k;
     }
 
     ZYL::ParasolidBridgeRenderStyleCache cache;
@@ -123,21 +215,21 @@ TEST_F(MeshBytesTest, AColouredGridWithFacetNormals)
 {
     MemoryPolygonMesh& mesh = Grid(30, 20, false);
     mesh.AddStyle("grey").SetLengthUnit(ZYL::eUnitMillimeter);
-    Check(mesh, true, "grid", 30332, 0x2e51a0345d45056eull);
+    Check(mesh, true, 0.001, {kGrey});
 }
 
 TEST_F(MeshBytesTest, AGridWithItsOwnNormalsAndNoColour)
 {
     MemoryPolygonMesh& mesh = Grid(12, 7, true);
     mesh.SetLengthUnit(ZYL::eUnitInch);
-    Check(mesh, true, "normals", 2560, 0x4beab009bd8b723eull);
+    Check(mesh, true, 0.0254, {std::nullopt});
 }
 
 TEST_F(MeshBytesTest, MixedPolygonsClockwiseUnscaled)
 {
     MemoryPolygonMesh& mesh = Mixed();
     mesh.SetOrientation(ZYL::eMeshOrientationClockwise).AddStyle("red");
-    Check(mesh, false, "mixed", 772, 0x1a72740e51e0e4d9ull);
+    Check(mesh, false, 1.0, {kRed});
 }
 
 TEST_F(MeshBytesTest, PolygonStylesPickTheirColours)
@@ -148,7 +240,9 @@ TEST_F(MeshBytesTest, PolygonStylesPickTheirColours)
         .SetPolygonStyleIndex(2, 2)
         .SetPolygonStyleIndex(3, 1)
         .AddStyle("grey");
-    Check(mesh, true, "styles", 800, 0x0683383aa97b9e07ull);
+    // A mesh without a unit counts as centimetres. Polygon 3 names a style the cache does not
+    // know, polygon 4 has two corners: neither has area, so neither is written.
+    Check(mesh, true, 0.01, {kBlue, kGrey, kRed, std::nullopt, std::nullopt});
 }
 
 TEST_F(MeshBytesTest, AVertexStyleColoursEveryPolygon)
@@ -157,7 +251,7 @@ TEST_F(MeshBytesTest, AVertexStyleColoursEveryPolygon)
     mesh.SetVertexStyles(Sets({Ids({"blue"})}))
         .SetPolygonStyles(Sets({Ids({"red"})}))
         .SetPolygonStyleIndex(1, 0);
-    Check(mesh, true, "vertex_style", 1784, 0x7601249a43462f03ull);
+    Check(mesh, true, 0.01, {kBlue});
 }
 
 } // namespace

@@ -189,6 +189,40 @@ TEST_F(JTUtilViewExporterTest, EveryPartAndAssemblyShowingTheViewGetsOneModelVie
     EXPECT_EQ(JtkTesting::createCalls("createPMI"), 2);
 }
 
+TEST_F(JTUtilViewExporterTest, ComponentsGetTheirModelViewsInAscendingIdOrder)
+{
+    // Registered "zeta" first, "alpha" second: alpha's model view is made first all the same
+    // (PMI ids count up in the order of making).
+    JtkEntityPtr<JtkPart> alpha = JtkEntityFactory::createPart("alpha", 0, -1);
+    AddComponent("zeta", part.get());
+    AddComponent("alpha", alpha.get());
+    EXPECT_TRUE(Export(model.AddView("view")));
+    ASSERT_EQ(ModelViews(alpha.get()).size(), 1u);
+    ASSERT_EQ(ModelViews(part.get()).size(), 1u);
+    EXPECT_LT(ModelViews(alpha.get())[0]->getId(), ModelViews(part.get())[0]->getId());
+}
+
+TEST_F(JTUtilViewExporterTest, OnlyVisualEntitiesBecomeMembers)
+{
+    // An earlier model view of the part is a PMI entity in the children map, listed visible;
+    // it is not a visual entity and so no member.
+    AddComponent("part", part.get());
+    JtkPMIEntity* earlier = JtkEntityFactory::createPMI(124, part.get());
+    JtkPMIEntity* note = JtkEntityFactory::createPMI(112, part.get());
+    ASSERT_TRUE(earlier && note);
+    JTUtilComponentChildrenMap children;
+    JTUtilComponentChildrenMap::Entry entry;
+    entry.visible = true;
+    children.Add(JTUtilComponentChildrenMap::Key(earlier->getCadType(), earlier->getId()), entry);
+    children.Add(JTUtilComponentChildrenMap::Key(note->getCadType(), note->getId()), entry);
+    registry.AddComponentChildrenMap("part", children);
+    EXPECT_TRUE(Export(model.AddView("view")));
+    const std::vector<JtkPMIModelView*> views = ModelViews(part.get());
+    ASSERT_EQ(views.size(), 2u);
+    ASSERT_EQ(views[1]->numMembers(), 1);
+    EXPECT_EQ(views[1]->getMember(0)->id, note->getId());
+}
+
 TEST_F(JTUtilViewExporterTest, MembersAreTheEntitiesTheViewShows)
 {
     AddComponent("part", part.get());

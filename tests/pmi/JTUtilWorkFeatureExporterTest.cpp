@@ -94,6 +94,12 @@ TEST_F(JTUtilWorkFeatureExporterTest, PlaneWithoutXDirectionCrossesItsNormalWith
     // anywhere: a 10 x 10 x 10 box centred on the origin.
     MemoryWorkPlane& alongZ = model.AddWorkPlane("z", Position(1, 2, 3), Vector(0, 0, 1));
     ExpectCorners(ExportPlane(alongZ), {6, -3, 3, -4, -3, 3, -4, 7, 3, 6, 7, 3});
+
+    // Normal against y is as parallel to y as along it: X = (0,-1,0) x (0,0,1) = (-1,0,0),
+    // plane y axis (0,-1,0) x (-1,0,0) = (0,0,-1); the same box seen from the other side.
+    MemoryWorkPlane& againstY = model.AddWorkPlane("-y", Position(0, 0, 0), Vector(0, -1, 0));
+    againstY.SetBoundingBox(Position(-1, 0, -2), Position(3, 0, 4));
+    ExpectCorners(ExportPlane(againstY), {3, 0, -2, -1, 0, -2, -1, 0, 4, 3, 0, 4});
 }
 
 TEST_F(JTUtilWorkFeatureExporterTest, PlaneCoversTheComponentBoxWithFlatSidesWidened)

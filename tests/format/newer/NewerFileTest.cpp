@@ -215,8 +215,10 @@ TEST(NewerFiles, TruncatedAndFlippedBytesFailCleanly)
     }
 }
 
-// The fuzz corpus holds these files (tests/data/jt/newer_*.jt). ZYL_WRITE_SEEDS=DIR writes
-// them afresh into DIR; otherwise the committed ones must still read completely.
+// The fuzz corpus holds these files (tests/data/jt/newer_*.jt): compressed and stored plain (so
+// that mutations reach the elements rather than the inflater), and with a topology hash of 0
+// (so that mutated topology reaches the dual-mesh decoder). ZYL_WRITE_SEEDS=DIR writes them
+// afresh into DIR/jt; otherwise the committed ones must still read completely.
 TEST(NewerFiles, FuzzSeedsRead)
 {
     struct Seed
@@ -224,21 +226,26 @@ TEST(NewerFiles, FuzzSeedsRead)
         const char* name;
         NewerOptions options;
     };
-    NewerOptions v90, v95, v100, v100plain;
+    NewerOptions v90, v95, v100, v100plain, v95plain, v95zero, v100zero;
     v90.minor = 0;
-    v100.major = v100plain.major = 10;
-    v100.minor = v100plain.minor = 0;
-    v100plain.compressed = false;
+    v100.major = v100plain.major = v100zero.major = 10;
+    v100.minor = v100plain.minor = v100zero.minor = 0;
+    v100plain.compressed = v95plain.compressed = v95zero.compressed = false;
+    v100zero.compressed = false;
+    v95zero.zeroTopologyHash = v100zero.zeroTopologyHash = true;
     const Seed seeds[] = {{"newer_v9.0.jt", v90},
                           {"newer_v9.5.jt", v95},
                           {"newer_v10.0.jt", v100},
-                          {"newer_v10.0_plain.jt", v100plain}};
+                          {"newer_v10.0_plain.jt", v100plain},
+                          {"newer_v9.5_plain.jt", v95plain},
+                          {"newer_v9.5_zero_hash.jt", v95zero},
+                          {"newer_v10.0_zero_hash.jt", v100zero}};
     if (const char* dir = std::getenv("ZYL_WRITE_SEEDS"))
     {
         for (const Seed& s : seeds)
         {
             std::vector<uint8_t> bytes = BuildNewerFile(s.options);
-            std::ofstream(std::string(dir) + "/" + s.name, std::ios::binary)
+            std::ofstream(std::string(dir) + "/jt/" + s.name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
         }

@@ -293,6 +293,7 @@ struct Builder
             b.coordinates = points;
             b.normals = normals;
             b.v2Tail = o.minor != 0;
+            b.zeroHash = o.zeroTopologyHash;
             body.raw(jt::v9::testing::WriteTriStripBody(b));
         }
         Writer out;
@@ -327,7 +328,7 @@ struct Builder
         n.i32(0); // high-degree masks
         n.raw(NullPacket(lag1(s.splitFaceSymbols)));
         n.raw(NullPacket(s.splitFacePositions));
-        n.u32(jt::v9::TopologyHash(s, jt::v9::FormatGeneration::V10));
+        n.u32(o.zeroTopologyHash ? 0u : jt::v9::TopologyHash(s, jt::v9::FormatGeneration::V10));
         n.u64(0x0A).u8(0).u8(0).u8(0).u8(0);
         n.i32(static_cast<int32_t>(points.size())).i32(static_cast<int32_t>(normals.size()));
         auto arrays = [&](const std::vector<jt::v9::testing::Vec3>& v, bool predicted)

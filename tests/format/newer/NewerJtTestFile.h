@@ -26,6 +26,7 @@ struct NewerOptions
     // When not empty, the contents of a PMI Data segment (element, end marker, property
     // table) that the part links to through JT_LLPROP_PMI.
     std::vector<uint8_t> pmiElements;
+    bool zeroTopologyHash = false;    // the shape's composite hash 0 ("not computed")
 };
 
 std::vector<uint8_t> BuildNewerFile(const NewerOptions& options = {});

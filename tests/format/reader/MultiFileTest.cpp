@@ -2,8 +2,10 @@
 // file, resolved against the folder of the file that refers to it; a reference that cannot be
 // followed (missing, outside the folder, not a regular file, a cycle, too deep, or an image
 // read from memory) is reported and the rest of the assembly is read.
+#include "fuzz/MultiFileInput.h"
 #include "platform/jtk/format/JtReader.h"
 #include "tests/format/reader/JtTestFile.h"
+#include "tests/support/FuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,35 @@ protected:
 
     fs::path dir_;
 };
+
+// Seeds of the multi-file fuzz target: an assembly whose partition refers to a part in a
+// subfolder, and one whose reference names a file that is not there.
+TEST_F(MultiFile, FuzzSeeds)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<jtfuzz::InputFile> files;
+    } seeds[] = {
+        {"assembly_and_part.bin",
+         {{"assembly.jt", jttest::BuildReferringAssembly("./parts/bracket.jt")},
+          {"parts/bracket.jt", bracket()}}},
+        {"missing_reference.bin", {{"assembly.jt", jttest::BuildReferringAssembly("gone.jt")}}},
+    };
+    for (const auto& s : seeds)
+    {
+        const std::vector<uint8_t> packed = jtfuzz::PackFiles(s.files);
+        const std::vector<jtfuzz::InputFile> unpacked =
+            jtfuzz::UnpackFiles(packed.data(), packed.size());
+        ASSERT_EQ(unpacked.size(), s.files.size()) << s.name;
+        for (const jtfuzz::InputFile& file : unpacked)
+            write(file.name, file.bytes);
+        jt::JtScene scene;
+        std::vector<std::string> messages;
+        EXPECT_NE(placed(unpacked.front().name, scene, messages), nullptr) << s.name;
+        CheckFuzzSeed("fuzz/multi_file", s.name, packed);
+    }
+}
 
 TEST_F(MultiFile, ReferenceResolvedAgainstTheReferringFile)
 {

@@ -97,7 +97,7 @@ std::vector<uint8_t> WriteTriStripBody(const TriStripBody& body)
     WritePacket(w, s.splitFaceSymbols, Predictor::Lag1);
     WritePacket(w, s.splitFacePositions, Predictor::Null);
     const uint32_t hash = TopologyHash(s, FormatGeneration::V9);
-    w.u32(body.correctHash ? hash : hash ^ 1);
+    w.u32(body.zeroHash ? 0 : body.correctHash ? hash : hash ^ 1);
 
     w.u64(body.bindings).u8(0).u8(0).u8(0).u8(0);
     w.i32(static_cast<int32_t>(body.coordinates.size()));

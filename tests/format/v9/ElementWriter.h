@@ -42,6 +42,7 @@ struct TriStripBody
     bool v2Tail = true;
     uint64_t tailBindings = 0x0A;
     bool correctHash = true; // false: a composite hash that does not match the streams
+    bool zeroHash = false;   // a composite hash of 0: "not computed", so never checked
 };
 std::vector<uint8_t> WriteTriStripBody(const TriStripBody& body);
 

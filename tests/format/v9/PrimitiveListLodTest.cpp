@@ -1,6 +1,8 @@
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
 #include "tests/format/v9/ElementWriter.h"
 
+#include "tests/support/FuzzSeed.h"
+
 #include <gtest/gtest.h>
 
 namespace jt
@@ -105,6 +107,35 @@ TEST(PrimitiveListLod, PointsWithoutPrimitiveListFormOneRun)
     EXPECT_EQ(shape.kind, Shape::Kind::PointSet);
     ASSERT_EQ(shape.sets.size(), 1u);
     EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{7, 8, 9, 1, 2, 3, 4, 5, 6}));
+}
+
+// Seeds of the shape-LOD fuzz target (a selector byte, then one element): coloured polylines
+// and points.
+TEST(PrimitiveListLod, FuzzSeeds)
+{
+    ListBody points;
+    points.kind = PrimitiveListLod::Kind::Point;
+    points.vertices = {2, 0, 1};
+    points.runs = {1, 1, 1};
+    points.coordinates = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    points.colours = {{0.1f, 0.2f, 0.3f}, {1, 1, 1}, {0, 0.5f, 1}};
+    const struct
+    {
+        const char* name;
+        uint8_t selector; // primitive lists, 9.x, little-endian; bit 0 picks points
+        ListBody body;
+    } seeds[] = {{"polylines_coloured.bin", 0x02, TwoPolylines()},
+                 {"points_coloured.bin", 0x03, points}};
+    for (const auto& s : seeds)
+    {
+        const std::vector<uint8_t> element = Write(s.body);
+        Shape shape;
+        std::string error;
+        ASSERT_TRUE(Read(element, s.body.kind, shape, error)) << s.name << ": " << error;
+        std::vector<uint8_t> seed{s.selector};
+        seed.insert(seed.end(), element.begin(), element.end());
+        CheckFuzzSeed("fuzz/v9_shape_lod", s.name, seed);
+    }
 }
 
 TEST(PrimitiveListLod, Jt10ElementsAreReportedUnsupported)

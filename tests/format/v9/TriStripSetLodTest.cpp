@@ -1,6 +1,8 @@
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "tests/format/v9/ElementWriter.h"
 
+#include "tests/support/FuzzSeed.h"
+
 #include <gtest/gtest.h>
 
 namespace jt
@@ -38,6 +40,21 @@ Result Read(const std::vector<uint8_t>& bytes, FormatGeneration generation = For
     r.ok = ReadTriStripSetLod(in, generation, r.lod, r.error, budget);
     r.consumedAll = in.atEnd();
     return r;
+}
+
+// Seeds of the shape-LOD fuzz target (a selector byte, then one element): strips whose
+// composite hash is 0, so that mutated topology is decoded rather than refused by the hash.
+TEST(TriStripSetLod, FuzzSeeds)
+{
+    TriStripBody body = TwoTriangles();
+    body.zeroHash = true;
+    const std::vector<uint8_t> element = testing::WriteTriStripBody(body);
+    Result r = Read(element);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.consumedAll);
+    std::vector<uint8_t> seed{0x00}; // tri-strip set, 9.x, little-endian
+    seed.insert(seed.end(), element.begin(), element.end());
+    CheckFuzzSeed("fuzz/v9_shape_lod", "tristrips_zero_hash.bin", seed);
 }
 
 TEST(TriStripSetLod, ReadsBothLayoutsIntoAShape)

@@ -1,6 +1,7 @@
 #include "platform/jtk/format/v9/VertexArrays.h"
 #include "platform/jtk/format/v9/WordHash.h"
 #include "tests/format/v9/ElementWriter.h"
+#include "tests/support/FuzzSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,32 @@ TEST(VertexArrays, LosslessTextureCoordinatesInEitherReading)
             EXPECT_EQ(r.arrays.texCoords[0][7], 0.125f);
         }
     }
+}
+
+// A seed of the shape-LOD fuzz target (a selector byte, then one element): every array the
+// target's bindings name, among them colours and texture coordinates.
+TEST(VertexArrays, FuzzSeed)
+{
+    PacketWriter w;
+    w.raw(QuantisedCoordinates(true));
+    w.i32(4).u8(3).u8(6);
+    WriteCodes(w, {{0, 1, 4, 5}, {7, 0, 5, 2}, {0, 17, 40, 63}, {0, 9, 30, 64}}, true);
+    w.i32(3).u8(3).u8(8).u8(1).u8(8).u8(8).u8(8).u8(8);
+    WriteCodes(w, {{0, 85, 170}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}, true);
+    w.i32(3).u8(2).u8(0);
+    testing::WriteLossless(w, {{0.0f, 0.5f, 1.0f}, {1.0f, 0.5f, 0.0f}}, Predictor::Null, true);
+    w.i32(3).raw(FixedWidthPacket({0, 1, 0}));
+    // What the target asks for with selector bit 0x40: the low bindings and texture channel 0.
+    const uint64_t targetBindings = 0x7F | (uint64_t(0x40) << 2);
+    Read r = Decode(w.bytes(), targetBindings);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.consumedAll);
+    EXPECT_EQ(r.arrays.texCoords[0].size(), 6u);
+    EXPECT_EQ(r.arrays.colours.size(), 9u);
+    std::vector<uint8_t> seed{0x46}; // vertex arrays, 9.x, little-endian, with bit 0x40
+    const std::vector<uint8_t> element = w.bytes();
+    seed.insert(seed.end(), element.begin(), element.end());
+    CheckFuzzSeed("fuzz/v9_shape_lod", "vertex_arrays_textured.bin", seed);
 }
 
 TEST(VertexArrays, RefusesBindingsItDoesNotKnow)
