@@ -30,8 +30,20 @@
 //     instead of being copied out of a vector;
 //   - both halves of a segment's ID come from one pass over its bytes, and small polygons are
 //     triangulated on the stack.
-// What is left is mostly the scene conversion (three arrays per polygon, as the scene holds
-// them), the host's per-vertex queries, triangulation and page faults on fresh memory.
+// Compact shapes (strips along shared edges, welded vertices, deflated records), the same
+// machine under heavier load, Release build:
+//
+//                            before         after
+//   BM_MeshExportToBuffer     823 ms 112 MB  2219 ms 22 MB
+//   BM_RawStlImage             21 ms          34 ms
+//   BM_MeshExportVsStl       export_per_stl 31.7 -> 62.6
+//
+// This grid's polygons carry their facet normals, so no two corners weld: every corner is a
+// record of its own, looked up in a table of three million, and 72 MB of records are deflated.
+// Meshes with shared vertex normals (the conversion benchmark's sheet) weld to a sixth of that.
+// What was left before the compact shapes was mostly the scene conversion (three arrays per
+// polygon, as the scene held them), the host's per-vertex queries, triangulation and page
+// faults on fresh memory.
 #include "geometry/JTUtilMeshExporter.h"
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/memory/MemoryPolygonMesh.h"

@@ -12,6 +12,20 @@
 //   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
 //
 // Each case reports triangles per second and the size of the file it wrote (out_MB).
+//
+// Compact shapes (strips along shared edges, welded vertices, deflated or quantised records),
+// Release build, medians of three repetitions of three iterations, on a shared 15-core machine
+// under heavy load (wall times varied by half from run to run):
+//
+//                         before            after
+//   BM_FileToJt           1848 ms 106.8 MB  1684 ms 15.5 MB
+//   BM_FileToJtQuantised                    2152 ms  2.3 MB
+//   BM_FileToGlb           810 ms  22.9 MB   970 ms 22.9 MB
+//   jt_per_glb             2.29              1.70
+//
+// JT is now 0.68 of the GLB file lossless and 0.10 of it quantised at 0.2; the time is still
+// the file reading, the host model and the polygon-by-polygon export through the library
+// before the shape is encoded, and the vertex welding and deflating after.
 #include "platform/host/UnitTypeEnum.h"
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/ExportRun.h"

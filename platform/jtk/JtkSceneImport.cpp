@@ -348,8 +348,8 @@ private:
         }
         if (made == nullptr)
             return nullptr;
-        for (const jt::ShapeSet& set : s.sets)
-            addSet(*made, set);
+        for (size_t i = 0; i < jt::SetCount(s); ++i)
+            addSet(*made, jt::SetAt(s, i));
         if (JtkMaterial* m = material(s.material))
             made->setMaterial(m);
         if (JtkTexImage* t = texture(s.texture))
@@ -357,33 +357,32 @@ private:
         return made; // unreferenced until the part keeps it
     }
 
-    void addSet(JtkShape& shape, const jt::ShapeSet& set)
+    void addSet(JtkShape& shape, const jt::SetView& set)
     {
-        if (set.vertices.size() % 3 != 0 || set.normals.size() % 3 != 0 ||
-            set.texCoords.size() % 2 != 0)
+        if (set.vertexFloats % 3 != 0 || set.normalFloats % 3 != 0 || set.texCoordFloats % 2 != 0)
         {
             note("a shape set whose arrays do not hold whole vertices is left out");
             return;
         }
         std::vector<float> rgb;
-        if (set.colourSize == 3 && set.colours.size() % 3 == 0)
-            rgb = set.colours;
-        else if (set.colourSize == 4 && set.colours.size() % 4 == 0)
+        if (set.colourSize == 3 && set.colourFloats % 3 == 0)
+            rgb.assign(set.colours, set.colours + set.colourFloats);
+        else if (set.colourSize == 4 && set.colourFloats % 4 == 0)
         {
             // The toolkit keeps RGB per colour.
-            for (size_t i = 0; i < set.colours.size(); i += 4)
-                rgb.insert(rgb.end(), set.colours.begin() + i, set.colours.begin() + i + 3);
+            for (size_t i = 0; i < set.colourFloats; i += 4)
+                rgb.insert(rgb.end(), set.colours + i, set.colours + i + 3);
         }
-        else if (!set.colours.empty())
+        else if (set.colourFloats != 0)
             note("shape colours that do not hold whole colours are left out");
-        const int nv = static_cast<int>(set.vertices.size() / 3);
-        const int nn = static_cast<int>(set.normals.size() / 3);
+        const int nv = static_cast<int>(set.vertexFloats / 3);
+        const int nn = static_cast<int>(set.normalFloats / 3);
         const int nc = static_cast<int>(rgb.size() / 3);
-        const int nt = static_cast<int>(set.texCoords.size() / 2);
-        const float* v = set.vertices.data();
-        const float* n = set.normals.data();
+        const int nt = static_cast<int>(set.texCoordFloats / 2);
+        const float* v = set.vertices;
+        const float* n = set.normals;
         const float* c = rgb.data();
-        const float* t = set.texCoords.data();
+        const float* t = set.texCoords;
         switch (shape.typeID())
         {
         case JtkEntity::kTriStripSet:

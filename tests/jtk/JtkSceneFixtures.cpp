@@ -179,14 +179,19 @@ std::string describe(const jt::JtScene& scene)
                 out << "  lod " << lod << " shape " << static_cast<int>(s.kind) << " bindings "
                     << s.normalBinding << s.colourBinding << s.textureBinding << " material "
                     << s.material << " texture " << s.texture << '\n';
-                for (const jt::ShapeSet& set : s.sets)
+                // The sets in either form the scene holds them (the exporter hands them over
+                // end to end, the reader one by one).
+                for (size_t i = 0; i < jt::SetCount(s); ++i)
                 {
+                    const jt::SetView set = jt::SetAt(s, i);
+                    const auto values = [](const float* p, size_t n)
+                    { return std::vector<float>(p, p + n); };
                     out << "   ";
-                    list(out, "v", set.vertices);
-                    list(out, "n", set.normals);
-                    list(out, "c", set.colours);
+                    list(out, "v", values(set.vertices, set.vertexFloats));
+                    list(out, "n", values(set.normals, set.normalFloats));
+                    list(out, "c", values(set.colours, set.colourFloats));
                     out << " cs " << set.colourSize;
-                    list(out, "t", set.texCoords);
+                    list(out, "t", values(set.texCoords, set.texCoordFloats));
                     out << '\n';
                 }
             }

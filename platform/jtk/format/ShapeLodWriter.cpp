@@ -206,9 +206,14 @@ public:
         if (2 * (count() + 1) > table_.size())
             grow();
         const uint64_t h = Hash(record);
-        uint32_t& recent = recent_[h >> (64 - kRecentBits)];
-        if (recent != IdTable::kEmpty && same(recent, record))
+        const size_t r = static_cast<size_t>(h >> (64 - kRecentBits));
+        uint32_t& recent = recent_[r];
+        // The hash's low half is checked first: a different record is then told apart without
+        // reading it (it is rarely in the cache).
+        const uint32_t tag = static_cast<uint32_t>(h);
+        if (recent != IdTable::kEmpty && recentTag_[r] == tag && same(recent, record))
             return recent;
+        recentTag_[r] = tag;
         const size_t mask = table_.size() - 1;
         for (size_t slot = h & mask;; slot = (slot + 1) & mask)
         {
@@ -291,6 +296,7 @@ private:
     std::vector<float> records_;
     IdTable table_;
     uint32_t recent_[size_t(1) << kRecentBits];
+    uint32_t recentTag_[size_t(1) << kRecentBits] = {};
 };
 
 double TriangleArea(const float* a, const float* b, const float* c)

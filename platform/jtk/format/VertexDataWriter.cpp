@@ -4,90 +4,107 @@
 #include "platform/jtk/format/Quantizer.h"
 #include "platform/jtk/format/codec/Int32Cdp.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace jt
 {
 namespace
 {
 
-// Records gathered before each hand-over to zlib: large enough that zlib's per-call overhead
-// vanishes, small enough to stay in cache.
-constexpr size_t kPendingFloats = 1 << 16;
+// Floats in one piece: large enough that a piece compresses as well as the stream would, small
+// enough that a shape of a few thousand triangles still spreads over the threads.
+constexpr size_t kPendingFloats = 1 << 18;
+// Pieces compressed side by side before the next are gathered.
+constexpr size_t kPiecesAtOnce = 8;
 // Speed over the last few per cent: deflating the records of a million triangles at zlib's
 // default level costs several times what every other step of the export does together, for a
 // file only slightly smaller.
 constexpr int kDeflateLevel = 1;
 
-} // namespace
-
-LosslessVertexWriter::LosslessVertexWriter(const VertexRecordLayout& layout)
-    : layout_(layout), zlib_(new z_stream{})
+// One piece as a raw deflate run: ended by an empty stored block (a byte boundary) so that the
+// next piece can follow it, or, for the last piece, by the final block.
+bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t>& out)
 {
-    pending_.reserve(kPendingFloats / layout_.stride * layout_.stride);
-    if (deflateInit(zlib_.get(), kDeflateLevel) != Z_OK)
-    {
-        failed_ = true;
-        zlib_.reset();
-    }
+    z_stream z{};
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(in.size())) + 16);
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return ok;
 }
 
-LosslessVertexWriter::~LosslessVertexWriter()
+} // namespace
+
+LosslessVertexWriter::LosslessVertexWriter(const VertexRecordLayout& layout) : layout_(layout)
 {
-    if (zlib_)
-        deflateEnd(zlib_.get());
+    pending_.reserve(kPendingFloats / layout_.stride * layout_.stride);
+    // The zlib header: deflate with a 32 KiB window, the fastest level.
+    compressed_ = {0x78, 0x01};
 }
 
 void LosslessVertexWriter::flush(bool last)
 {
-    if (failed_)
+    if (!pending_.empty() || (last && pieces_.empty()))
     {
-        pending_.clear();
-        return;
-    }
-    // The file is little-endian: the floats go out least significant byte first.
-    staged_.resize(4 * pending_.size());
-    uint8_t* out = staged_.data();
-    for (float f : pending_)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        out[0] = static_cast<uint8_t>(bits);
-        out[1] = static_cast<uint8_t>(bits >> 8);
-        out[2] = static_cast<uint8_t>(bits >> 16);
-        out[3] = static_cast<uint8_t>(bits >> 24);
-        out += 4;
-    }
-    rawBytes_ += staged_.size();
-    pending_.clear();
-    z_stream& z = *zlib_;
-    z.next_in = staged_.data();
-    z.avail_in = static_cast<uInt>(staged_.size());
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    for (;;)
-    {
-        if (compressed_.capacity() - compressed_.size() < 4096)
-            compressed_.reserve(compressed_.capacity() * 2 + (1 << 16));
-        const size_t at = compressed_.size();
-        const size_t room = compressed_.capacity() - at;
-        compressed_.resize(compressed_.capacity());
-        z.next_out = compressed_.data() + at;
-        z.avail_out = static_cast<uInt>(room);
-        const int status = deflate(&z, flush);
-        compressed_.resize(at + (room - z.avail_out));
-        if (status == Z_STREAM_END)
-            return;
-        if (status != Z_OK && status != Z_BUF_ERROR)
+        // The file is little-endian: the floats go out least significant byte first.
+        std::vector<uint8_t> piece(4 * pending_.size());
+        uint8_t* out = piece.data();
+        for (float f : pending_)
         {
-            failed_ = true;
-            return;
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            out[0] = static_cast<uint8_t>(bits);
+            out[1] = static_cast<uint8_t>(bits >> 8);
+            out[2] = static_cast<uint8_t>(bits >> 16);
+            out[3] = static_cast<uint8_t>(bits >> 24);
+            out += 4;
         }
-        if (!last && z.avail_in == 0)
-            return;
+        rawBytes_ += piece.size();
+        pending_.clear();
+        pieces_.push_back(std::move(piece));
     }
+    if (last || pieces_.size() == kPiecesAtOnce)
+        compressPieces(last);
+}
+
+void LosslessVertexWriter::compressPieces(bool last)
+{
+    const size_t n = pieces_.size();
+    std::vector<std::vector<uint8_t>> out(n);
+    std::vector<char> ok(n, 0);
+    const auto work = [&](size_t i)
+    { ok[i] = DeflatePiece(pieces_[i], last && i + 1 == n, out[i]) ? 1 : 0; };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < n; ++i)
+        threads.emplace_back(work, i);
+    if (n > 0)
+        work(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < n; ++i)
+    {
+        failed_ = failed_ || !ok[i];
+        compressed_.insert(compressed_.end(), out[i].begin(), out[i].end());
+        adler_ = static_cast<uint32_t>(
+            adler32(adler_, pieces_[i].data(), static_cast<uInt>(pieces_[i].size())));
+    }
+    pieces_.clear();
+    if (last)
+        for (int shift = 24; shift >= 0; shift -= 8) // the checksum, most significant first
+            compressed_.push_back(static_cast<uint8_t>(adler_ >> shift));
 }
 
 bool LosslessVertexWriter::finish(ByteWriter& out, std::string& error)

@@ -16,10 +16,7 @@
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/VertexDataReader.h"
 
-#include <zlib.h>
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,11 +37,13 @@ bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayo
                         const VertexBindings& bindings, const VertexQuantisation& q,
                         const std::vector<uint32_t>& expanded, ByteWriter& out, std::string& error);
 
+// Lossless records are deflated as they come, in pieces of a fixed size that are compressed
+// side by side on several threads and joined into one zlib stream (each piece a raw deflate run
+// ended on a byte boundary, the checksum combined): the bytes do not depend on the threads.
 class LosslessVertexWriter
 {
 public:
     explicit LosslessVertexWriter(const VertexRecordLayout& layout);
-    ~LosslessVertexWriter();
     LosslessVertexWriter(const LosslessVertexWriter&) = delete;
     LosslessVertexWriter& operator=(const LosslessVertexWriter&) = delete;
 
@@ -65,12 +64,13 @@ public:
 
 private:
     void flush(bool last);
+    void compressPieces(bool last);
 
     VertexRecordLayout layout_;
-    std::vector<float> pending_; // records not yet handed to zlib
-    std::vector<uint8_t> staged_;
-    std::vector<uint8_t> compressed_;
-    std::unique_ptr<z_stream> zlib_;
+    std::vector<float> pending_;               // records not yet in a piece
+    std::vector<std::vector<uint8_t>> pieces_; // pieces waiting to be compressed, in order
+    std::vector<uint8_t> compressed_;          // the zlib stream so far
+    uint32_t adler_ = 1;
     uint64_t count_ = 0;
     uint64_t rawBytes_ = 0;
     bool failed_ = false;
