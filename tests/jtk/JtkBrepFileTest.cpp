@@ -10,6 +10,7 @@
 #include "platform/jtk/JtkNURBSSurface.h"
 #include "platform/jtk/JtkPart.h"
 #include "platform/jtk/JtkRegion.h"
+#include "platform/jtk/JtkSceneImport.h"
 #include "platform/jtk/JtkShell.h"
 #include "platform/jtk/format/SegmentReader.h"
 
@@ -135,6 +136,30 @@ TEST_F(JtkBrepFileTest, ARealFileGivesItsPartTheBrepTree)
         EXPECT_NE(edge->getCurve(), nullptr);
         EXPECT_EQ(n, 2) << "every edge of the closed knob is shared by two faces";
     }
+}
+
+TEST_F(JtkBrepFileTest, AnElementThatDoesNotHoldTogetherGivesThePartNoBrep)
+{
+    // A scene made by hand rather than read: its one face names a surface that is not there.
+    jt::JtScene scene;
+    jt::Node part;
+    part.kind = jt::Node::Kind::Part;
+    part.name = "loose";
+    jt::brep::BrepElement element;
+    element.regions = {{{0, 0}, 0}};
+    element.shells = {{{0, 0}, 0, true}};
+    element.faces = {{{-1, -1}, 3, 0, false}};
+    part.brep.element = element;
+    scene.nodes.push_back(part);
+    scene.root = 0;
+    std::vector<std::string> messages;
+    JtkEntityPtr<JtkHierarchy> root(JtkSceneImport::build(scene, messages));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(static_cast<JtkPart*>(root.get())->getBrep(), nullptr);
+    bool noted = false;
+    for (const std::string& m : messages)
+        noted = noted || m.find("face 0: surface 3 of 0") != std::string::npos;
+    EXPECT_TRUE(noted);
 }
 
 } // namespace
