@@ -14,6 +14,7 @@
 #include "platform/jtk/JtkWire.h"
 #include "platform/jtk/JtkXYZCurve.h"
 #include "platform/jtk/format/brep/BrepGeometry.h"
+#include "platform/jtk/format/brep/BrepWriter.h"
 
 #include <map>
 
@@ -552,6 +553,14 @@ bool JtkBrepConvert::toElement(const JtkBrep& brep, BrepElement& element,
 JtkEntityPtr<JtkBrep> JtkBrepConvert::fromElement(const BrepElement& element,
                                                   std::vector<std::string>& messages)
 {
+    // The tree is built by index: an element that does not hold together (one made by hand
+    // rather than read) is refused whole.
+    std::string why;
+    if (!jt::brep::CanWriteBrep(element, why))
+    {
+        messages.push_back("B-rep not given to the toolkit: " + why);
+        return {};
+    }
     TreeBuilder builder(element, messages);
     return builder.build();
 }

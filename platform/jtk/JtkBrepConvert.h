@@ -29,7 +29,8 @@ public:
     // of brep could be kept.
     static bool toElement(const JtkBrep& brep, jt::brep::BrepElement& element,
                           std::vector<std::string>& messages);
-    // The toolkit tree of element; null when the toolkit makes no B-rep node.
+    // The toolkit tree of element; null (and noted) when the element does not hold together or
+    // the toolkit makes no B-rep node.
     static JtkEntityPtr<JtkBrep> fromElement(const jt::brep::BrepElement& element,
                                              std::vector<std::string>& messages);
 };

@@ -299,7 +299,7 @@ private:
         JtkEntityPtr<JtkBrep> brep = JtkBrepConvert::fromElement(*n.brep.element, m_messages);
         if (!brep)
         {
-            note("the toolkit made no B-rep for part \"" + n.name + "\"");
+            note("part \"" + n.name + "\" keeps no B-rep");
             return;
         }
         part.setBrep(brep.get());

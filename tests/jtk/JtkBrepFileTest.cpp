@@ -10,11 +10,14 @@
 #include "platform/jtk/JtkNURBSSurface.h"
 #include "platform/jtk/JtkPart.h"
 #include "platform/jtk/JtkRegion.h"
+#include "platform/jtk/JtkSceneImport.h"
 #include "platform/jtk/JtkShell.h"
+#include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/SegmentReader.h"
 
 #include "JtkTestFixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -134,6 +137,106 @@ TEST_F(JtkBrepFileTest, ARealFileGivesItsPartTheBrepTree)
         ASSERT_NE(edge, nullptr);
         EXPECT_NE(edge->getCurve(), nullptr);
         EXPECT_EQ(n, 2) << "every edge of the closed knob is shared by two faces";
+    }
+}
+
+TEST_F(JtkBrepFileTest, AnElementThatDoesNotHoldTogetherGivesThePartNoBrep)
+{
+    // A scene made by hand rather than read: its one face names a surface that is not there.
+    jt::JtScene scene;
+    jt::Node part;
+    part.kind = jt::Node::Kind::Part;
+    part.name = "loose";
+    jt::brep::BrepElement element;
+    element.regions = {{{0, 0}, 0}};
+    element.shells = {{{0, 0}, 0, true}};
+    element.faces = {{{-1, -1}, 3, 0, false}};
+    part.brep.element = element;
+    scene.nodes.push_back(part);
+    scene.root = 0;
+    std::vector<std::string> messages;
+    JtkEntityPtr<JtkHierarchy> root(JtkSceneImport::build(scene, messages));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(static_cast<JtkPart*>(root.get())->getBrep(), nullptr);
+    bool noted = false;
+    for (const std::string& m : messages)
+        noted = noted || m.find("face 0: surface 3 of 0") != std::string::npos;
+    EXPECT_TRUE(noted);
+}
+
+// Largest difference between two double lists of one length, or infinity when they differ in
+// length.
+double Apart(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size())
+        return INFINITY;
+    double worst = 0.0;
+    for (size_t k = 0; k < a.size(); ++k)
+        worst = std::max(worst, std::fabs(a[k] - b[k]));
+    return worst;
+}
+
+TEST_F(JtkBrepFileTest, ARealBrepSurvivesTheToolkitAndAnotherFile)
+{
+#ifdef ZYL_BREP_SAMPLES_DIR
+    const std::string path = std::string(ZYL_BREP_SAMPLES_DIR) + "/body.jt";
+#else
+    const std::string path;
+#endif
+    if (path.empty() || !std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << "the B-rep sample folder is absent";
+    // The producer's element, and the same part through the toolkit and out into a file of ours.
+    jt::JtScene original;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJtFile(path, original, messages));
+    ASSERT_TRUE(original.nodes[0].brep.element.has_value());
+    const jt::brep::BrepElement& a = *original.nodes[0].brep.element;
+    JtkEntityPtr<JtkHierarchy> root(
+        F::createCADImporter()->importFromFile(JtkString::fromUtf8(path)));
+    ASSERT_TRUE(root);
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    ASSERT_EQ(F::createCADExporter()->exportToBuffer(root.get(), buffer, length), 1);
+    jt::JtScene written;
+    const bool read = jt::ReadJt(buffer, static_cast<size_t>(length), written, messages);
+    F::deleteMemory(buffer);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(written.nodes[0].brep.element.has_value());
+    const jt::brep::BrepElement& b = *written.nodes[0].brep.element;
+
+    // The empty second region is not carried; everything else is, edges still shared.
+    EXPECT_EQ(b.regions.size(), 1u);
+    ASSERT_EQ(b.faces.size(), a.faces.size());
+    ASSERT_EQ(b.loops.size(), a.loops.size());
+    ASSERT_EQ(b.coedges.size(), a.coedges.size());
+    ASSERT_EQ(b.edges.size(), a.edges.size());
+    const double tolerance = 1e-12 * 200; // of a part some 150 units across
+    for (size_t f = 0; f < a.faces.size(); ++f)
+    {
+        SCOPED_TRACE("face " + std::to_string(f));
+        EXPECT_EQ(b.faces[f].reversed, a.faces[f].reversed);
+        const auto& sa = a.surfaces[static_cast<size_t>(a.faces[f].surface)];
+        const auto& sb = b.surfaces[static_cast<size_t>(b.faces[f].surface)];
+        EXPECT_EQ(sb.uKnots, sa.uKnots);
+        EXPECT_EQ(sb.vKnots, sa.vKnots);
+        EXPECT_LE(Apart(sb.points, sa.points), tolerance);
+        EXPECT_LE(Apart(sb.weights, sa.weights), 1e-15);
+    }
+    for (size_t c = 0; c < a.coedges.size(); ++c)
+    {
+        SCOPED_TRACE("coedge " + std::to_string(c));
+        EXPECT_EQ(b.coedges[c].reversed, a.coedges[c].reversed);
+        // Trivial p-curves of the producer come back as the explicit lines they stand for.
+        const auto& pa = a.uvCurves[static_cast<size_t>(a.coedges[c].uvCurve)];
+        const auto& pb = b.uvCurves[static_cast<size_t>(b.coedges[c].uvCurve)];
+        EXPECT_EQ(pb.knots, pa.knots);
+        EXPECT_LE(Apart(pb.points, pa.points), tolerance);
+        const auto& ea =
+            a.xyzCurves[static_cast<size_t>(a.edges[static_cast<size_t>(a.coedges[c].edge)].curve)];
+        const auto& eb =
+            b.xyzCurves[static_cast<size_t>(b.edges[static_cast<size_t>(b.coedges[c].edge)].curve)];
+        EXPECT_EQ(eb.knots, ea.knots);
+        EXPECT_LE(Apart(eb.points, ea.points), tolerance);
     }
 }
 

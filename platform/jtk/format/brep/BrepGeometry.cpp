@@ -168,9 +168,46 @@ SurfaceDistance::SurfaceDistance(const std::vector<Surface>& surfaces, int sampl
                 out.grid.push_back(EvaluateSurface(s, u, v));
             }
         }
+        constexpr size_t kTile = 8;
+        for (size_t j0 = 0; j0 < n; j0 += kTile)
+        {
+            for (size_t i0 = 0; i0 < n; i0 += kTile)
+            {
+                Sampled::Tile t;
+                t.i0 = i0;
+                t.j0 = j0;
+                t.i1 = std::min(n, i0 + kTile);
+                t.j1 = std::min(n, j0 + kTile);
+                t.low = t.high = out.grid[j0 * n + i0];
+                for (size_t j = j0; j < t.j1; ++j)
+                    for (size_t i = i0; i < t.i1; ++i)
+                        for (size_t a = 0; a < 3; ++a)
+                        {
+                            t.low[a] = std::min(t.low[a], out.grid[j * n + i][a]);
+                            t.high[a] = std::max(t.high[a], out.grid[j * n + i][a]);
+                        }
+                out.tiles.push_back(t);
+            }
+        }
         surfaces_.push_back(std::move(out));
     }
 }
+
+namespace
+{
+
+double BoxDistance2(const Point3& low, const Point3& high, const Point3& p)
+{
+    double d2 = 0.0;
+    for (size_t a = 0; a < 3; ++a)
+    {
+        const double out = std::max({low[a] - p[a], 0.0, p[a] - high[a]});
+        d2 += out * out;
+    }
+    return d2;
+}
+
+} // namespace
 
 double SurfaceDistance::searchOne(const Sampled& s, const Point3& p, double best) const
 {
@@ -178,16 +215,31 @@ double SurfaceDistance::searchOne(const Sampled& s, const Point3& p, double best
     // trap it in the wrong valley.
     constexpr size_t kStarts = 4;
     const size_t n = static_cast<size_t>(samples_);
+    std::vector<std::pair<double, size_t>> tiles;
+    tiles.reserve(s.tiles.size());
+    for (size_t t = 0; t < s.tiles.size(); ++t)
+        tiles.emplace_back(BoxDistance2(s.tiles[t].low, s.tiles[t].high, p), t);
+    std::sort(tiles.begin(), tiles.end());
     std::vector<std::pair<double, size_t>> nearest;
-    for (size_t k = 0; k < s.grid.size(); ++k)
+    for (const auto& [bound, t] : tiles)
     {
-        const double d2 = Distance2(s.grid[k], p);
-        if (nearest.size() < kStarts || d2 < nearest.back().first)
+        if (nearest.size() == kStarts && bound >= nearest.back().first)
+            break; // no sample of this tile or the ones after it is nearer
+        const Sampled::Tile& tile = s.tiles[t];
+        for (size_t j = tile.j0; j < tile.j1; ++j)
         {
-            if (nearest.size() == kStarts)
-                nearest.pop_back();
-            nearest.emplace_back(d2, k);
-            std::sort(nearest.begin(), nearest.end());
+            for (size_t i = tile.i0; i < tile.i1; ++i)
+            {
+                const size_t k = j * n + i;
+                const double d2 = Distance2(s.grid[k], p);
+                if (nearest.size() < kStarts || d2 < nearest.back().first)
+                {
+                    if (nearest.size() == kStarts)
+                        nearest.pop_back();
+                    nearest.emplace_back(d2, k);
+                    std::sort(nearest.begin(), nearest.end());
+                }
+            }
         }
     }
     const double du = (s.domain[1] - s.domain[0]) / double(n - 1);
@@ -242,15 +294,7 @@ double SurfaceDistance::distance(const Point3& p) const
     std::vector<std::pair<double, const Sampled*>> order;
     order.reserve(surfaces_.size());
     for (const Sampled& s : surfaces_)
-    {
-        double d2 = 0.0;
-        for (size_t a = 0; a < 3; ++a)
-        {
-            const double out = std::max({s.low[a] - p[a], 0.0, p[a] - s.high[a]});
-            d2 += out * out;
-        }
-        order.emplace_back(std::sqrt(d2), &s);
-    }
+        order.emplace_back(std::sqrt(BoxDistance2(s.low, s.high, p)), &s);
     std::sort(order.begin(), order.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     double best = std::numeric_limits<double>::infinity();

@@ -28,7 +28,8 @@ Point3 EvaluateSurface(const Surface& s, double u, double v);
 Point3 EvaluateCurve(const Curve& c, int d, double t);
 
 // Finds, for points, the distance to the nearest surface of a set, each surface sampled on a
-// grid once, then refined by Newton steps from the best samples. Surfaces whose control points'
+// grid once (its nearest samples found tile by tile), then refined by Newton steps from the best
+// samples. Surfaces whose control points'
 // box lies farther than the best distance found are not searched (the surface lies inside that
 // box, its weights being positive).
 class SurfaceDistance
@@ -46,6 +47,15 @@ private:
         Point3 low{};
         Point3 high{};
         std::vector<Point3> grid; // samples x samples, u fastest
+        // The grid in square tiles with the box of their samples, so that a search scans only
+        // the tiles that can hold a nearer sample.
+        struct Tile
+        {
+            Point3 low{};
+            Point3 high{};
+            size_t i0 = 0, j0 = 0, i1 = 0, j1 = 0; // sample index ranges, end exclusive
+        };
+        std::vector<Tile> tiles;
     };
     double searchOne(const Sampled& s, const Point3& p, double best) const;
 

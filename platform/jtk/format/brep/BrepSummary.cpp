@@ -131,9 +131,13 @@ BrepSummary SummariseBrep(const BrepElement& e, const std::vector<Point3>& lod0)
     s.size = box.diagonal();
     if (!lod0.empty() && !faceSurfaces.empty())
     {
+        // Strips repeat their vertices; each position is measured once.
+        std::vector<Point3> points = lod0;
+        std::sort(points.begin(), points.end());
+        points.erase(std::unique(points.begin(), points.end()), points.end());
         const SurfaceDistance nearest(faceSurfaces);
         double worst = 0.0;
-        for (const Point3& p : lod0)
+        for (const Point3& p : points)
             worst = std::max(worst, nearest.distance(p));
         s.maxTessellationDistance = worst;
     }
