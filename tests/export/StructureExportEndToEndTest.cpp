@@ -445,7 +445,9 @@ TEST_F(StructureEndToEndTest, TheBoltsPmiAndFrontViewComeBackFromTheFile)
             EXPECT_NEAR(pb.points[k], pa.points[k], 1e-6) << i << " " << k;
         EXPECT_EQ(pb.hasColors, pa.hasColors);
         if (pa.hasColors)
+        {
             EXPECT_EQ(pb.colors, pa.colors);
+        }
     }
 
     EXPECT_EQ(types, (std::set<int>{100, 103, 104, 105, 112}));

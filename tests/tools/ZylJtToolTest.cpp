@@ -307,7 +307,9 @@ TEST(ZylJtInfo, ErrorsAndExitCodes)
         {{"info"}, 2, "no file given"},
         {{"info", "--yaml", "x.jt"}, 2, "unknown option"},
         {{"info", "a.jt", "b.jt"}, 2, "one file at a time"},
-        {{"info", "/nonexistent/file.jt"}, 1, "not a readable file"},
+        {{"info", "/nonexistent/file.jt"},
+         1,
+         "zyl-jt info: cannot read \"/nonexistent/file.jt\": No such file or directory"},
         {{"info", garbage.string()}, 1, "not a JT file"},
         {{"sample"}, 2, "no folder given"},
     };

@@ -164,7 +164,7 @@ int RunDemo(const std::vector<std::string>& args)
     const std::string glb = (folder / (settings.rootName + ".glb")).string();
     ScaleToMetres(scene, back.rootUnits);
     if (!WriteSceneFile(scene, glb, error))
-        return Failed("cannot write \"" + glb + "\": " + error);
+        return Failed(error);
     std::printf("wrote %s (what came back, for any glTF viewer)\n", glb.c_str());
     if (placedBack != placedOut)
     {

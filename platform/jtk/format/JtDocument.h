@@ -12,6 +12,7 @@
 #include "platform/jtk/format/ReadNotes.h"
 #include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/ShapeLodReader.h"
+#include "platform/jtk/format/brep/BrepElement.h"
 
 #include <string>
 #include <vector>
@@ -54,6 +55,11 @@ public:
         return OpenSegment(data_, size_, header_, entry, budget_, out, error);
     }
     ReadBudget& budget() const { return budget_; }
+
+    // The JT B-rep of a part node, reached through its JT_LLPROP_BREP link, if it has one (true).
+    // A B-rep that cannot be read (damaged, or past the read's memory limit) is dropped with the
+    // reason in note: the exact geometry is lost, the rest of the file stays readable.
+    bool readBrep(int32_t objectId, brep::BrepElement& out, std::string& note) const;
 
 private:
     ReadBudget& budget_;
