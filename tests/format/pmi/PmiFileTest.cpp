@@ -114,7 +114,10 @@ jt::JtScene PmiScene()
     detail.direction = {-0.57735, -0.57735, -0.57735};
     detail.twist = -30;
     detail.members = {1};
-    part.pmi.views = {front, detail};
+    jt::PmiModelView plain;
+    plain.name = "No camera";
+    plain.hasCamera = false;
+    part.pmi.views = {front, detail, plain};
 
     scene.nodes = {assembly, part};
     scene.root = 0;
@@ -180,6 +183,7 @@ void ExpectSamePmi(const jt::NodePmi& a, const jt::NodePmi& b)
         SCOPED_TRACE(x.name);
         EXPECT_EQ(y.name, x.name);
         EXPECT_EQ(y.active, x.active);
+        EXPECT_EQ(y.hasCamera, x.hasCamera);
         EXPECT_EQ(y.cameraType, x.cameraType);
         ExpectNear({y.eye.begin(), y.eye.end()}, {x.eye.begin(), x.eye.end()}, "eye");
         ExpectNear({y.target.begin(), y.target.end()}, {x.target.begin(), x.target.end()},
@@ -413,7 +417,7 @@ TEST(PmiFile, FuzzSeedsRead)
         const jt::Node* part = Named(scene, "bracket");
         ASSERT_NE(part, nullptr);
         EXPECT_EQ(part->pmi.entities.size(), 8u);
-        EXPECT_EQ(part->pmi.views.size(), 2u);
+        EXPECT_EQ(part->pmi.views.size(), 3u);
         if (std::string(name).rfind("pmi_v8", 0) == 0)
         {
             ASSERT_NE(Named(scene, "machine"), nullptr);

@@ -494,7 +494,7 @@ NodePmi SceneFromManager(const Manager& m)
 {
     NodePmi out;
     // Scene entity of each typed list position and generic index, for the associations.
-    std::vector<std::vector<int>> typedIndex(kTypedListCount);
+    std::vector<std::vector<int>> typedIndex(kTypedListCount + 1);
     std::vector<int> genericIndex;
     for (const Entity& e : m.entities)
     {
@@ -566,6 +566,11 @@ NodePmi SceneFromManager(const Manager& m)
         }
         s.twist = v.angle;
         s.viewportDiameter = v.viewportDiameter;
+        // A view written without a camera has nothing in its camera fields.
+        bool zero = true;
+        for (size_t k = 0; k < 3; ++k)
+            zero = zero && v.eyePosition[k] == 0 && v.targetPoint[k] == 0 && v.eyeDirection[k] == 0;
+        s.hasCamera = !zero;
         auto found = cameraTypes.find(v.viewId);
         if (found != cameraTypes.end())
             s.cameraType = found->second;
