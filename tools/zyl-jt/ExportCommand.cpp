@@ -20,7 +20,7 @@ namespace
 namespace fs = std::filesystem;
 
 const char kExportUsage[] =
-    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1] [--units UNIT]\n"
+    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1|9.5|10.0|10.5] [--units UNIT]\n"
     "\n"
     "Reads a 3D scene or mesh file (OBJ, STL, PLY, glTF/GLB, FBX, COLLADA, 3DS and every other\n"
     "format Assimp reads) and writes it as one JT file. Faces are triangulated; the node tree\n"
@@ -29,8 +29,7 @@ const char kExportUsage[] =
     "path of the file written.\n"
     "\n"
     "  -o, --output OUT.jt   the JT file to write; its folder must exist\n"
-    "  --jt-version V        the JT version to write: 8.1 (the default; 9.5, 10.0 and 10.5\n"
-    "                        are refused until they are written)\n"
+    "  --jt-version V        the JT version to write: 8.1 (the default), 9.5, 10.0 or 10.5\n"
     "  --units UNIT          the length unit of INPUT's coordinates: um, mm, cm, dm, m, km,\n"
     "                        mil, in, ft, yd or mi (default: m for glTF and GLB, mm otherwise)\n"
     "\n"

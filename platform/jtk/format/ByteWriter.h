@@ -34,10 +34,17 @@ public:
     void i16(int16_t v) { scalar(static_cast<uint16_t>(v)); }
     void u32(uint32_t v) { scalar(v); }
     void i32(int32_t v) { scalar(static_cast<uint32_t>(v)); }
+    void u64(uint64_t v) { scalar(v); }
     void f32(float v)
     {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
+        scalar(bits);
+    }
+    void f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
         scalar(bits);
     }
     // n floats in a row, as f32() would write them one by one.

@@ -15,4 +15,9 @@ namespace jt
 std::array<float, 3> DecodeDeeringNormal(uint32_t sextant, uint32_t octant, uint32_t theta,
                                          uint32_t psi, unsigned bits);
 
+// The codes of the direction n (any length; a zero vector codes +z), the inverse of the above:
+// codes[0..3] = sextant, octant, theta, psi, each angle rounded to the nearest of its 2^bits
+// steps.
+std::array<uint32_t, 4> EncodeDeeringNormal(const float* n, unsigned bits);
+
 } // namespace jt

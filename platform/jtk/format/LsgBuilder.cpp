@@ -365,7 +365,10 @@ private:
                                   : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
         WriteShapeSegment segment;
         segment.level = level;
-        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_))
+        const bool encoded =
+            graph_.encodeShape ? graph_.encodeShape(shape, fallback, where, segment.lod, messages_)
+                               : EncodeShapeLod(shape, fallback, where, segment.lod, messages_);
+        if (!encoded)
             return;
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
@@ -508,6 +511,17 @@ bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGra
     graph = WriteGraph{};
     graph.scene = &scene;
     graph.fileName = fileName;
+    Builder builder(scene, graph, messages);
+    return builder.build();
+}
+
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages, const ShapeEncoder& encodeShape)
+{
+    graph = WriteGraph{};
+    graph.scene = &scene;
+    graph.fileName = fileName;
+    graph.encodeShape = encodeShape;
     Builder builder(scene, graph, messages);
     return builder.build();
 }

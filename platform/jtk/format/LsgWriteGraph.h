@@ -38,6 +38,7 @@
 #include "platform/jtk/format/ShapeLodWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,13 +111,19 @@ struct WriteShapeSegment
     int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
 };
 
+// Encodes one shape of one LOD for its segment, as EncodeShapeLod does for JT 8.1.
+using ShapeEncoder =
+    std::function<bool(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
+                       EncodedShapeLod& out, std::vector<std::string>& messages)>;
+
 struct WriteGraph
 {
     std::vector<WriteNode> nodes; // nodes[0] is the root partition
     std::vector<WriteAttribute> attributes;
     std::vector<WriteShapeSegment> shapes;
     const JtScene* scene = nullptr;
-    std::string fileName; // the partition's file name
+    std::string fileName;     // the partition's file name
+    ShapeEncoder encodeShape; // empty: EncodeShapeLod
 };
 
 // Builds graph from scene. Items that cannot be written (a placement of a missing node or one
@@ -125,6 +132,9 @@ struct WriteGraph
 // root.
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages);
+// The same with the shapes encoded by encodeShape (the newer versions' shape LOD elements).
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages, const ShapeEncoder& encodeShape);
 
 // The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
 std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds);

@@ -64,9 +64,8 @@ public:
             if (used == 0)
                 words_.push_back(0);
             const unsigned take = left < 32 - used ? left : 32 - used;
-            const uint32_t part =
-                static_cast<uint32_t>((static_cast<uint64_t>(value) >> (left - take)) &
-                                      ((uint64_t(1) << take) - 1));
+            const uint32_t part = static_cast<uint32_t>(
+                (static_cast<uint64_t>(value) >> (left - take)) & ((uint64_t(1) << take) - 1));
             words_.back() |= part << (32 - used - take);
             bits_ += take;
             left -= take;

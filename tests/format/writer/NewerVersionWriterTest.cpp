@@ -1,0 +1,184 @@
+// The JT 9.5, 10.0 and 10.5 writer against the reader: every sample scene written in a newer
+// version must read back as the 8.1 round trip of the same scene reads back (same nodes, names,
+// transforms, properties, materials and the same triangles with the same attributes), except
+// for what the newer writer reports it leaves out.
+#include "platform/jtk/format/JtReader.h"
+#include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/SampleScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace jt
+{
+namespace
+{
+
+struct Version
+{
+    int option;
+    const char* header;
+};
+
+const Version kVersions[] = {
+    {21, "Version 9.5 JT"}, {23, "Version 10.0 JT"}, {25, "Version 10.5 JT"}};
+
+JtScene WriteAndRead(const JtScene& scene, int option, std::vector<uint8_t>& bytes,
+                     std::vector<std::string>& messages)
+{
+    WriteOptions options;
+    options.version = option;
+    EXPECT_TRUE(WriteJt(scene, options, bytes, messages))
+        << "version " << option << ": " << (messages.empty() ? "" : messages.back());
+    JtScene back;
+    std::vector<std::string> notes;
+    EXPECT_TRUE(ReadJt(bytes.data(), bytes.size(), back, notes))
+        << "version " << option << ": " << (notes.empty() ? "" : notes.back());
+    return back;
+}
+
+// A triangle as its corners' attribute values, turned to start at its least corner.
+using Triangle = std::vector<float>;
+
+std::vector<Triangle> Triangles(const Shape& shape)
+{
+    std::vector<Triangle> out;
+    for (const ShapeSet& set : shape.sets)
+    {
+        const size_t n = set.vertices.size() / 3;
+        auto corner = [&](size_t v)
+        {
+            std::vector<float> c(set.vertices.begin() + 3 * v, set.vertices.begin() + 3 * v + 3);
+            if (!set.normals.empty())
+                c.insert(c.end(), set.normals.begin() + 3 * v, set.normals.begin() + 3 * v + 3);
+            if (!set.colours.empty())
+            {
+                const size_t k = static_cast<size_t>(set.colourSize);
+                c.insert(c.end(), set.colours.begin() + k * v, set.colours.begin() + k * v + 3);
+            }
+            if (!set.texCoords.empty())
+                c.insert(c.end(), set.texCoords.begin() + 2 * v, set.texCoords.begin() + 2 * v + 2);
+            return c;
+        };
+        for (size_t i = 0; i + 2 < n; ++i)
+        {
+            std::array<std::vector<float>, 3> c = {corner(i), corner(i + 1 + i % 2),
+                                                   corner(i + 2 - i % 2)};
+            std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+            Triangle t;
+            for (const auto& x : c)
+                t.insert(t.end(), x.begin(), x.end());
+            out.push_back(t);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::string& what)
+{
+    ASSERT_EQ(actual.nodes.size(), expected.nodes.size()) << what;
+    EXPECT_EQ(actual.root, expected.root) << what;
+    ASSERT_EQ(actual.materials.size(), expected.materials.size()) << what;
+    for (size_t m = 0; m < expected.materials.size(); ++m)
+    {
+        EXPECT_EQ(actual.materials[m].diffuse, expected.materials[m].diffuse) << what;
+        EXPECT_EQ(actual.materials[m].shininess, expected.materials[m].shininess) << what;
+    }
+    for (size_t i = 0; i < expected.nodes.size(); ++i)
+    {
+        const Node& e = expected.nodes[i];
+        const Node& a = actual.nodes[i];
+        const std::string where = what + ", node " + e.name;
+        EXPECT_EQ(a.name, e.name) << where;
+        EXPECT_EQ(a.kind, e.kind) << where;
+        EXPECT_EQ(a.units, e.units) << where;
+        EXPECT_EQ(a.children, e.children) << where;
+        EXPECT_EQ(a.target, e.target) << where;
+        EXPECT_EQ(a.materials, e.materials) << where;
+        ASSERT_EQ(a.transform.has_value(), e.transform.has_value()) << where;
+        for (size_t k = 0; e.transform && k < 16; ++k)
+            EXPECT_NEAR((*a.transform)[k], (*e.transform)[k], 1e-5) << where;
+        ASSERT_EQ(a.properties.size(), e.properties.size()) << where;
+        for (size_t p = 0; p < e.properties.size(); ++p)
+        {
+            EXPECT_EQ(a.properties[p].key, e.properties[p].key) << where;
+            EXPECT_EQ(a.properties[p].text, e.properties[p].text) << where;
+            EXPECT_EQ(a.properties[p].intValue, e.properties[p].intValue) << where;
+        }
+        ASSERT_EQ(a.lods.size(), e.lods.size()) << where;
+        for (size_t l = 0; l < e.lods.size(); ++l)
+        {
+            ASSERT_EQ(a.lods[l].size(), e.lods[l].size()) << where << ", LOD " << l;
+            for (size_t s = 0; s < e.lods[l].size(); ++s)
+            {
+                const Shape& es = e.lods[l][s];
+                const Shape& as = a.lods[l][s];
+                EXPECT_EQ(as.material, es.material) << where;
+                EXPECT_EQ(Triangles(as), Triangles(es))
+                    << where << ", LOD " << l << ", shape " << s;
+            }
+        }
+    }
+}
+
+// Scenes without polylines and points, which the newer writer does not write yet.
+std::vector<samples::NamedScene> TriangleScenes()
+{
+    std::vector<samples::NamedScene> out;
+    for (samples::NamedScene& s : samples::AllSampleScenes())
+        if (s.name != "sample_wire")
+            out.push_back(std::move(s));
+    return out;
+}
+
+TEST(NewerVersionWriter, SampleScenesReadBackAsTheir81RoundTrip)
+{
+    for (const samples::NamedScene& named : TriangleScenes())
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> messages;
+        JtScene reference = WriteAndRead(named.scene, 19, bytes, messages);
+        for (const Version& v : kVersions)
+        {
+            const std::string what = named.name + " as " + v.header;
+            messages.clear();
+            const JtScene back = WriteAndRead(named.scene, v.option, bytes, messages);
+            ASSERT_GE(bytes.size(), 80u);
+            EXPECT_EQ(
+                std::string(reinterpret_cast<const char*>(bytes.data()), std::strlen(v.header)),
+                v.header);
+            // Texture images are reported and left out; the shapes lose their texture.
+            JtScene expected = reference;
+            expected.textures.clear();
+            for (Node& n : expected.nodes)
+                for (auto& lod : n.lods)
+                    for (Shape& s : lod)
+                        s.texture = -1;
+            ExpectSameScene(expected, back, what);
+        }
+    }
+}
+
+TEST(NewerVersionWriter, OutputIsDeterministic)
+{
+    const JtScene scene = samples::AssemblyScene();
+    for (const Version& v : kVersions)
+    {
+        std::vector<uint8_t> a, b;
+        std::vector<std::string> messages;
+        WriteOptions options;
+        options.version = v.option;
+        ASSERT_TRUE(WriteJt(scene, options, a, messages));
+        ASSERT_TRUE(WriteJt(scene, options, b, messages));
+        EXPECT_EQ(a, b) << v.header;
+    }
+}
+
+} // namespace
+} // namespace jt
