@@ -120,26 +120,29 @@ void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::
                 const Shape& es = e.lods[l][s];
                 const Shape& as = a.lods[l][s];
                 EXPECT_EQ(as.material, es.material) << where;
-                EXPECT_EQ(Triangles(as), Triangles(es))
-                    << where << ", LOD " << l << ", shape " << s;
+                ASSERT_EQ(as.kind, es.kind) << where;
+                if (es.kind == Shape::Kind::TriStripSet)
+                {
+                    EXPECT_EQ(Triangles(as), Triangles(es))
+                        << where << ", LOD " << l << ", shape " << s;
+                    continue;
+                }
+                // Polylines and points: every primitive with its vertices in order.
+                ASSERT_EQ(as.sets.size(), es.sets.size()) << where;
+                for (size_t k = 0; k < es.sets.size(); ++k)
+                {
+                    EXPECT_EQ(as.sets[k].vertices, es.sets[k].vertices) << where;
+                    EXPECT_EQ(as.sets[k].normals, es.sets[k].normals) << where;
+                    EXPECT_EQ(as.sets[k].colours, es.sets[k].colours) << where;
+                }
             }
         }
     }
 }
 
-// Scenes without polylines and points, which the newer writer does not write yet.
-std::vector<samples::NamedScene> TriangleScenes()
-{
-    std::vector<samples::NamedScene> out;
-    for (samples::NamedScene& s : samples::AllSampleScenes())
-        if (s.name != "sample_wire")
-            out.push_back(std::move(s));
-    return out;
-}
-
 TEST(NewerVersionWriter, SampleScenesReadBackAsTheir81RoundTrip)
 {
-    for (const samples::NamedScene& named : TriangleScenes())
+    for (const samples::NamedScene& named : samples::AllSampleScenes())
     {
         std::vector<uint8_t> bytes;
         std::vector<std::string> messages;

@@ -202,6 +202,183 @@ double TriangleArea(const float* a, const float* b, const float* c)
     return 0.5 * std::sqrt(x * x + y * y + z * z);
 }
 
+// The attribute tuple of vertex v of a set: normal, colour (colourSize), texture coordinate, as
+// bound; missing values default as the 8.1 writer's do.
+size_t RecordOf(const Shape& shape, const ShapeSet& set, size_t v, int colourSize, float* record)
+{
+    size_t at = 0;
+    if (shape.normalBinding == 1)
+        for (size_t c = 0; c < 3; ++c)
+            record[at++] = 3 * v + 2 < set.normals.size() ? set.normals[3 * v + c] : 0.0f;
+    if (shape.colourBinding == 1)
+    {
+        const size_t size = static_cast<size_t>(set.colourSize);
+        for (int c = 0; c < colourSize; ++c)
+        {
+            const size_t i = size * v + static_cast<size_t>(c);
+            record[at++] = c < set.colourSize && i < set.colours.size() ? set.colours[i] : 1.0f;
+        }
+    }
+    if (shape.textureBinding == 1)
+        for (size_t c = 0; c < 2; ++c)
+            record[at++] = 2 * v + 1 < set.texCoords.size() ? set.texCoords[2 * v + c] : 0.0f;
+    return at;
+}
+
+int ColourSizeOf(const Shape& shape)
+{
+    int colourSize = 3;
+    for (const ShapeSet& set : shape.sets)
+        if (!set.colours.empty())
+            colourSize = std::max(colourSize, std::min(4, std::max(3, set.colourSize)));
+    return colourSize;
+}
+
+uint64_t BindingsOf(const Shape& shape, int colourSize)
+{
+    uint64_t bits = 0x02; // x, y, z
+    if (shape.normalBinding == 1)
+        bits |= bindings::kNormals;
+    if (shape.colourBinding == 1)
+        bits |= colourSize == 4 ? 0x20 : 0x10;
+    if (shape.textureBinding == 1)
+        bits |= 0x200; // channel 0, two components
+    return bits;
+}
+
+// Splits records (normal, colour, texture coordinate tuples, as RecordOf lays them out) into
+// the arrays.
+void AddRecord(const Shape& shape, const float* src, int colourSize, VertexArrays& arrays)
+{
+    size_t at = 0;
+    if (shape.normalBinding == 1)
+    {
+        arrays.normals.insert(arrays.normals.end(), src, src + 3);
+        at += 3;
+    }
+    if (shape.colourBinding == 1)
+    {
+        arrays.colours.insert(arrays.colours.end(), src + at, src + at + colourSize);
+        at += static_cast<size_t>(colourSize);
+        arrays.colourSize = colourSize;
+    }
+    if (shape.textureBinding == 1)
+    {
+        arrays.texCoords[0].insert(arrays.texCoords[0].end(), src + at, src + at + 2);
+        arrays.texSize[0] = 2;
+    }
+}
+
+// Polylines and point runs: one primitive per polyline and per point (as the 8.1 writer has
+// them), the vertices as records grouped by their shared coordinates.
+bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
+                           const VertexQuantization& quantization, const std::string& where,
+                           EncodedShapeLod& out, std::vector<std::string>& messages)
+{
+    const bool polyline = shape.kind == Shape::Kind::LineStripSet;
+    const size_t least = polyline ? 2 : 1;
+    const int colourSize = ColourSizeOf(shape);
+    size_t vertices = 0;
+    for (const ShapeSet& set : shape.sets)
+        vertices += set.vertices.size() / 3;
+    FloatKeyTable positions(3, vertices);
+    FloatKeyTable records(12, vertices); // coordinate index, then the attribute tuple
+    PrimitiveListLod lod;
+    lod.kind = polyline ? PrimitiveListLod::Kind::Polyline : PrimitiveListLod::Kind::Point;
+    float key[12] = {};
+    size_t skipped = 0;
+    for (const ShapeSet& set : shape.sets)
+    {
+        const size_t n = set.vertices.size() / 3;
+        if (n < least || !Finite(set.vertices.data(), 3 * n))
+        {
+            ++skipped;
+            continue;
+        }
+        if (polyline)
+            lod.primitives.push_back(static_cast<int32_t>(lod.vertexRecords.size()));
+        for (size_t v = 0; v < n; ++v)
+        {
+            if (!polyline)
+                lod.primitives.push_back(static_cast<int32_t>(lod.vertexRecords.size()));
+            std::fill(key, key + 12, 0.0f);
+            const int32_t c = positions.find(&set.vertices[3 * v]);
+            std::memcpy(&key[0], &c, 4);
+            RecordOf(shape, set, v, colourSize, key + 1);
+            lod.vertexRecords.push_back(records.find(key));
+        }
+    }
+    if (skipped > 0)
+        messages.push_back(
+            where + ": " + std::to_string(skipped) +
+            (polyline ? " polyline(s) of fewer than two vertices" : " empty point run(s)") +
+            " or with coordinates that are not finite; left out");
+    if (lod.primitives.empty())
+    {
+        messages.push_back(where + ": nothing left to write; left out");
+        return false;
+    }
+    lod.primitives.push_back(static_cast<int32_t>(lod.vertexRecords.size()));
+    if (polyline)
+        lod.faceGroups.push_back(0);
+
+    // Records ordered by coordinate, so that each coordinate's records are one run.
+    const size_t recordCount = records.count();
+    std::vector<int32_t> coordinateOf(recordCount);
+    for (size_t r = 0; r < recordCount; ++r)
+        std::memcpy(&coordinateOf[r], &records.keys[12 * r], 4);
+    std::vector<int32_t> byCoordinate(recordCount);
+    for (size_t r = 0; r < recordCount; ++r)
+        byCoordinate[r] = static_cast<int32_t>(r);
+    std::stable_sort(
+        byCoordinate.begin(), byCoordinate.end(),
+        [&](int32_t a, int32_t b)
+        { return coordinateOf[static_cast<size_t>(a)] < coordinateOf[static_cast<size_t>(b)]; });
+    std::vector<int32_t> newIndex(recordCount);
+    for (size_t k = 0; k < recordCount; ++k)
+        newIndex[static_cast<size_t>(byCoordinate[k])] = static_cast<int32_t>(k);
+    for (int32_t& r : lod.vertexRecords)
+        r = newIndex[static_cast<size_t>(r)];
+    lod.recordCount = static_cast<int32_t>(recordCount);
+    lod.recordStarts.assign(positions.count() + 1, 0);
+    for (int32_t c : coordinateOf)
+        ++lod.recordStarts[static_cast<size_t>(c) + 1];
+    for (size_t c = 0; c < positions.count(); ++c)
+        lod.recordStarts[c + 1] += lod.recordStarts[c];
+    lod.bindings = BindingsOf(shape, colourSize);
+    lod.arrays.coordinates = positions.keys;
+    for (int32_t r : byCoordinate)
+        AddRecord(shape, &records.keys[12 * static_cast<size_t>(r) + 1], colourSize, lod.arrays);
+
+    const VertexQuantization q{quantization.coordinateBits,
+                               shape.normalBinding == 1 ? quantization.normalBits : uint8_t(0)};
+    ByteWriter w;
+    const Guid& type = polyline ? types::kPolylineSetShapeLOD : types::kPointSetShapeLOD;
+    const size_t start = w.beginElement(type, 4);
+    w.i32(0); // object ID
+    std::string error;
+    if (!WritePrimitiveListLod(w, generation, lod, q, error))
+    {
+        messages.push_back(where + ": " + error);
+        return false;
+    }
+    w.endElement(start);
+    out.nodeType = polyline ? types::kPolylineSetShapeNode : types::kPointSetShapeNode;
+    out.elementType = type;
+    out.normalBinding = shape.normalBinding == 1 ? 1 : 0;
+    out.colourBinding = shape.colourBinding == 1 ? 1 : 0;
+    out.textureBinding = shape.textureBinding == 1 ? 1 : 0;
+    for (int c = 0; c < 3; ++c)
+        coding::ComponentRange(positions.keys, 3, static_cast<size_t>(c), out.bboxMin[c],
+                               out.bboxMax[c]);
+    out.vertexCount = static_cast<int32_t>(lod.vertexRecords.size());
+    out.primitiveCount = static_cast<int32_t>(lod.primitives.size() - 1);
+    out.bindings = lod.bindings;
+    out.quantization = {q.coordinateBits, q.normalBits, 0, 0};
+    out.element = w.take();
+    return true;
+}
+
 } // namespace
 
 bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
@@ -210,12 +387,7 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
 {
     out = EncodedShapeLod();
     if (shape.kind == Shape::Kind::LineStripSet || shape.kind == Shape::Kind::PointSet)
-    {
-        messages.push_back(where + ": polylines and points are not written in JT " +
-                           std::string(generation == FormatGeneration::V10 ? "10" : "9") +
-                           " files yet; left out");
-        return false;
-    }
+        return WritePrimitiveElement(shape, generation, quantization, where, out, messages);
     std::vector<Corner> corners;
     GatherTriangles(shape, where, corners, messages);
     if (corners.empty())
