@@ -169,6 +169,20 @@ TEST_F(StreamRoundTripTest, AConfiguredFormatAndBrepKindWinOverTheSetters)
     EXPECT_EQ(Header(Bytes(folder_.file("configured.jt"))), "Version 8.1 JT");
 }
 
+TEST_F(StreamRoundTripTest, AConfiguredNewerFormatIsWritten)
+{
+    const std::string config = folder_.write("newer.cfg", "JtFileFormat = 10.0\n");
+    JTUtilOutputStream stream{UTF16String(folder_.file("a.jt").c_str())};
+    stream.SetConfigFile(UTF16String(config.c_str()));
+    EXPECT_EQ(stream.Version(), 23);
+    JtkEntityPtr<JtkPart> part = MakePart("configured10");
+    stream.SetRoot(part.get());
+    ASSERT_TRUE(stream.ExportFile());
+    const std::vector<unsigned char> bytes = Bytes(folder_.file("configured10.jt"));
+    ASSERT_GT(bytes.size(), 15u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 15), "Version 10.0 JT");
+}
+
 TEST_F(StreamRoundTripTest, WithoutAConfigurationTheVersionSetIsWritten)
 {
     const struct

@@ -16,7 +16,6 @@
 // LsgWriteGraph.h). A path that does not lead from child to child is reported and left out.
 #pragma once
 
-#include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtScene.h"
 
 #include <cstdint>
@@ -32,6 +31,11 @@ struct WriteOptions
     // The toolkit exporter's version option: 19 = JT 8.1, 21 = JT 9.5, 23 = JT 10.0,
     // 25 = JT 10.5 (the newer ones by JtWriter9x).
     int version = 19;
+    // JT 9.5 / 10.x shapes only: the bits per coordinate component (uniform over each
+    // component's range) and per normal angle (Deering's code) their vertex arrays are
+    // quantised to; 0 keeps them lossless, as the 8.1 writer always does.
+    uint8_t coordinateBits = 0;
+    uint8_t normalBits = 0;
     // The name the file goes out under, kept in the root partition node. Empty: the root
     // node's name made safe for a file name (see DefaultFileName) with ".jt".
     std::string fileName;
@@ -55,12 +59,6 @@ bool WriteJt(JtScene&& scene, const WriteOptions& options, std::vector<uint8_t>&
 bool WriteJt(JtScene&& scene, const WriteOptions& options,
              const std::function<uint8_t*(size_t)>& allocate, size_t& length,
              std::vector<std::string>& messages);
-
-// The segment ID of a segment with the given content at index in the file: derived from both
-// and marked as a name-based GUID, so stable from run to run and distinct per segment.
-Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index);
-// zlib-compresses in into out. Returns false on error.
-bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out);
 
 // The file name for a root called name: path separators, ".." and control characters become
 // '_', then ".jt" follows; an empty name gives "untitled.jt".

@@ -5,6 +5,7 @@
 
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -81,7 +82,9 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
                                              : std::string());
     }
-    const v9::VertexQuantization quantization{};
+    // Angles of more than 13 bits do not fit the packed 10.x code; coordinates take at most 24.
+    const v9::VertexQuantization quantization{std::min<uint8_t>(options.coordinateBits, 24),
+                                              std::min<uint8_t>(options.normalBits, 13)};
     const ShapeEncoder encode = [&](const Shape& shape, const Rgba&, const std::string& where,
                                     EncodedShapeLod& lod, std::vector<std::string>& notes) {
         return v9::WriteShapeLodElement(shape, framing.generation, quantization, where, lod, notes);

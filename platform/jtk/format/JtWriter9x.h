@@ -12,6 +12,7 @@
 // layouts yet: they are reported and left out.
 #pragma once
 
+#include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
 #include "platform/jtk/format/v9/FormatGeneration.h"
@@ -22,6 +23,13 @@
 
 namespace jt
 {
+
+// Shared with the 8.1 writer (JtWriter.cpp). The segment ID of a segment with the given content
+// at index in the file: derived from both and marked as a name-based GUID, so stable from run
+// to run and distinct per segment.
+Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index);
+// zlib-compresses in into out. Returns false on error.
+bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out);
 
 // True for the version options of the newer generations: 21 (JT 9.5), 23 (JT 10.0), 25 (JT 10.5).
 inline bool IsNewerVersionOption(int option)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,69 @@ TEST(NewerVersionWriter, SampleScenesReadBackAsTheir81RoundTrip)
                         s.texture = -1;
             ExpectSameScene(expected, back, what);
         }
+    }
+}
+
+// Quantised shapes: every vertex read back lies within half a quantiser step of an original
+// vertex, every normal within a few degrees of an original normal, and the file is smaller.
+TEST(NewerVersionWriter, QuantisedShapesStayWithinHalfAStep)
+{
+    const JtScene scene = samples::SinglePartScene();
+    const Shape& original = scene.nodes[static_cast<size_t>(scene.root)].lods[0][0];
+    std::vector<const float*> positions, normals;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const ShapeSet& set : original.sets)
+    {
+        for (size_t v = 0; v < set.vertices.size() / 3; ++v)
+        {
+            positions.push_back(&set.vertices[3 * v]);
+            normals.push_back(&set.normals[3 * v]);
+            for (int c = 0; c < 3; ++c)
+            {
+                lo[c] = std::min(lo[c], set.vertices[3 * v + c]);
+                hi[c] = std::max(hi[c], set.vertices[3 * v + c]);
+            }
+        }
+    }
+    auto nearest = [](const std::vector<const float*>& points, const float* p)
+    {
+        double best = 1e30;
+        for (const float* q : points)
+        {
+            double d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::fabs(double(p[c]) - q[c]));
+            best = std::min(best, d);
+        }
+        return best;
+    };
+    for (const Version& v : kVersions)
+    {
+        std::vector<uint8_t> lossless, quantised;
+        std::vector<std::string> messages;
+        WriteAndRead(scene, v.option, lossless, messages);
+        WriteOptions options;
+        options.version = v.option;
+        options.coordinateBits = 12;
+        options.normalBits = 8;
+        ASSERT_TRUE(WriteJt(scene, options, quantised, messages)) << v.header;
+        EXPECT_LT(quantised.size(), lossless.size()) << v.header;
+        JtScene back;
+        ASSERT_TRUE(ReadJt(quantised.data(), quantised.size(), back, messages)) << v.header;
+        const Shape& shape = back.nodes[static_cast<size_t>(back.root)].lods[0][0];
+        double worstPosition = 0, worstNormal = 0;
+        for (const ShapeSet& set : shape.sets)
+        {
+            for (size_t k = 0; k < set.vertices.size() / 3; ++k)
+            {
+                worstPosition = std::max(worstPosition, nearest(positions, &set.vertices[3 * k]));
+                worstNormal = std::max(worstNormal, nearest(normals, &set.normals[3 * k]));
+            }
+        }
+        const double step = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) / 4095.0;
+        EXPECT_LE(worstPosition, 0.5 * step + 1e-6) << v.header;
+        EXPECT_LE(worstNormal, 0.02) << v.header;
+        EXPECT_GT(worstPosition, 0.0) << v.header << ": nothing was quantised";
     }
 }
 

@@ -403,7 +403,8 @@ private:
     std::vector<int32_t> vertexSlots_;
     std::vector<int32_t> queue_;
     std::vector<uint8_t> done_;
-    std::vector<int32_t> records_; // scratch: the records around one face
+    std::vector<int32_t> records_;    // scratch: the records around one face
+    std::vector<uint32_t> maskWords_; // scratch: its mask
 };
 
 int32_t Encoder::newVertex(int32_t polygon, int32_t rotation)
@@ -473,7 +474,8 @@ void Encoder::encodeMask(int32_t f)
         if (records_[static_cast<size_t>(j)] >= 0)
             last = records_[static_cast<size_t>(j)];
     }
-    std::vector<uint32_t> words(static_cast<size_t>((d + 31) / 32), 0);
+    std::vector<uint32_t>& words = maskWords_;
+    words.assign(static_cast<size_t>((d + 31) / 32), 0);
     const size_t firstRecord = order_.records.size();
     if (last >= 0)
     {

@@ -117,81 +117,6 @@ bool Finite(const float* v, size_t n)
     return true;
 }
 
-// The triangles of a shape as corners into its sets: strips in their alternating winding,
-// polygons triangulated in their own plane.
-struct Corner
-{
-    uint32_t set;
-    uint32_t vertex;
-};
-
-void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
-                     std::vector<std::string>& messages)
-{
-    PolygonTriangles pieces;
-    std::vector<uint32_t> order;
-    size_t skipped = 0;
-    for (size_t s = 0; s < shape.sets.size(); ++s)
-    {
-        const ShapeSet& set = shape.sets[s];
-        const size_t n = set.vertices.size() / 3;
-        if (!Finite(set.vertices.data(), 3 * n))
-        {
-            ++skipped;
-            continue;
-        }
-        const uint32_t si = static_cast<uint32_t>(s);
-        if (shape.kind == Shape::Kind::TriStripSet)
-        {
-            if (n < 3)
-            {
-                ++skipped;
-                continue;
-            }
-            for (size_t i = 0; i + 2 < n; ++i)
-            {
-                const uint32_t a = static_cast<uint32_t>(i);
-                // Every second triangle of a strip runs the other way round.
-                const uint32_t b = static_cast<uint32_t>(i % 2 == 0 ? i + 1 : i + 2);
-                const uint32_t c = static_cast<uint32_t>(i % 2 == 0 ? i + 2 : i + 1);
-                corners.push_back({si, a});
-                corners.push_back({si, b});
-                corners.push_back({si, c});
-            }
-            continue;
-        }
-        if (!TriangulatePolygon(set.vertices.data(), n, pieces))
-        {
-            ++skipped;
-            continue;
-        }
-        if (!pieces.convex)
-        {
-            for (uint32_t v : pieces.triangles)
-                corners.push_back({si, v});
-            continue;
-        }
-        // A convex polygon splits as the 8.1 writer's strip through its corners in zigzag
-        // order (0, 1, n-1, 2, n-2, ...), so both versions hold the same triangles.
-        order.assign(1, 0);
-        for (size_t lo = 1, hi = n - 1, low = 1; lo <= hi; low ^= 1)
-            order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
-        for (size_t i = 0; i + 2 < order.size(); ++i)
-        {
-            corners.push_back({si, order[i]});
-            corners.push_back({si, order[i % 2 == 0 ? i + 1 : i + 2]});
-            corners.push_back({si, order[i % 2 == 0 ? i + 2 : i + 1]});
-        }
-    }
-    if (skipped > 0)
-        messages.push_back(where + ": " + std::to_string(skipped) +
-                           (shape.kind == Shape::Kind::TriStripSet
-                                ? " strip(s) of fewer than three vertices or with coordinates "
-                                  "that are not finite; left out"
-                                : " polygon(s) without area or with coordinates that are not "
-                                  "finite; left out"));
-}
-
 double TriangleArea(const float* a, const float* b, const float* c)
 {
     const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
@@ -379,6 +304,81 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
     return true;
 }
 
+// The triangles of a shape as corners into its sets: strips in their alternating winding,
+// polygons triangulated in their own plane.
+struct Corner
+{
+    uint32_t set;
+    uint32_t vertex;
+};
+
+void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
+                     std::vector<std::string>& messages)
+{
+    PolygonTriangles pieces;
+    std::vector<uint32_t> order;
+    size_t skipped = 0;
+    for (size_t s = 0; s < shape.sets.size(); ++s)
+    {
+        const ShapeSet& set = shape.sets[s];
+        const size_t n = set.vertices.size() / 3;
+        if (!Finite(set.vertices.data(), 3 * n))
+        {
+            ++skipped;
+            continue;
+        }
+        const uint32_t si = static_cast<uint32_t>(s);
+        if (shape.kind == Shape::Kind::TriStripSet)
+        {
+            if (n < 3)
+            {
+                ++skipped;
+                continue;
+            }
+            for (size_t i = 0; i + 2 < n; ++i)
+            {
+                const uint32_t a = static_cast<uint32_t>(i);
+                // Every second triangle of a strip runs the other way round.
+                const uint32_t b = static_cast<uint32_t>(i % 2 == 0 ? i + 1 : i + 2);
+                const uint32_t c = static_cast<uint32_t>(i % 2 == 0 ? i + 2 : i + 1);
+                corners.push_back({si, a});
+                corners.push_back({si, b});
+                corners.push_back({si, c});
+            }
+            continue;
+        }
+        if (!TriangulatePolygon(set.vertices.data(), n, pieces))
+        {
+            ++skipped;
+            continue;
+        }
+        if (!pieces.convex)
+        {
+            for (uint32_t v : pieces.triangles)
+                corners.push_back({si, v});
+            continue;
+        }
+        // A convex polygon splits as the 8.1 writer's strip through its corners in zigzag
+        // order (0, 1, n-1, 2, n-2, ...), so both versions hold the same triangles.
+        order.assign(1, 0);
+        for (size_t lo = 1, hi = n - 1, low = 1; lo <= hi; low ^= 1)
+            order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
+        for (size_t i = 0; i + 2 < order.size(); ++i)
+        {
+            corners.push_back({si, order[i]});
+            corners.push_back({si, order[i % 2 == 0 ? i + 1 : i + 2]});
+            corners.push_back({si, order[i % 2 == 0 ? i + 2 : i + 1]});
+        }
+    }
+    if (skipped > 0)
+        messages.push_back(where + ": " + std::to_string(skipped) +
+                           (shape.kind == Shape::Kind::TriStripSet
+                                ? " strip(s) of fewer than three vertices or with coordinates "
+                                  "that are not finite; left out"
+                                : " polygon(s) without area or with coordinates that are not "
+                                  "finite; left out"));
+}
+
 } // namespace
 
 bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
@@ -406,8 +406,10 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     // Share equal positions as coordinates and equal attribute tuples as records.
     const size_t recordWidth =
         (normals ? 3 : 0) + (colours ? static_cast<size_t>(colourSize) : 0) + (textures ? 2 : 0);
-    FloatKeyTable positions(3, corners.size() / 2);
-    FloatKeyTable records(std::max<size_t>(recordWidth, 1), corners.size() / 2);
+    // A closed triangle mesh has about one vertex per six corners: tables sized for that stay
+    // small enough to keep in cache, and grow when the mesh shares less.
+    FloatKeyTable positions(3, corners.size() / 6);
+    FloatKeyTable records(std::max<size_t>(recordWidth, 1), corners.size() / 6);
     DualMesh mesh;
     mesh.cornerCoordinates.resize(corners.size());
     mesh.cornerRecords.resize(corners.size());

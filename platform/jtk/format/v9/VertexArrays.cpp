@@ -396,9 +396,9 @@ uint32_t MantissaOf(uint32_t bits)
 }
 
 // The lossless form of ReadLossless: per component the exponents, then the mantissae; then the
-// hash of the bit patterns, value by value, component after component.
+// hash of the bit patterns, value by value, component after component, unless withHash is off.
 bool WriteLossless(ByteWriter& out, const std::vector<float>& values, size_t components,
-                   Predictor predictor)
+                   Predictor predictor, bool withHash = true)
 {
     const PacketFormat format{FormatGeneration::V9, false};
     uint32_t hash = 0;
@@ -414,7 +414,8 @@ bool WriteLossless(ByteWriter& out, const std::vector<float>& values, size_t com
             hash = HashWords(&bits, 1, hash);
         }
     }
-    out.u32(hash);
+    if (withHash)
+        out.u32(hash);
     return true;
 }
 
@@ -558,7 +559,9 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
         out.i32(static_cast<int32_t>(arrays.texCoords[0].size() / size));
         out.u8(static_cast<uint8_t>(size));
         out.u8(0); // lossless
-        if (!WriteLossless(out, arrays.texCoords[0], size, Predictor::Null))
+        // Readers disagree on whether a lossless texture array ends with a hash; without one,
+        // both kinds read it (ours takes a hash only where it matches).
+        if (!WriteLossless(out, arrays.texCoords[0], size, Predictor::Null, false))
             return tooLarge();
     }
     return true;
