@@ -363,12 +363,15 @@ private:
     int32_t cornerOf(int32_t v, int32_t i) const
     {
         const Vertex& x = vertices_[v];
-        return m_.polyStart[x.polygon] + (x.rotation + i) % x.valence;
+        const int32_t k = x.rotation + i; // both below the valence
+        return m_.polyStart[x.polygon] + (k >= x.valence ? k - x.valence : k);
     }
     int32_t cornerAt(int32_t f, int32_t j) const
     {
         const Face& x = faces_[f];
-        return m_.ring[static_cast<size_t>(m_.ringStart[x.copy] + (x.offset + j) % x.degree)];
+        const int32_t k = x.offset + j; // both below the degree
+        return m_
+            .ring[static_cast<size_t>(m_.ringStart[x.copy] + (k >= x.degree ? k - x.degree : k))];
     }
     // A face the decoder deduces for slot i of v must be the mesh's.
     bool check(int32_t v, int32_t i)

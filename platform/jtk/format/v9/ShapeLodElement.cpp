@@ -318,6 +318,10 @@ void GatherTriangles(const Shape& shape, const std::string& where, std::vector<C
     PolygonTriangles pieces;
     std::vector<uint32_t> order;
     size_t skipped = 0;
+    size_t expected = 0;
+    for (const ShapeSet& set : shape.sets)
+        expected += set.vertices.size() / 3 >= 3 ? 3 * (set.vertices.size() / 3 - 2) : 0;
+    corners.reserve(expected);
     for (size_t s = 0; s < shape.sets.size(); ++s)
     {
         const ShapeSet& set = shape.sets[s];
