@@ -20,6 +20,7 @@ constexpr size_t kSegmentHeaderSize = 24;
 struct Framing
 {
     v9::FormatGeneration generation;
+    int minor;
     const char* versionText;
     size_t headerSize;
     size_t tocEntrySize;
@@ -32,11 +33,11 @@ Framing FramingOf(int option)
     switch (option)
     {
     case 23:
-        return {v9::FormatGeneration::V10, "Version 10.0 JT", 109, 32, 3, 3};
+        return {v9::FormatGeneration::V10, 0, "Version 10.0 JT", 109, 32, 3, 3};
     case 25:
-        return {v9::FormatGeneration::V10, "Version 10.5 JT", 109, 32, 3, 3};
+        return {v9::FormatGeneration::V10, 5, "Version 10.5 JT", 109, 32, 3, 3};
     default:
-        return {v9::FormatGeneration::V9, "Version 9.5 JT", 105, 28, 2, 2};
+        return {v9::FormatGeneration::V9, 5, "Version 9.5 JT", 105, 28, 2, 2};
     }
 }
 
@@ -127,7 +128,7 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         shapeIds.push_back(s.id);
     }
 
-    const std::vector<uint8_t> lsg = WriteLsg9x(graph, shapeIds, framing.generation);
+    const std::vector<uint8_t> lsg = WriteLsg9x(graph, shapeIds, framing.generation, framing.minor);
     std::vector<uint8_t> compressed;
     const bool packed = framing.generation == v9::FormatGeneration::V10 ? Xz(lsg, compressed)
                                                                         : Deflate(lsg, compressed);

@@ -42,9 +42,10 @@ inline bool IsNewerVersionOption(int option)
 bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
                std::vector<std::string>& messages);
 
-// The uncompressed LSG content of graph in the layouts of generation; shapeSegmentIds[i] is the
-// segment ID of shape i.
+// The uncompressed LSG content of graph in the layouts of generation (and, within 10.x, of the
+// minor version: 10.5 ends attributes with an I32 -1 and date atoms with an F32);
+// shapeSegmentIds[i] is the segment ID of shape i.
 std::vector<uint8_t> WriteLsg9x(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds,
-                                v9::FormatGeneration generation);
+                                v9::FormatGeneration generation, int minor);
 
 } // namespace jt

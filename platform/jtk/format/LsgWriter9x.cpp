@@ -109,9 +109,11 @@ struct Summary
 class Writer
 {
 public:
-    Writer(const WriteGraph& graph, const std::vector<Guid>& segmentIds, v9::FormatGeneration g)
+    Writer(const WriteGraph& graph, const std::vector<Guid>& segmentIds, v9::FormatGeneration g,
+           int minor)
         : graph_(graph), segmentIds_(segmentIds), v10_(g == v9::FormatGeneration::V10),
-          summaries_(graph.nodes.size()), summarised_(graph.nodes.size(), false)
+          v105_(v10_ && minor >= 5), summaries_(graph.nodes.size()),
+          summarised_(graph.nodes.size(), false)
     {
     }
 
@@ -377,6 +379,8 @@ private:
             writeMatrixMasked(a.transform);
             break;
         }
+        if (v105_)
+            w_.i32(-1);
         w_.endElement(start);
     }
 
@@ -593,13 +597,15 @@ private:
             w_.f32(v.floatValue);
             break;
         case WriteValue::Kind::Date:
-            start = beginAtom(types::kDatePropertyAtom, kBaseProperty, atom.id, 1);
+            start = beginAtom(types::kDatePropertyAtom, kBaseProperty, atom.id, v105_ ? 3 : 1);
             w_.i16(v.date.year);
             w_.i16(static_cast<int16_t>(v.date.month + 1)); // the file counts months from 1
             w_.i16(v.date.day);
             w_.i16(v.date.hour);
             w_.i16(v.date.minute);
             w_.i16(v.date.second);
+            if (v105_)
+                w_.f32(0.0f); // the offset from UTC; the scene keeps none
             break;
         case WriteValue::Kind::LateLoaded:
         {
@@ -634,6 +640,7 @@ private:
     const WriteGraph& graph_;
     const std::vector<Guid>& segmentIds_;
     bool v10_ = false;
+    bool v105_ = false; // 10.5: attributes end with an I32 -1, date atoms with an F32
     ByteWriter w_;
     std::vector<int32_t> nodeIds_;
     std::vector<int32_t> attributeIds_;
@@ -649,9 +656,9 @@ private:
 } // namespace
 
 std::vector<uint8_t> WriteLsg9x(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds,
-                                v9::FormatGeneration generation)
+                                v9::FormatGeneration generation, int minor)
 {
-    Writer writer(graph, shapeSegmentIds, generation);
+    Writer writer(graph, shapeSegmentIds, generation, minor);
     return writer.write();
 }
 

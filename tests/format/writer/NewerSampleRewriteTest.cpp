@@ -105,6 +105,9 @@ TEST(NewerSampleRewrite, PlacementsAndTriangleCountsSurviveARewrite)
             std::vector<uint8_t> bytes;
             messages.clear();
             ASSERT_TRUE(WriteJt(scene, options, bytes, messages)) << what;
+            // Every real mesh goes through the vertex-sharing encoder, never its fallback.
+            for (const std::string& m : messages)
+                EXPECT_EQ(m.find("one triangle per component"), std::string::npos) << m;
             JtScene back;
             messages.clear();
             ASSERT_TRUE(ReadJt(bytes.data(), bytes.size(), back, messages)) << what;

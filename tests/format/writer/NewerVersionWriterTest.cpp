@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace jt
@@ -111,6 +112,12 @@ void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::
             EXPECT_EQ(a.properties[p].key, e.properties[p].key) << where;
             EXPECT_EQ(a.properties[p].text, e.properties[p].text) << where;
             EXPECT_EQ(a.properties[p].intValue, e.properties[p].intValue) << where;
+            EXPECT_EQ(a.properties[p].floatValue, e.properties[p].floatValue) << where;
+            const Date& ad = a.properties[p].date;
+            const Date& ed = e.properties[p].date;
+            EXPECT_EQ(std::tie(ad.year, ad.month, ad.day, ad.hour, ad.minute, ad.second),
+                      std::tie(ed.year, ed.month, ed.day, ed.hour, ed.minute, ed.second))
+                << where;
         }
         ASSERT_EQ(a.lods.size(), e.lods.size()) << where;
         for (size_t l = 0; l < e.lods.size(); ++l)

@@ -463,6 +463,8 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     std::string error;
     if (!EncodeDualMesh(mesh, streams, order, error))
     {
+        // Every reader decodes one component per triangle; it shares no vertex.
+        messages.push_back(where + ": " + error + "; written one triangle per component");
         DualMeshEncodeOptions single;
         single.oneComponentPerTriangle = true;
         if (!EncodeDualMesh(mesh, streams, order, error, single))
