@@ -231,7 +231,9 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
     if (options.version != kVersionJt81)
         return Fail(sink, messages,
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
-                        VersionName(options.version) + "): only 19 (JT 8.1) is written");
+                        VersionName(options.version) +
+                        "): the options written are 19 (JT 8.1), 21 (JT 9.5), 23 (JT 10.0) and "
+                        "25 (JT 10.5)");
 
     std::string fileName = options.fileName;
     if (fileName.empty())

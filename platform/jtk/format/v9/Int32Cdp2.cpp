@@ -709,11 +709,18 @@ BitlengthPlan PlanBitlength(const std::vector<int32_t>& values, FormatGeneration
         return plan;
 
     // Variable widths pay off when most values sit close to one value: try the middle of the
-    // range and the median as that value.
-    std::vector<int32_t> sorted(values);
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(n / 2), sorted.end());
+    // range and the median as that value (of an even sample of at most 4096 values: it only
+    // has to be near the bulk).
+    const size_t stride = std::max<size_t>(1, values.size() / 4096);
+    std::vector<int32_t> sample;
+    sample.reserve(values.size() / stride + 1);
+    for (size_t i = 0; i < values.size(); i += stride)
+        sample.push_back(values[i]);
+    std::nth_element(sample.begin(), sample.begin() + static_cast<long>(sample.size() / 2),
+                     sample.end());
     const int32_t means[2] = {
-        static_cast<int32_t>((static_cast<int64_t>(plan.vmin) + plan.vmax) / 2), sorted[n / 2]};
+        static_cast<int32_t>((static_cast<int64_t>(plan.vmin) + plan.vmax) / 2),
+        sample[sample.size() / 2]};
     std::vector<uint8_t> widths(values.size());
     std::vector<Run> runs;
     for (int32_t mean : means)
@@ -721,10 +728,10 @@ BitlengthPlan PlanBitlength(const std::vector<int32_t>& values, FormatGeneration
         for (size_t i = 0; i < values.size(); ++i)
             widths[i] = static_cast<uint8_t>(SignedWidth(Residual(values[i], mean)));
         const unsigned header = v10 ? 1 + 5 * NibbleGroups(mean) : 1 + 32 + 3 + 3;
-        for (unsigned runBits = v10 ? 4 : 1; runBits <= (v10 ? 4u : 7u); ++runBits)
+        for (unsigned runBits = v10 ? 4 : 2; runBits <= (v10 ? 4u : 7u); ++runBits)
         {
             PlanRuns(widths, (1u << runBits) - 1u, runs);
-            for (unsigned deltaBits = v10 ? 4 : 2; deltaBits <= (v10 ? 4u : 6u); ++deltaBits)
+            for (unsigned deltaBits = v10 ? 4 : 2; deltaBits <= (v10 ? 4u : 5u); ++deltaBits)
             {
                 const uint64_t bits = header + RunBits(runs, deltaBits, runBits);
                 if (bits >= plan.bits)
