@@ -94,11 +94,42 @@ TEST(Int32Cdp2Writer, PicksTheShorterBitlengthForm)
     const size_t bits = 1 + 12 + 0 + 4 + 3 * 64;
     EXPECT_EQ(Packet(format, Predictor::Null, ramp).size(), 4 + 1 + 4 + 4 * ((bits + 31) / 32));
 
-    // Mostly 3 with rare 60s: runs of zero-width residuals beat 6 bits per value.
+    // Mostly 3 with rare 60s: runs of zero-width residuals beat 6 bits per value (a quarter
+    // of the fixed form is ample).
     std::vector<int32_t> skewed(1000, 3);
     skewed[100] = 60;
     skewed[700] = 60;
     EXPECT_LT(Packet(format, Predictor::Null, skewed).size(), 1000u * 6 / 8 / 4);
+}
+
+// Arrays of few values with a skewed spread (face degrees, normal octants) go out with the
+// arithmetic codec, well under their entropy-free fixed width, and read back in both grammars.
+TEST(Int32Cdp2Writer, FewSkewedValuesGoOutArithmeticallyCoded)
+{
+    std::mt19937 rng(11);
+    std::discrete_distribution<int> pick({70, 10, 10, 5, 3, 2});
+    std::vector<int32_t> degrees(20000);
+    for (int32_t& d : degrees)
+        d = 6 + (pick(rng) % 2 == 0 ? pick(rng) / 2 : -pick(rng) / 2);
+    // a single value, and two values
+    const std::vector<std::vector<int32_t>> arrays = {
+        degrees, std::vector<int32_t>(5000, -7), {1, 2, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1, 1, 2}};
+    for (FormatGeneration generation : {FormatGeneration::V9, FormatGeneration::V10})
+    {
+        const PacketFormat format{generation, false};
+        for (const std::vector<int32_t>& values : arrays)
+        {
+            const std::vector<uint8_t> bytes = Packet(format, Predictor::Null, values);
+            size_t left = 1;
+            EXPECT_EQ(ReadBack(bytes, format, Predictor::Null, left), values);
+            EXPECT_EQ(left, 0u);
+        }
+        const std::vector<uint8_t> packed = Packet(format, Predictor::Null, degrees);
+        ASSERT_GT(packed.size(), 4u);
+        EXPECT_EQ(packed[4], 3) << "codec";
+        // The degrees span 4..8: three bits each in the fixed form; their entropy is near 1.6.
+        EXPECT_LT(packed.size(), degrees.size() * 2 / 8);
+    }
 }
 
 } // namespace

@@ -800,6 +800,132 @@ void EncodeBitlength(const std::vector<int32_t>& values, const BitlengthPlan& pl
     }
 }
 
+// The arithmetic form pays off for arrays of few distinct values (degrees, masks, normal
+// octants); with more, its table costs more than it saves, and it is not tried.
+constexpr size_t kMaxArithmeticValues = 64;
+// Occurrence counts are scaled to this total, so that every symbol keeps at least one step of
+// the 16-bit coder's smallest interval (a quarter of its range).
+constexpr uint64_t kArithmeticTotal = 1u << 14;
+
+// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
+// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
+// packet is empty). Returns false, writing nothing, for arrays of too many distinct values.
+bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& format,
+                      ByteWriter& out)
+{
+    std::vector<std::pair<int32_t, uint64_t>> table; // value, occurrences; sorted by value
+    for (int32_t v : values)
+    {
+        auto at = std::lower_bound(table.begin(), table.end(), v,
+                                   [](const std::pair<int32_t, uint64_t>& e, int32_t x)
+                                   { return e.first < x; });
+        if (at != table.end() && at->first == v)
+        {
+            ++at->second;
+            continue;
+        }
+        if (table.size() == kMaxArithmeticValues)
+            return false;
+        table.insert(at, {v, 1});
+    }
+    const uint64_t n = values.size();
+    const uint64_t scale = kArithmeticTotal - table.size();
+    std::vector<uint64_t> cumulative(table.size() + 1, 0);
+    uint64_t most = 0;
+    for (size_t j = 0; j < table.size(); ++j)
+    {
+        uint64_t& c = table[j].second;
+        if (n > scale)
+            c = std::max<uint64_t>(1, c * scale / n);
+        most = std::max(most, c);
+        cumulative[j + 1] = cumulative[j] + c;
+    }
+    const uint64_t total = cumulative.back();
+
+    CodeTextWriter bits;
+    uint32_t low = 0, high = 0xFFFF;
+    uint64_t pending = 0;
+    auto emit = [&](uint32_t bit)
+    {
+        bits.put(bit, 1);
+        for (; pending > 0; --pending)
+            bits.put(bit ^ 1u, 1);
+    };
+    for (int32_t v : values)
+    {
+        const size_t j =
+            static_cast<size_t>(std::lower_bound(table.begin(), table.end(), v,
+                                                 [](const std::pair<int32_t, uint64_t>& e,
+                                                    int32_t x) { return e.first < x; }) -
+                                table.begin());
+        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
+        high = static_cast<uint32_t>(low + range * cumulative[j + 1] / total - 1);
+        low = static_cast<uint32_t>(low + range * cumulative[j] / total);
+        for (;;)
+        {
+            if (high < 0x8000)
+            {
+                emit(0);
+            }
+            else if (low >= 0x8000)
+            {
+                emit(1);
+                low -= 0x8000;
+                high -= 0x8000;
+            }
+            else if (low >= 0x4000 && high < 0xC000)
+            {
+                ++pending; // the two straddle the middle: the next bit decides
+                low -= 0x4000;
+                high -= 0x4000;
+            }
+            else
+            {
+                break;
+            }
+            low = 2 * low;
+            high = 2 * high + 1;
+        }
+    }
+    // Two more bits place a value inside the last interval; the decoder reads zeros after it.
+    ++pending;
+    emit(low < 0x4000 ? 0u : 1u);
+    if (bits.bitCount() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return false;
+
+    out.i32(static_cast<int32_t>(bits.bitCount()));
+    for (uint32_t w : bits.words())
+        out.u32(w);
+    // The probability context: a bit block in the byte stream, padded to a whole byte.
+    const bool v10 = format.generation == FormatGeneration::V10;
+    const int32_t minValue = table.front().first;
+    const unsigned valueBits = static_cast<unsigned>(
+        BitLength(static_cast<uint32_t>(table.back().first) - static_cast<uint32_t>(minValue)));
+    const unsigned occurrenceBits = static_cast<unsigned>(BitLength(most));
+    const unsigned symbolBits = static_cast<unsigned>(BitLength(table.size() + 1));
+    CodeTextWriter context;
+    context.put(static_cast<uint32_t>(table.size()), 16);
+    if (!v10)
+        context.put(symbolBits, 6);
+    context.put(occurrenceBits, 6);
+    context.put(valueBits, v10 ? 7 : 6);
+    context.put(static_cast<uint32_t>(minValue), 32);
+    for (size_t j = 0; j < table.size(); ++j)
+    {
+        // 9.x stores each symbol plus two (0 is the escape); 10.x flags escapes instead.
+        context.put(v10 ? 0u : static_cast<uint32_t>(j + 2), v10 ? 1 : symbolBits);
+        context.put(static_cast<uint32_t>(table[j].second), occurrenceBits);
+        context.put(static_cast<uint32_t>(table[j].first) - static_cast<uint32_t>(minValue),
+                    valueBits);
+    }
+    const size_t contextBytes = static_cast<size_t>((context.bitCount() + 7) / 8);
+    for (size_t k = 0; k < contextBytes; ++k)
+        out.u8(static_cast<uint8_t>(context.words()[k / 4] >> (24 - 8 * (k % 4))));
+    if (!v10)
+        out.i32(0); // the out-of-band values: none
+    return true;
+}
+
 } // namespace
 
 bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
@@ -811,6 +937,16 @@ bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
     if (residuals.empty())
         return true;
     const BitlengthPlan plan = PlanBitlength(residuals, format.generation);
+    // Bitlength costs the codec byte, the length field and whole code text words.
+    const uint64_t bitlengthBytes = 1 + 4 + 4 * ((plan.bits + 31) / 32);
+    ByteWriter arithmetic;
+    if (plan.bits > 64 && EncodeArithmetic(residuals, format, arithmetic) &&
+        1 + arithmetic.size() < bitlengthBytes)
+    {
+        out.u8(kArithmetic);
+        out.append(arithmetic.bytes());
+        return true;
+    }
     CodeTextWriter bits;
     EncodeBitlength(residuals, plan, format.generation, bits);
     out.u8(kBitlength);

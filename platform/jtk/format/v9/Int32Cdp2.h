@@ -95,8 +95,9 @@ bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, 
 void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values);
 
 // The writer's side. Packets are written with the bitlength codec, in whichever of its fixed
-// and variable-width forms is shorter for the values: the codec every reader of both
-// generations agrees on. (The Null codec's length field is read two ways; it is never written.)
+// and variable-width forms is shorter for the values, or with the arithmetic codec (one table
+// of every value, no escapes) where an array of few distinct values comes out shorter that way.
+// (The Null codec's length field is read two ways; it is never written.)
 
 // Writes residuals as one packet of the given grammar. Returns false when there are too many
 // values for the packet's 32-bit bit count; nothing is written then.
