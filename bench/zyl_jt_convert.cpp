@@ -7,6 +7,7 @@
 //   BM_FileToJt    read the PLY (Assimp, in a child process as the tool does), state it as
 //                  host objects, export it through the library to a JT file: the work of
 //                  `zyl-jt export`
+//   BM_FileToJtQuantised  the same with compression level 0.2 (quantised vertex data)
 //   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
 //   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
 //   BM_FileToNewerJt/V   BM_FileToJt writing the version option V (21 JT 9.5, 23 JT 10.0)
@@ -102,17 +103,19 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-bool FileToJt(const Files& files, const std::string& output, int versionOption = 19)
+bool FileToJt(const Files& files, const std::string& output, const std::string& compression = "",
+              int versionOption = 19)
 {
     zyljt::MeshScene scene;
     std::string error;
-    if (!zyljt::ReadSceneFileIsolated(files.input, scene, error))
+    if (!zyljt::ReadSceneFileIsolated(files.input, zyljt::DefaultChildLimits(), scene, error))
         return false;
     zyljt::HostModel model;
     zyljt::BuildHostModel(scene, ZYL::eUnitMillimeter, model);
     zyljt::ExportSettings settings;
     settings.outputPath = output;
     settings.rootName = "sheet";
+    settings.compressionLevel = compression;
     settings.versionOption = versionOption;
     zyljt::Progress progress;
     zyljt::ExportReport report;
@@ -143,6 +146,17 @@ void BM_FileToJt(benchmark::State& state)
     const std::string output = (files.folder / "sheet.jt").string();
     for (auto _ : state)
         if (!files.ok || !FileToJt(files, output))
+            return state.SkipWithError("the conversion to JT failed");
+    Report(state, output);
+}
+
+// The same with quantised vertex data (compression level 0.2).
+void BM_FileToJtQuantised(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet_quantised.jt").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToJt(files, output, "0.2"))
             return state.SkipWithError("the conversion to JT failed");
     Report(state, output);
 }
@@ -188,7 +202,7 @@ void BM_FileToNewerJt(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (!files.ok || !FileToJt(files, jt, option))
+        if (!files.ok || !FileToJt(files, jt, "", option))
             return state.SkipWithError("the conversion to JT failed");
         jtTime += Seconds(start);
         const auto between = std::chrono::steady_clock::now();
@@ -209,6 +223,7 @@ void BM_FileToNewerJt(benchmark::State& state)
 
 BENCHMARK(BM_FileToNewerJt)->Arg(21)->Arg(23)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileToJtQuantised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JtVsGlb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -6,17 +6,12 @@
 namespace jt
 {
 
-namespace
-{
-// The largest psi of a sextant: the angle between the sextant's corner (1,1,1)/sqrt(3)
-// and the plane z = 0 seen from the x axis.
-constexpr double kPsiMax = 0.615479709;
-} // namespace
-
 std::array<float, 3> DecodeDeeringNormal(uint32_t sextant, uint32_t octant, uint32_t theta,
                                          uint32_t psi, unsigned bits)
 {
-    const double psiMax = kPsiMax;
+    // The largest psi of a sextant: the angle between the sextant's corner (1,1,1)/sqrt(3)
+    // and the plane z = 0 seen from the x axis.
+    const double psiMax = 0.615479709;
     const double r = std::ldexp(1.0, static_cast<int>(bits));
     double t = double(theta) + double(sextant & 1u); // odd sextants are mirrored
     double th = std::asin(std::tan(psiMax * (r - t) / r));
@@ -54,39 +49,67 @@ std::array<float, 3> DecodeDeeringNormal(uint32_t sextant, uint32_t octant, uint
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
-std::array<uint32_t, 4> EncodeDeeringNormal(const float* n, unsigned bits)
+namespace
 {
-    double x = n[0], y = n[1], z = n[2];
-    const double length = std::sqrt(x * x + y * y + z * z);
+
+double Distance2(const std::array<float, 3>& a, const double* b)
+{
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
+DeeringCodes EncodeDeeringNormal(const float* n, unsigned bits)
+{
+    double v[3] = {n[0], n[1], n[2]};
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(length > 0.0) || !std::isfinite(length))
-        x = 0.0, y = 0.0, z = 1.0;
+        v[0] = 0, v[1] = 0, v[2] = 1;
     else
-        x /= length, y /= length, z /= length;
-    const uint32_t octant = (x >= 0 ? 4u : 0u) | (y >= 0 ? 2u : 0u) | (z >= 0 ? 1u : 0u);
-    const double ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-    // Inside a sextant the decoder's xx >= zz >= yy; which component plays which part names
-    // the sextant.
-    uint32_t sextant = 0;
-    double xx = ax, yy = ay, zz = az;
-    if (ax >= az && az >= ay)
-        sextant = 0, xx = ax, yy = ay, zz = az;
-    else if (az >= ax && ax >= ay)
-        sextant = 1, xx = az, yy = ay, zz = ax;
-    else if (az >= ay && ay >= ax)
-        sextant = 2, xx = az, yy = ax, zz = ay;
-    else if (ay >= az && az >= ax)
-        sextant = 3, xx = ay, yy = ax, zz = az;
-    else if (ay >= ax && ax >= az)
-        sextant = 4, xx = ay, yy = az, zz = ax;
-    else
-        sextant = 5, xx = ax, yy = az, zz = ay;
+        v[0] /= length, v[1] /= length, v[2] /= length;
+    DeeringCodes best;
+    best.octant = (v[0] >= 0 ? 4u : 0u) | (v[1] >= 0 ? 2u : 0u) | (v[2] >= 0 ? 1u : 0u);
+    const double a[3] = {std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])};
+    const double psiMax = 0.615479709;
     const double r = std::ldexp(1.0, static_cast<int>(bits));
-    const double ps = std::asin(std::min(1.0, yy));
-    const double th = std::atan2(zz, xx);
-    const double t = r - r * std::atan(std::sin(th)) / kPsiMax - double(sextant & 1u);
-    auto code = [r](double v)
-    { return static_cast<uint32_t>(std::min(r, std::max(0.0, std::floor(v + 0.5)))); };
-    return {sextant, octant, code(t), code(ps * r / kPsiMax)};
+    // The sextant's own axes (xx, yy, zz) of the octant-free vector: the inverse of the
+    // decoder's remapping.
+    const int axes[6][3] = {{0, 1, 2}, {2, 1, 0}, {2, 0, 1}, {1, 0, 2}, {1, 2, 0}, {0, 2, 1}};
+    double bestError = 1e9;
+    const auto consider = [&](uint32_t s, int64_t theta, int64_t psi)
+    {
+        if (theta < 0 || psi < 0 || theta > int64_t(r) || psi > int64_t(r))
+            return;
+        const std::array<float, 3> d = DecodeDeeringNormal(
+            s, best.octant, static_cast<uint32_t>(theta), static_cast<uint32_t>(psi), bits);
+        const double e = Distance2(d, v);
+        if (e < bestError)
+        {
+            bestError = e;
+            best.sextant = s;
+            best.theta = static_cast<uint32_t>(theta);
+            best.psi = static_cast<uint32_t>(psi);
+        }
+    };
+    for (uint32_t s = 0; s < 6; ++s)
+    {
+        const double xx = a[axes[s][0]], yy = a[axes[s][1]], zz = a[axes[s][2]];
+        const double th = std::atan2(zz, xx);
+        const double ps = std::asin(std::min(1.0, yy));
+        const double t = r - r * std::atan(std::sin(th)) / psiMax - double(s & 1u);
+        // Clamped rather than dropped: a normal on the sextant's border may round past it.
+        const int64_t top = static_cast<int64_t>(r);
+        consider(s, std::clamp<int64_t>(std::llround(t), 0, top),
+                 std::clamp<int64_t>(std::llround(r * ps / psiMax), 0, top));
+    }
+    // The rounded angles need not give the nearest normal: their neighbours may do better.
+    const uint32_t s = best.sextant;
+    const int64_t theta = best.theta, psi = best.psi;
+    for (int dt = -1; dt <= 1; ++dt)
+        for (int dp = -1; dp <= 1; ++dp)
+            consider(s, theta + dt, psi + dp);
+    return best;
 }
 
 } // namespace jt

@@ -76,6 +76,10 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         return Fail(messages, "version option " + std::to_string(options.version) +
                                   " is not one of the newer JT versions");
     const Framing framing = FramingOf(options.version);
+    if (options.root >= 0 || !options.references.empty())
+        return Fail(messages,
+                    std::string("the per-part and shattered layouts are not written in ") +
+                        (framing.versionText + 8) + " files yet; nothing written");
     std::string fileName = options.fileName;
     if (fileName.empty())
     {
@@ -83,16 +87,52 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
                                              : std::string());
     }
-    // Angles of more than 13 bits do not fit the packed 10.x code; coordinates take at most 24.
-    const v9::VertexQuantization quantization{std::min<uint8_t>(options.coordinateBits, 24),
-                                              std::min<uint8_t>(options.normalBits, 13)};
+    // The explicit bit counts win; otherwise the compression level gives the bits the 8.1
+    // writer uses for it. Angles of more than 13 bits do not fit the packed 10.x code;
+    // coordinates take at most 24.
+    uint8_t coordinateBits = options.coordinateBits, normalBits = options.normalBits;
+    if (coordinateBits == 0 && normalBits == 0 && options.compressionLevel > 0.0)
+    {
+        const VertexQuantisation bits = QuantisationFor(options.compressionLevel);
+        coordinateBits = bits.vertexBits;
+        normalBits = bits.normalBits;
+    }
+    const v9::VertexQuantization quantization{std::min<uint8_t>(coordinateBits, 24),
+                                              std::min<uint8_t>(normalBits, 13)};
+    const float level = coordinateBits != 0 ? static_cast<float>(options.compressionLevel) : 0.0f;
     const ShapeEncoder encode = [&](const Shape& shape, const Rgba&, const std::string& where,
-                                    EncodedShapeLod& lod, std::vector<std::string>& notes) {
-        return v9::WriteShapeLodElement(shape, framing.generation, quantization, where, lod, notes);
+                                    EncodedShapeLod& lod, std::vector<std::string>& notes)
+    {
+        if (!v9::WriteShapeLodElement(shape, framing.generation, quantization, where, lod, notes))
+            return false;
+        lod.compressionLevel = level;
+        return true;
     };
     WriteGraph graph;
     if (!BuildWriteGraph(scene, fileName, graph, messages, encode))
         return false;
+
+    // B-rep and PMI segments are not written in the newer layouts yet: their references go.
+    size_t dropped = graph.breps.size() + graph.pmiSegments.size();
+    auto keepProperty = [](const WriteProperty& p)
+    {
+        return p.value.kind != WriteValue::Kind::LateLoadedBrep &&
+               !(p.value.kind == WriteValue::Kind::LateLoaded && p.value.segmentType != 0);
+    };
+    for (WriteNode& node : graph.nodes)
+    {
+        auto& properties = node.properties;
+        properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                        [&](const WriteProperty& p) { return !keepProperty(p); }),
+                         properties.end());
+    }
+    if (dropped > 0)
+        messages.push_back(std::to_string(graph.breps.size()) + " B-rep and " +
+                           std::to_string(graph.pmiSegments.size()) + " PMI segment(s) left out: " +
+                           std::string(framing.versionText).substr(8) +
+                           " B-rep and PMI are not written yet");
+    graph.breps.clear();
+    graph.pmiSegments.clear();
 
     // Texture images have no layout of the newer generations here yet.
     size_t textures = 0;

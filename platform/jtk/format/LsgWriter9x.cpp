@@ -335,7 +335,7 @@ private:
         w_.u64(lod.bindings);
         if (!v10_)
         {
-            for (uint8_t q : lod.quantization)
+            for (uint8_t q : lod.nodeQuantization)
                 w_.u8(q);
             w_.u64(lod.bindings);
         }
@@ -586,7 +586,8 @@ private:
         size_t start = 0;
         switch (v.kind)
         {
-        case WriteValue::Kind::Text: // strings are shared atoms, written above
+        case WriteValue::Kind::Text:           // strings are shared atoms, written above
+        case WriteValue::Kind::LateLoadedBrep: // B-rep segments are not written here
             return;
         case WriteValue::Kind::Int:
             start = beginAtom(types::kIntegerPropertyAtom, kBaseProperty, atom.id, 1);

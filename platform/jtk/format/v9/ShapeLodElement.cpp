@@ -48,6 +48,34 @@ bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration
 namespace
 {
 
+// One set of a shape, in whichever form the shape holds it (JtScene's SetAt), with the few
+// vector-like reads the writer makes of its arrays.
+struct FloatSpan
+{
+    const float* p = nullptr;
+    size_t n = 0;
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    const float* data() const { return p; }
+    const float& operator[](size_t i) const { return p[i]; }
+};
+
+struct SetRef
+{
+    FloatSpan vertices, normals, colours, texCoords;
+    int colourSize = 3;
+};
+
+SetRef RefOf(const Shape& shape, size_t i)
+{
+    const SetView v = SetAt(shape, i);
+    return {{v.vertices, v.vertexFloats},
+            {v.normals, v.normalFloats},
+            {v.colours, v.colourFloats},
+            {v.texCoords, v.texCoordFloats},
+            v.colourSize};
+}
+
 // A bitwise key of a few floats, for sharing equal coordinates and equal records.
 struct FloatKeyTable
 {
@@ -129,7 +157,7 @@ double TriangleArea(const float* a, const float* b, const float* c)
 
 // The attribute tuple of vertex v of a set: normal, colour (colourSize), texture coordinate, as
 // bound; missing values default as the 8.1 writer's do.
-size_t RecordOf(const Shape& shape, const ShapeSet& set, size_t v, int colourSize, float* record)
+size_t RecordOf(const Shape& shape, const SetRef& set, size_t v, int colourSize, float* record)
 {
     size_t at = 0;
     if (shape.normalBinding == 1)
@@ -153,9 +181,12 @@ size_t RecordOf(const Shape& shape, const ShapeSet& set, size_t v, int colourSiz
 int ColourSizeOf(const Shape& shape)
 {
     int colourSize = 3;
-    for (const ShapeSet& set : shape.sets)
+    for (size_t k = 0; k < SetCount(shape); ++k)
+    {
+        const SetRef set = RefOf(shape, k);
         if (!set.colours.empty())
             colourSize = std::max(colourSize, std::min(4, std::max(3, set.colourSize)));
+    }
     return colourSize;
 }
 
@@ -204,16 +235,17 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
     const size_t least = polyline ? 2 : 1;
     const int colourSize = ColourSizeOf(shape);
     size_t vertices = 0;
-    for (const ShapeSet& set : shape.sets)
-        vertices += set.vertices.size() / 3;
+    for (size_t k = 0; k < SetCount(shape); ++k)
+        vertices += RefOf(shape, k).vertices.size() / 3;
     FloatKeyTable positions(3, vertices);
     FloatKeyTable records(12, vertices); // coordinate index, then the attribute tuple
     PrimitiveListLod lod;
     lod.kind = polyline ? PrimitiveListLod::Kind::Polyline : PrimitiveListLod::Kind::Point;
     float key[12] = {};
     size_t skipped = 0;
-    for (const ShapeSet& set : shape.sets)
+    for (size_t k = 0; k < SetCount(shape); ++k)
     {
+        const SetRef set = RefOf(shape, k);
         const size_t n = set.vertices.size() / 3;
         if (n < least || !Finite(set.vertices.data(), 3 * n))
         {
@@ -299,7 +331,7 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
     out.vertexCount = static_cast<int32_t>(lod.vertexRecords.size());
     out.primitiveCount = static_cast<int32_t>(lod.primitives.size() - 1);
     out.bindings = lod.bindings;
-    out.quantization = {q.coordinateBits, q.normalBits, 0, 0};
+    out.nodeQuantization = {q.coordinateBits, q.normalBits, 0, 0};
     out.element = w.take();
     return true;
 }
@@ -316,15 +348,17 @@ void GatherTriangles(const Shape& shape, const std::string& where, std::vector<C
                      std::vector<std::string>& messages)
 {
     PolygonTriangles pieces;
-    std::vector<uint32_t> order;
     size_t skipped = 0;
     size_t expected = 0;
-    for (const ShapeSet& set : shape.sets)
-        expected += set.vertices.size() / 3 >= 3 ? 3 * (set.vertices.size() / 3 - 2) : 0;
-    corners.reserve(expected);
-    for (size_t s = 0; s < shape.sets.size(); ++s)
+    for (size_t k = 0; k < SetCount(shape); ++k)
     {
-        const ShapeSet& set = shape.sets[s];
+        const size_t n = RefOf(shape, k).vertices.size() / 3;
+        expected += n >= 3 ? 3 * (n - 2) : 0;
+    }
+    corners.reserve(expected);
+    for (size_t s = 0; s < SetCount(shape); ++s)
+    {
+        const SetRef set = RefOf(shape, s);
         const size_t n = set.vertices.size() / 3;
         if (!Finite(set.vertices.data(), 3 * n))
         {
@@ -356,23 +390,10 @@ void GatherTriangles(const Shape& shape, const std::string& where, std::vector<C
             ++skipped;
             continue;
         }
-        if (!pieces.convex)
-        {
-            for (uint32_t v : pieces.triangles)
-                corners.push_back({si, v});
-            continue;
-        }
-        // A convex polygon splits as the 8.1 writer's strip through its corners in zigzag
-        // order (0, 1, n-1, 2, n-2, ...), so both versions hold the same triangles.
-        order.assign(1, 0);
-        for (size_t lo = 1, hi = n - 1, low = 1; lo <= hi; low ^= 1)
-            order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
-        for (size_t i = 0; i + 2 < order.size(); ++i)
-        {
-            corners.push_back({si, order[i]});
-            corners.push_back({si, order[i % 2 == 0 ? i + 1 : i + 2]});
-            corners.push_back({si, order[i % 2 == 0 ? i + 2 : i + 1]});
-        }
+        // The 8.1 writer takes the triangulation's triangles too, so both versions hold the
+        // same triangles.
+        for (uint32_t v : pieces.triangles)
+            corners.push_back({si, v});
     }
     if (skipped > 0)
         messages.push_back(where + ": " + std::to_string(skipped) +
@@ -403,9 +424,12 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     const bool colours = shape.colourBinding == 1;
     const bool textures = shape.textureBinding == 1;
     int colourSize = 3;
-    for (const ShapeSet& set : shape.sets)
+    for (size_t k = 0; k < SetCount(shape); ++k)
+    {
+        const SetRef set = RefOf(shape, k);
         if (!set.colours.empty())
             colourSize = std::max(colourSize, std::min(4, std::max(3, set.colourSize)));
+    }
 
     // Share equal positions as coordinates and equal attribute tuples as records.
     const size_t recordWidth =
@@ -422,7 +446,7 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     double area = 0.0;
     for (size_t k = 0; k < corners.size(); ++k)
     {
-        const ShapeSet& set = shape.sets[corners[k].set];
+        const SetRef set = RefOf(shape, corners[k].set);
         const size_t v = corners[k].vertex;
         mesh.cornerCoordinates[k] = positions.find(&set.vertices[3 * v]);
         if (recordWidth == 0)
@@ -545,7 +569,7 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     out.triangleCount = static_cast<int32_t>(corners.size() / 3);
     out.primitiveCount = out.triangleCount;
     out.bindings = bindingBits;
-    out.quantization = {q.coordinateBits, q.normalBits, 0, 0};
+    out.nodeQuantization = {q.coordinateBits, q.normalBits, 0, 0};
     out.element = w.take();
     return true;
 }

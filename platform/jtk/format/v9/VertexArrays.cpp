@@ -531,10 +531,12 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
             std::vector<int32_t> codes[4];
             for (size_t i = 0; i < arrays.normalCount(); ++i)
             {
-                const std::array<uint32_t, 4> code =
+                const DeeringCodes c =
                     EncodeDeeringNormal(&arrays.normals[3 * i], quantization.normalBits);
-                for (int k = 0; k < 4; ++k)
-                    codes[k].push_back(static_cast<int32_t>(code[static_cast<size_t>(k)]));
+                codes[0].push_back(static_cast<int32_t>(c.sextant));
+                codes[1].push_back(static_cast<int32_t>(c.octant));
+                codes[2].push_back(static_cast<int32_t>(c.theta));
+                codes[3].push_back(static_cast<int32_t>(c.psi));
             }
             for (const std::vector<int32_t>& c : codes)
             {

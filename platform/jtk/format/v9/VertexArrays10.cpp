@@ -335,10 +335,10 @@ bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArra
             std::vector<int32_t> codes(arrays.normalCount());
             for (size_t i = 0; i < codes.size(); ++i)
             {
-                std::array<uint32_t, 4> c = EncodeDeeringNormal(&arrays.normals[3 * i], bits);
+                const DeeringCodes d = EncodeDeeringNormal(&arrays.normals[3 * i], bits);
                 // The packed angles have no room for the last step.
-                c[2] = std::min(c[2], (1u << bits) - 1u);
-                c[3] = std::min(c[3], (1u << bits) - 1u);
+                const uint32_t c[4] = {d.sextant, d.octant, std::min(d.theta, (1u << bits) - 1u),
+                                       std::min(d.psi, (1u << bits) - 1u)};
                 codes[i] = static_cast<int32_t>((c[0] << (3 + 2 * bits)) | (c[1] << (2 * bits)) |
                                                 (c[2] << bits) | c[3]);
             }
