@@ -10,6 +10,9 @@
 //   BM_FileToJtQuantised  the same with compression level 0.2 (quantised vertex data)
 //   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
 //   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
+//   BM_FileToNewerJt/V   BM_FileToJt writing the version option V (21 JT 9.5, 23 JT 10.0)
+//                  instead of JT 8.1, with the GLB beside it in the same run: jt_per_glb and
+//                  jt_size_per_glb (file sizes)
 //
 // Each case reports triangles per second and the size of the file it wrote (out_MB).
 //
@@ -114,7 +117,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-bool FileToJt(const Files& files, const std::string& output, const std::string& compression = "")
+bool FileToJt(const Files& files, const std::string& output, const std::string& compression = "",
+              int versionOption = 19)
 {
     zyljt::MeshScene scene;
     std::string error;
@@ -126,6 +130,7 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
     settings.outputPath = output;
     settings.rootName = "sheet";
     settings.compressionLevel = compression;
+    settings.versionOption = versionOption;
     zyljt::Progress progress;
     zyljt::ExportReport report;
     return zyljt::ExportModel(model.model, model.colors, model.rootId, settings, progress, report,
@@ -201,8 +206,36 @@ void BM_JtVsGlb(benchmark::State& state)
     state.counters["jt_per_glb"] = glbTime > 0.0 ? jtTime / glbTime : 0.0;
 }
 
+void BM_FileToNewerJt(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const int option = static_cast<int>(state.range(0));
+    const std::string jt = (files.folder / ("sheet" + std::to_string(option) + ".jt")).string();
+    const std::string glb = (files.folder / "sheet.glb").string();
+    double jtTime = 0.0, glbTime = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!files.ok || !FileToJt(files, jt, "", option))
+            return state.SkipWithError("the conversion to JT failed");
+        jtTime += Seconds(start);
+        const auto between = std::chrono::steady_clock::now();
+        if (!FileToGlb(files, glb))
+            return state.SkipWithError("the conversion to GLB failed");
+        glbTime += Seconds(between);
+        state.SetIterationTime(jtTime / double(state.iterations() + 1));
+    }
+    Report(state, jt);
+    std::error_code ec;
+    const double glbSize = double(fs::file_size(glb, ec));
+    state.counters["jt_per_glb"] = glbTime > 0.0 ? jtTime / glbTime : 0.0;
+    state.counters["jt_size_per_glb"] =
+        glbSize > 0.0 ? double(fs::file_size(jt, ec)) / glbSize : 0.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_FileToNewerJt)->Arg(21)->Arg(23)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToJtQuantised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -139,12 +139,12 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) cons
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: no root node to export");
         return false;
     }
-    if (m_version != kVersion81)
+    if (m_version != kVersion81 && m_version != kVersion95 && m_version != kVersion100 &&
+        m_version != kVersion105)
     {
         JtkMessageLog::post(JtkMessageLog::kError,
                             "JtkCADExporter: version option " + std::to_string(m_version) + " (" +
-                                versionText(m_version) +
-                                ") cannot be written yet; only 19 (JT 8.1) is; nothing written");
+                                versionText(m_version) + ") cannot be written; nothing written");
         return false;
     }
     jt::JtScene scene;

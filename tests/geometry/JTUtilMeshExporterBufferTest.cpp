@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 using ZYL::JTUtilMeshExporter;
@@ -59,6 +60,29 @@ TEST_F(MeshBufferTest, AnImageOfOnePartThatDeleteMemoryGivesBack)
     EXPECT_EQ(JtkTesting::badReleases(), 0u);
     JTUtilMeshExporter::DeleteMemory(nullptr);
     EXPECT_EQ(JtkTesting::badReleases(), 0u);
+}
+
+TEST_F(MeshBufferTest, TheNewerVersionsGiveImagesOfTheirOwn)
+{
+    MemoryPolygonMesh& mesh = ColouredMesh();
+    const struct
+    {
+        JTUtilMeshExporter::JTVersionEnum version;
+        const char* header;
+    } cases[] = {{JTUtilMeshExporter::eJTVersion95, "Version 9.5 JT"},
+                 {JTUtilMeshExporter::eJTVersion100, "Version 10.0 JT"},
+                 {JTUtilMeshExporter::eJTVersion105, "Version 10.5 JT"}};
+    for (const auto& c : cases)
+    {
+        JTUtilMeshExporter exporter(&mesh, true, &cache, c.version);
+        int length = 0;
+        unsigned char* buffer = nullptr;
+        ASSERT_TRUE(exporter.Export(length, buffer)) << c.header;
+        ASSERT_GT(length, 80) << c.header;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), std::strlen(c.header)), c.header);
+        JTUtilMeshExporter::DeleteMemory(buffer);
+    }
+    EXPECT_EQ(JtkTesting::outstandingBuffers(), 0u);
 }
 
 TEST_F(MeshBufferTest, RepeatedExportsKeepNothingAlive)
@@ -113,11 +137,6 @@ TEST_F(MeshBufferTest, FailuresGiveNoBufferAndLeakNothing)
     {
         JTUtilMeshExporter exporter(&empty, false, &cache, JTUtilMeshExporter::eJTVersion81);
         expectFailure(exporter, "no polygons");
-    }
-    {
-        JTUtilMeshExporter exporter(&coloured, false, &cache, JTUtilMeshExporter::eJTVersion95);
-        expectFailure(exporter, "a version not written yet");
-        EXPECT_TRUE(JtkTesting::hasMessage("JT 9.5"));
     }
     {
         JTUtilMeshExporter exporter(&coloured, false, &cache, JTUtilMeshExporter::eJTVersion81);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <unistd.h>
 
@@ -148,21 +150,29 @@ protected:
     JtkEntityPtr<JtkPart> root;
 };
 
-TEST_F(JtkExportRunTest, VersionsTheWriterCannotProduceAreRefusedByName)
+TEST_F(JtkExportRunTest, TheNewerVersionsAreWrittenToFileAndBuffer)
 {
     exporter->setOutputDirectory(JtkString::fromUtf8(dir));
-    for (int version : {21, 23, 25})
+    const struct
     {
-        exporter->setOption(version);
-        EXPECT_EQ(exporter->exportToFile(root.get()), 0);
-        EXPECT_TRUE(JtkTesting::hasMessage("version option " + std::to_string(version)));
-        unsigned char* buffer = reinterpret_cast<unsigned char*>(&buffer);
-        int length = -1;
-        EXPECT_EQ(exporter->exportToBuffer(root.get(), buffer, length), 0);
-        EXPECT_EQ(buffer, nullptr);
-        EXPECT_EQ(length, 0);
+        int version;
+        const char* header;
+    } cases[] = {{21, "Version 9.5 JT"}, {23, "Version 10.0 JT"}, {25, "Version 10.5 JT"}};
+    for (const auto& c : cases)
+    {
+        exporter->setOption(c.version);
+        ASSERT_EQ(exporter->exportToFile(root.get()), 1) << c.header;
+        std::ifstream in(dir + "/part_1.jt", std::ios::binary); // "-" is sanitised
+        std::string header(std::strlen(c.header), '\0');
+        in.read(&header[0], static_cast<std::streamsize>(header.size()));
+        EXPECT_EQ(header, c.header);
+        unsigned char* buffer = nullptr;
+        int length = 0;
+        ASSERT_EQ(exporter->exportToBuffer(root.get(), buffer, length), 1) << c.header;
+        ASSERT_GT(length, 80);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), header.size()), c.header);
+        JtkEntityFactory::deleteMemory(buffer);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(JtkExportRunTest, PerPartAndShatteredLayoutsWriteTheAssemblyAndAFolderBesideIt)

@@ -169,16 +169,41 @@ TEST_F(StreamRoundTripTest, AConfiguredFormatAndBrepKindWinOverTheSetters)
     EXPECT_EQ(Header(Bytes(folder_.file("configured.jt"))), "Version 8.1 JT");
 }
 
-TEST_F(StreamRoundTripTest, WithoutAConfigurationAVersionNotWrittenYetFails)
+TEST_F(StreamRoundTripTest, AConfiguredNewerFormatIsWritten)
 {
+    const std::string config = folder_.write("newer.cfg", "JtFileFormat = 10.0\n");
     JTUtilOutputStream stream{UTF16String(folder_.file("a.jt").c_str())};
-    stream.SetVersion(21);
-    EXPECT_EQ(stream.Version(), 21);
-    JtkEntityPtr<JtkPart> part = MakePart("later");
+    stream.SetConfigFile(UTF16String(config.c_str()));
+    EXPECT_EQ(stream.Version(), 23);
+    JtkEntityPtr<JtkPart> part = MakePart("configured10");
     stream.SetRoot(part.get());
-    EXPECT_FALSE(stream.ExportFile());
-    EXPECT_TRUE(JtkTesting::hasMessage("JT 9.5"));
-    EXPECT_FALSE(std::filesystem::exists(folder_.file("later.jt")));
+    ASSERT_TRUE(stream.ExportFile());
+    const std::vector<unsigned char> bytes = Bytes(folder_.file("configured10.jt"));
+    ASSERT_GT(bytes.size(), 15u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 15), "Version 10.0 JT");
+}
+
+TEST_F(StreamRoundTripTest, WithoutAConfigurationTheVersionSetIsWritten)
+{
+    const struct
+    {
+        int version;
+        const char* header;
+    } cases[] = {{21, "Version 9.5 JT"}, {23, "Version 10.0 JT"}, {25, "Version 10.5 JT"}};
+    for (const auto& c : cases)
+    {
+        JTUtilOutputStream stream{UTF16String(folder_.file("a.jt").c_str())};
+        stream.SetVersion(c.version);
+        EXPECT_EQ(stream.Version(), c.version);
+        const std::string name = "newer" + std::to_string(c.version);
+        JtkEntityPtr<JtkPart> part = MakePart(name.c_str());
+        stream.SetRoot(part.get());
+        ASSERT_TRUE(stream.ExportFile()) << c.header;
+        const std::vector<unsigned char> bytes = Bytes(folder_.file(name + ".jt"));
+        const std::string header(c.header);
+        ASSERT_GT(bytes.size(), header.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + header.size()), header);
+    }
 }
 
 } // namespace

@@ -144,6 +144,36 @@ TEST_F(ZylJtConvert, ObjAndPlyThroughJtBackToObjKeepTrianglesAndColours)
     }
 }
 
+TEST_F(ZylJtConvert, TheNewerJtVersionsAreWrittenAndReadBackAndInfoNamesThem)
+{
+    const Vec3 grey = {0.5, 0.5, 0.5};
+    tooltest::WriteObj(Path("box.obj"), {{"side",
+                                          "grey",
+                                          grey,
+                                          {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {1, 0.5, 3}},
+                                          {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}}}});
+    const std::vector<ColoredTriangle> expected = {{{{{0, 0, 0}, {2, 0, 0}, {1, 0.5, 3}}}, grey},
+                                                   {{{{2, 0, 0}, {2, 1, 0}, {1, 0.5, 3}}}, grey},
+                                                   {{{{2, 1, 0}, {0, 1, 0}, {1, 0.5, 3}}}, grey},
+                                                   {{{{0, 1, 0}, {0, 0, 0}, {1, 0.5, 3}}}, grey}};
+    for (const char* version : {"9.5", "10.0", "10.5"})
+    {
+        SCOPED_TRACE(version);
+        const std::string jt = Path(std::string("box") + version + ".jt");
+        const std::string back = Path(std::string("box") + version + ".obj");
+        Convert({"export", Path("box.obj"), "-o", jt, "--jt-version", version}, jt);
+        const auto info = run({"info", jt});
+        EXPECT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find(std::string("Version ") + version + " JT"), std::string::npos)
+            << info.out;
+        Convert({"import", jt, "-o", back}, back);
+        std::vector<ColoredTriangle> triangles;
+        ASSERT_TRUE(tooltest::ReadObj(back, triangles));
+        std::string why;
+        EXPECT_TRUE(tooltest::SameTriangles(expected, triangles, 1e-6, why)) << why;
+    }
+}
+
 TEST_F(ZylJtConvert, GltfThroughJtBackToGltfKeepsTheNodeTreeTrianglesAndColours)
 {
     //   root
@@ -374,9 +404,6 @@ TEST_F(ZylJtConvert, ErrorsGiveOneLineAndTheirExitStatus)
          1,
          "holds no usable triangle (1 of 1 polygons dropped: 1 with fewer than three vertices"},
         {{"export", Path("ok.obj"), "-o", missingFolder}, 1, "cannot write into the folder"},
-        {{"export", Path("ok.obj"), "-o", Path("a.jt"), "--jt-version", "9.5"},
-         2,
-         "zyl-jt export: the toolkit cannot write JT 9.5"},
         {{"import"}, 2, "zyl-jt import: no input file given"},
         {{"import", Path("ok.jt"), "-o", Path("out.xyz")}, 2, "unknown output format"},
         {{"import", Path("ok.jt"), "-o", Path("out.obj"), "--lod", "middle"},

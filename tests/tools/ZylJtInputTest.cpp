@@ -112,10 +112,10 @@ TEST_F(ZylJtInput, UsageMistakesExitTwoAndNamesAreTakenInAnyCase)
         {{"info", "--max-input"}, 2, "zyl-jt info: option --max-input needs a value"},
         {{"info", "--yaml", jt}, 2, "zyl-jt info: unknown option \"--yaml\""},
         {{"frobnicate"}, 2, "zyl-jt: unknown command \"frobnicate\""},
-        // A version is refused before the input is read: the input need not exist.
+        // Every version the tool names is written: a missing input is what fails then.
         {{"export", Path("absent.obj"), "-o", jt, "--jt-version", "10.5"},
-         2,
-         "zyl-jt export: the toolkit cannot write JT 10.5"},
+         1,
+         "zyl-jt export: cannot read \""},
         {{"export", Path("t.obj"), "-o", jt, "--units", "MilliMetre", "--max-input", "1m"}, 0, ""},
     };
     for (const Case& c : cases)

@@ -23,8 +23,9 @@ namespace
 namespace fs = std::filesystem;
 
 const char kExportUsage[] =
-    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1] [--units UNIT] [--config FILE]\n"
-    "                     [--structure monolithic|per-part|shattered] [--compression LEVEL]\n"
+    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1|9.5|10.0|10.5] [--units UNIT]\n"
+    "                     [--config FILE] [--structure monolithic|per-part|shattered]\n"
+    "                     [--compression LEVEL]\n"
     "                     [limits]\n"
     "\n"
     "Reads a 3D scene or mesh file (OBJ, STL, PLY, glTF/GLB, FBX, COLLADA, 3DS and every other\n"
@@ -36,8 +37,7 @@ const char kExportUsage[] =
     "written; the file is replaced only once it is complete.\n"
     "\n"
     "  -o, --output OUT.jt   the JT file to write; its folder must exist\n"
-    "  --jt-version V        the JT version to write: 8.1 (the default), 9.5, 10.0 or 10.5, as\n"
-    "                        far as the toolkit writes them\n"
+    "  --jt-version V        the JT version to write: 8.1 (the default), 9.5, 10.0 or 10.5\n"
     "  --units UNIT          the length unit of INPUT's coordinates: um, mm, cm, dm, m, km,\n"
     "                        mil, in, ft, yd or mi, in any case (default: m for glTF and GLB,\n"
     "                        mm otherwise)\n"

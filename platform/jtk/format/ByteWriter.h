@@ -38,6 +38,7 @@ public:
     void i16(int16_t v) { scalar(static_cast<uint16_t>(v)); }
     void u32(uint32_t v) { scalar(v); }
     void i32(int32_t v) { scalar(static_cast<uint32_t>(v)); }
+    void u64(uint64_t v) { scalar(v); }
     void f32(float v)
     {
         uint32_t bits;

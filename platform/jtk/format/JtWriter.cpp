@@ -1,6 +1,7 @@
 #include "platform/jtk/format/JtWriter.h"
 
 #include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/JtWriter9x.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
 #include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/brep/BrepSegmentWriter.h"
@@ -71,6 +72,8 @@ void Hash64Pair(const std::vector<uint8_t>& bytes, uint64_t seedA, uint64_t seed
     b = h[1];
 }
 
+} // namespace
+
 // A segment ID derived from the segment's content and its index in the file, marked as a
 // name-based (version 5, RFC 4122 variant) GUID: stable from run to run, distinct per segment.
 Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index)
@@ -99,6 +102,9 @@ bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
     out.resize(size);
     return true;
 }
+
+namespace
+{
 
 void SegmentHeader(ByteWriter& w, const Guid& id, int32_t type, size_t length)
 {
@@ -224,14 +230,35 @@ std::string DefaultFileName(const std::string& name)
 namespace
 {
 
+// The JT 9.5 / 10.x image, put together by JtWriter9x and copied into the sink.
+bool WriteNewerImage(const JtScene& scene, const WriteOptions& options, ImageSink& sink,
+                     std::vector<std::string>& messages)
+{
+    std::vector<uint8_t> image;
+    if (!WriteJt9x(scene, options, image, messages))
+    {
+        sink.abandon();
+        return false;
+    }
+    if (!sink.open(image.size()))
+        return Fail(sink, messages,
+                    "no room for the " + std::to_string(image.size()) + "-byte image");
+    sink.put(image.data(), image.size());
+    return true;
+}
+
 // releasable, when not null, is scene itself, given up by the caller.
 bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
                 ImageSink& sink, std::vector<std::string>& messages)
 {
+    if (IsNewerVersionOption(options.version))
+        return WriteNewerImage(scene, options, sink, messages);
     if (options.version != kVersionJt81)
         return Fail(sink, messages,
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
-                        VersionName(options.version) + "): only 19 (JT 8.1) is written");
+                        VersionName(options.version) +
+                        "): the options written are 19 (JT 8.1), 21 (JT 9.5), 23 (JT 10.0) and "
+                        "25 (JT 10.5)");
 
     const int root = options.root >= 0 ? options.root : scene.root;
     std::string fileName = options.fileName;

@@ -29,8 +29,14 @@ namespace jt
 
 struct WriteOptions
 {
-    // The toolkit exporter's version option: 19 = JT 8.1 (the only one written so far).
+    // The toolkit exporter's version option: 19 = JT 8.1, 21 = JT 9.5, 23 = JT 10.0,
+    // 25 = JT 10.5 (the newer ones by JtWriter9x).
     int version = 19;
+    // JT 9.5 / 10.x shapes only: the bits per coordinate component (uniform over each
+    // component's range) and per normal angle (Deering's code) their vertex arrays are
+    // quantised to; 0 keeps them lossless, as the 8.1 writer always does.
+    uint8_t coordinateBits = 0;
+    uint8_t normalBits = 0;
     // The name the file goes out under, kept in the root partition node. Empty: the root
     // node's name made safe for a file name (see DefaultFileName) with ".jt".
     std::string fileName;

@@ -398,7 +398,11 @@ private:
         segment.level = level;
         ShapeLodOptions options;
         options.compressionLevel = graph_.compressionLevel;
-        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_, options))
+        const bool encoded =
+            graph_.encodeShape
+                ? graph_.encodeShape(shape, fallback, where, segment.lod, messages_)
+                : EncodeShapeLod(shape, fallback, where, segment.lod, messages_, options);
+        if (!encoded)
             return;
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
@@ -546,6 +550,18 @@ bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGra
     graph.fileName = fileName;
     graph.compressionLevel =
         shapeOptions.compressionLevel > 0.0 ? shapeOptions.compressionLevel : 0.0;
+    Builder builder(scene, graph, messages, split);
+    return builder.build();
+}
+
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages, const ShapeEncoder& encodeShape,
+                     const FileSplit* split)
+{
+    graph = WriteGraph{};
+    graph.scene = &scene;
+    graph.fileName = fileName;
+    graph.encodeShape = encodeShape;
     Builder builder(scene, graph, messages, split);
     return builder.build();
 }

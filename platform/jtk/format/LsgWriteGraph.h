@@ -38,6 +38,7 @@
 #include "platform/jtk/format/ShapeLodWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +126,11 @@ struct WriteBrepSegment
     Guid id;
 };
 
+// Encodes one shape of one LOD for its segment, as EncodeShapeLod does for JT 8.1.
+using ShapeEncoder =
+    std::function<bool(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
+                       EncodedShapeLod& out, std::vector<std::string>& messages)>;
+
 struct WriteGraph
 {
     std::vector<WriteNode> nodes; // nodes[0] is the root partition
@@ -136,6 +142,7 @@ struct WriteGraph
     const JtScene* scene = nullptr;
     std::string fileName;          // the partition's file name
     double compressionLevel = 0.0; // the shapes' (ShapeLodOptions), 0 lossless
+    ShapeEncoder encodeShape;      // empty: EncodeShapeLod
 };
 
 // One file of a multi-file layout: the scene node that is the file's root, and the nodes kept
@@ -157,6 +164,10 @@ struct FileSplit
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages, const FileSplit* split = nullptr,
                      const ShapeLodOptions& shapeOptions = {});
+// The same with the shapes encoded by encodeShape (the newer versions' shape LOD elements).
+bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
+                     std::vector<std::string>& messages, const ShapeEncoder& encodeShape,
+                     const FileSplit* split = nullptr);
 
 // The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i, and
 // the IDs of the PMI segments follow those of the shapes.

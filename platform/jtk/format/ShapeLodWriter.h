@@ -23,6 +23,7 @@
 #include "platform/jtk/format/JtScene.h"
 #include "platform/jtk/format/VertexDataWriter.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ struct EncodedShapeLod
     int32_t primitiveCount = 0;      // strips, polylines or points
     VertexQuantisation quantisation; // all zero for lossless records
     std::vector<uint8_t> element;    // the whole element, header included
+    // What the shape nodes of the newer generations also state (v9/ShapeLodElement).
+    uint64_t bindings = 0;                     // the U64 vertex bindings
+    std::array<uint8_t, 4> nodeQuantization{}; // bits per coordinate, normal, texture, colour
+    float compressionLevel = 0.0f;
 };
 
 // Encodes shape into out. fallbackColour colours the vertices of a set that came without

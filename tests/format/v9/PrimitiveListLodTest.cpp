@@ -138,16 +138,46 @@ TEST(PrimitiveListLod, FuzzSeeds)
     }
 }
 
-TEST(PrimitiveListLod, Jt10ElementsAreReportedUnsupported)
+// The writer's elements read back in both generations; a 9.x element is no 10.x element.
+TEST(PrimitiveListLod, WrittenElementsReadBackInBothGenerations)
 {
-    const std::vector<uint8_t> bytes = Write(TwoPolylines());
-    ByteReader in(bytes.data(), bytes.size());
     PrimitiveListLod lod;
-    DecodeBudget budget;
-    std::string error;
-    EXPECT_FALSE(ReadPrimitiveListLod(in, FormatGeneration::V10, PrimitiveListLod::Kind::Polyline,
-                                      lod, error, budget));
-    EXPECT_NE(error.find("not supported"), std::string::npos) << error;
+    lod.kind = PrimitiveListLod::Kind::Polyline;
+    lod.bindings = 0x02 | 0x10; // coordinates, RGB colours
+    lod.faceGroups = {0};
+    lod.primitives = {0, 3, 5};
+    lod.vertexRecords = {0, 2, 3, 1, 3};
+    lod.recordCount = 4;
+    lod.recordStarts = {0, 2, 3, 4}; // records 0 and 1 share coordinate 0
+    lod.arrays.coordinates = {0, 0, 0, 1, 0, 0, 1, 1, 0.5f};
+    lod.arrays.colourSize = 3;
+    lod.arrays.colours = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5f, 0.5f, 0.5f};
+    const std::vector<std::vector<float>> expected = {{0, 0, 0, 1, 0, 0, 1, 1, 0.5f},
+                                                      {0, 0, 0, 1, 1, 0.5f}};
+    for (FormatGeneration generation : {FormatGeneration::V9, FormatGeneration::V10})
+    {
+        ByteWriter w;
+        std::string error;
+        ASSERT_TRUE(WritePrimitiveListLod(w, generation, lod, VertexQuantization{}, error))
+            << error;
+        const std::vector<uint8_t> bytes = w.take();
+        ByteReader in(bytes.data(), bytes.size());
+        PrimitiveListLod back;
+        DecodeBudget budget;
+        ASSERT_TRUE(ReadPrimitiveListLod(in, generation, lod.kind, back, error, budget)) << error;
+        EXPECT_TRUE(in.atEnd());
+        Shape shape;
+        ASSERT_TRUE(BuildPrimitiveShape(back, shape, error)) << error;
+        ASSERT_EQ(shape.sets.size(), 2u);
+        EXPECT_EQ(shape.sets[0].vertices, expected[0]);
+        EXPECT_EQ(shape.sets[1].vertices, expected[1]);
+        EXPECT_EQ(shape.sets[1].colours, (std::vector<float>{0, 1, 0, 0.5f, 0.5f, 0.5f}));
+
+        const FormatGeneration other =
+            generation == FormatGeneration::V9 ? FormatGeneration::V10 : FormatGeneration::V9;
+        ByteReader wrong(bytes.data(), bytes.size());
+        EXPECT_FALSE(ReadPrimitiveListLod(wrong, other, lod.kind, back, error, budget));
+    }
 }
 
 TEST(PrimitiveListLod, RefusesListsThatPointOutside)

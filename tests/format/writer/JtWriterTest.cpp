@@ -102,10 +102,10 @@ TEST(JtWriter, SameSceneGivesSameBytesAndDistinctSegmentIds)
     EXPECT_EQ(lsgIds.size(), 4u) << "different scenes give different LSG segment IDs";
 }
 
-TEST(JtWriter, RefusesEveryVersionButJt81)
+TEST(JtWriter, RefusesVersionOptionsItDoesNotKnow)
 {
     const JtScene scene = jt::samples::SinglePartScene();
-    for (int version : {0, 18, 20, 21, 23, 25})
+    for (int version : {0, 18, 20, 22, 24, 26})
     {
         jt::WriteOptions options;
         options.version = version;

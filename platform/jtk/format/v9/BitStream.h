@@ -1,4 +1,4 @@
-// Bit-level readers for the two bit layouts of JT 9.x packets.
+// Bit-level readers for the two bit layouts of JT 9.x packets, and the writer of code text.
 //
 // CodeTextBits walks the code text of an Int32CDP2 packet: 32-bit words, each read from its most
 // significant bit down, of which only the first `bitCount` bits count. ByteBits walks a bit block
@@ -49,6 +49,34 @@ private:
     const std::vector<uint32_t>& words_;
     uint64_t bitCount_;
     uint64_t pos_ = 0;
+};
+
+// The writer's side of CodeTextBits: bits most significant first into 32-bit words.
+class CodeTextWriter
+{
+public:
+    // Appends the low n (0..32) bits of value.
+    void put(uint32_t value, unsigned n)
+    {
+        for (unsigned left = n; left > 0;)
+        {
+            const unsigned used = static_cast<unsigned>(bits_ & 31);
+            if (used == 0)
+                words_.push_back(0);
+            const unsigned take = left < 32 - used ? left : 32 - used;
+            const uint32_t part = static_cast<uint32_t>(
+                (static_cast<uint64_t>(value) >> (left - take)) & ((uint64_t(1) << take) - 1));
+            words_.back() |= part << (32 - used - take);
+            bits_ += take;
+            left -= take;
+        }
+    }
+    uint64_t bitCount() const { return bits_; }
+    const std::vector<uint32_t>& words() const { return words_; }
+
+private:
+    std::vector<uint32_t> words_;
+    uint64_t bits_ = 0;
 };
 
 class ByteBits

@@ -1,5 +1,7 @@
 #include "platform/jtk/format/v9/DualMeshDecoder.h"
 
+#include "platform/jtk/format/v9/DualMeshTraversal.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -9,13 +11,6 @@ namespace v9
 {
 namespace
 {
-
-// Only the most recent entries of the active-face queue compete when the next face to complete
-// is picked; the encoder used the same window.
-constexpr int32_t kQueueWindow = 16;
-// Masks of faces up to this degree come from the eight mask contexts, larger ones from the
-// plain word list.
-constexpr int32_t kMaxContextMaskDegree = 64;
 
 struct Cursor
 {
@@ -199,17 +194,7 @@ int Decoder::context(int32_t v)
         ++n;
         sum += deg(f);
     }
-    switch (val(v))
-    {
-    case 3:
-        return sum < 6 * n ? 0 : (sum == 6 * n ? 1 : 2);
-    case 4:
-        return sum < 4 * n ? 3 : (sum == 4 * n ? 4 : 5);
-    case 5:
-        return 6;
-    default:
-        return 7;
-    }
+    return DegreeContext(val(v), n, sum);
 }
 
 bool Decoder::newFace(int32_t v, int32_t& f)
@@ -239,7 +224,7 @@ bool Decoder::newFace(int32_t v, int32_t& f)
     int count = 0;
     if (d <= kMaxContextMaskDegree)
     {
-        const int m = std::min(7, std::max(0, d - 2));
+        const int m = MaskContext(d);
         const uint32_t low = static_cast<uint32_t>(masks_[m].takeOr(0));
         if (m < 7)
         {
@@ -247,9 +232,9 @@ bool Decoder::newFace(int32_t v, int32_t& f)
         }
         else
         {
-            const uint64_t mid = static_cast<uint32_t>(mask7Mid_.takeOr(0));
-            const uint64_t top = static_cast<uint32_t>(mask7Top_.takeOr(0));
-            face.mask = (low & 0x3FFFFFFFu) | ((mid & 0x3FFFFFFFu) << 30) | ((top & 0xFu) << 60);
+            const uint32_t mid = static_cast<uint32_t>(mask7Mid_.takeOr(0));
+            const uint32_t top = static_cast<uint32_t>(mask7Top_.takeOr(0));
+            face.mask = JoinMask7(low, mid, top);
         }
         count = Popcount(face.mask);
     }
@@ -378,22 +363,9 @@ bool Decoder::activateFace(int32_t v, int32_t i)
 
 int32_t Decoder::pickActiveFace()
 {
-    while (!queue_.empty() && done_[queue_.back()])
-        queue_.pop_back();
-    int32_t best = -1;
-    for (int64_t k = static_cast<int64_t>(queue_.size()) - 1;
-         k >= 0 && k >= static_cast<int64_t>(queue_.size()) - kQueueWindow; --k)
-    {
-        const int32_t f = queue_[static_cast<size_t>(k)];
-        if (done_[f])
-        {
-            queue_.erase(queue_.begin() + k);
-            continue;
-        }
-        if (best < 0 || faces_[f].empty < faces_[best].empty)
-            best = f;
-    }
-    return best;
+    return PickActiveFace(
+        queue_, [this](int32_t f) { return done_[static_cast<size_t>(f)] != 0; },
+        [this](int32_t f) { return faces_[static_cast<size_t>(f)].empty; });
 }
 
 bool Decoder::completeFace(int32_t f)

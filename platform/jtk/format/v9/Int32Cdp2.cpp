@@ -3,6 +3,7 @@
 #include "platform/jtk/format/v9/BitStream.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace jt
 {
@@ -579,6 +580,395 @@ void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values)
         return;
     for (size_t i = 4; i < values.size(); ++i)
         values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) +
+                                         static_cast<uint32_t>(values[i - 1]));
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+namespace
+{
+
+// The fewest bits of a two's-complement field that hold v (0 for 0).
+unsigned SignedWidth(int32_t v)
+{
+    if (v == 0)
+        return 0;
+    const uint32_t magnitude = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    return static_cast<unsigned>(BitLength(magnitude)) + 1;
+}
+
+// The four-bit groups a JT 10 number needs: the fewest whose sign extension gives v back.
+unsigned NibbleGroups(int32_t v)
+{
+    for (unsigned groups = 1; groups < 8; ++groups)
+    {
+        const unsigned width = 4 * groups;
+        const int64_t lo = -(int64_t(1) << (width - 1));
+        const int64_t hi = (int64_t(1) << (width - 1)) - 1;
+        if (v >= lo && v <= hi)
+            return groups;
+    }
+    return 8;
+}
+
+void PutNibbled(CodeTextWriter& bits, int32_t v)
+{
+    const unsigned groups = NibbleGroups(v);
+    for (unsigned g = 0; g < groups; ++g)
+    {
+        bits.put((static_cast<uint32_t>(v) >> (4 * g)) & 0xFu, 4);
+        bits.put(g + 1 < groups ? 1u : 0u, 1);
+    }
+}
+
+// One run of the variable-width form: count values of one width.
+struct Run
+{
+    uint32_t count;
+    unsigned width;
+};
+
+// The variable-width layout this writer uses: runs of up to maxRun values, each as wide as its
+// widest residual.
+void PlanRuns(const std::vector<uint8_t>& widths, uint32_t maxRun, std::vector<Run>& runs)
+{
+    runs.clear();
+    for (size_t i = 0; i < widths.size(); i += maxRun)
+    {
+        const size_t end = std::min(widths.size(), i + maxRun);
+        unsigned w = 0;
+        for (size_t k = i; k < end; ++k)
+            w = std::max<unsigned>(w, widths[k]);
+        runs.push_back({static_cast<uint32_t>(end - i), w});
+    }
+}
+
+// Width deltas of deltaBits bits: the two extremes say that another delta follows.
+uint64_t DeltaSymbols(int64_t delta, unsigned deltaBits)
+{
+    const int64_t lo = -(int64_t(1) << (deltaBits - 1));
+    const int64_t hi = (int64_t(1) << (deltaBits - 1)) - 1;
+    if (delta > lo && delta < hi)
+        return 1;
+    return static_cast<uint64_t>(delta >= hi ? delta / hi : delta / lo) + 1;
+}
+
+void PutDelta(CodeTextWriter& bits, int64_t delta, unsigned deltaBits)
+{
+    const int64_t lo = -(int64_t(1) << (deltaBits - 1));
+    const int64_t hi = (int64_t(1) << (deltaBits - 1)) - 1;
+    const uint32_t mask = (1u << deltaBits) - 1u;
+    for (; delta >= hi; delta -= hi)
+        bits.put(static_cast<uint32_t>(hi) & mask, deltaBits);
+    for (; delta <= lo; delta -= lo)
+        bits.put(static_cast<uint32_t>(lo) & mask, deltaBits);
+    bits.put(static_cast<uint32_t>(delta) & mask, deltaBits);
+}
+
+uint64_t RunBits(const std::vector<Run>& runs, unsigned deltaBits, unsigned runBits)
+{
+    uint64_t bits = 0;
+    int64_t width = 0;
+    for (const Run& r : runs)
+    {
+        bits += DeltaSymbols(static_cast<int64_t>(r.width) - width, deltaBits) * deltaBits +
+                runBits + uint64_t(r.count) * r.width;
+        width = r.width;
+    }
+    return bits;
+}
+
+// How a packet will be laid out: the shortest bitlength form found.
+struct BitlengthPlan
+{
+    bool variable = false;
+    int32_t vmin = 0, vmax = 0, mean = 0;
+    unsigned deltaBits = 0, runBits = 0;
+    uint64_t bits = std::numeric_limits<uint64_t>::max();
+};
+
+int32_t Residual(int32_t v, int32_t mean)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(mean));
+}
+
+BitlengthPlan PlanBitlength(const std::vector<int32_t>& values, FormatGeneration generation)
+{
+    const bool v10 = generation == FormatGeneration::V10;
+    BitlengthPlan plan;
+    const auto range = std::minmax_element(values.begin(), values.end());
+    plan.vmin = *range.first;
+    plan.vmax = *range.second;
+    const uint64_t n = values.size();
+    const unsigned width = static_cast<unsigned>(BitLength(
+        static_cast<uint64_t>(static_cast<int64_t>(plan.vmax) - static_cast<int64_t>(plan.vmin))));
+    plan.bits = 1 + n * width +
+                (v10 ? 5 * (NibbleGroups(plan.vmin) + NibbleGroups(plan.vmax))
+                     : 12 + SignedWidth(plan.vmin) + SignedWidth(plan.vmax));
+    if (width == 0)
+        return plan;
+
+    // Variable widths pay off when most values sit close to one value: try the middle of the
+    // range and the median as that value (of an even sample of at most 4096 values: it only
+    // has to be near the bulk).
+    const size_t stride = std::max<size_t>(1, values.size() / 4096);
+    std::vector<int32_t> sample;
+    sample.reserve(values.size() / stride + 1);
+    for (size_t i = 0; i < values.size(); i += stride)
+        sample.push_back(values[i]);
+    std::nth_element(sample.begin(), sample.begin() + static_cast<long>(sample.size() / 2),
+                     sample.end());
+    const int32_t means[2] = {
+        static_cast<int32_t>((static_cast<int64_t>(plan.vmin) + plan.vmax) / 2),
+        sample[sample.size() / 2]};
+    std::vector<uint8_t> widths(values.size());
+    std::vector<Run> runs;
+    for (int32_t mean : means)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            widths[i] = static_cast<uint8_t>(SignedWidth(Residual(values[i], mean)));
+        const unsigned header = v10 ? 1 + 5 * NibbleGroups(mean) : 1 + 32 + 3 + 3;
+        for (unsigned runBits = v10 ? 4 : 2; runBits <= (v10 ? 4u : 7u); ++runBits)
+        {
+            PlanRuns(widths, (1u << runBits) - 1u, runs);
+            for (unsigned deltaBits = v10 ? 4 : 2; deltaBits <= (v10 ? 4u : 5u); ++deltaBits)
+            {
+                const uint64_t bits = header + RunBits(runs, deltaBits, runBits);
+                if (bits >= plan.bits)
+                    continue;
+                plan.variable = true;
+                plan.mean = mean;
+                plan.deltaBits = deltaBits;
+                plan.runBits = runBits;
+                plan.bits = bits;
+            }
+        }
+    }
+    return plan;
+}
+
+void EncodeBitlength(const std::vector<int32_t>& values, const BitlengthPlan& plan,
+                     FormatGeneration generation, CodeTextWriter& bits)
+{
+    const bool v10 = generation == FormatGeneration::V10;
+    bits.put(plan.variable ? 1u : 0u, 1);
+    if (!plan.variable)
+    {
+        if (v10)
+        {
+            PutNibbled(bits, plan.vmin);
+            PutNibbled(bits, plan.vmax);
+        }
+        else
+        {
+            const unsigned kmin = SignedWidth(plan.vmin), kmax = SignedWidth(plan.vmax);
+            bits.put(kmin, 6);
+            bits.put(kmax, 6);
+            bits.put(static_cast<uint32_t>(plan.vmin), kmin);
+            bits.put(static_cast<uint32_t>(plan.vmax), kmax);
+        }
+        const unsigned width = static_cast<unsigned>(BitLength(static_cast<uint64_t>(
+            static_cast<int64_t>(plan.vmax) - static_cast<int64_t>(plan.vmin))));
+        for (int32_t v : values)
+            bits.put(static_cast<uint32_t>(v) - static_cast<uint32_t>(plan.vmin), width);
+        return;
+    }
+    if (v10)
+    {
+        PutNibbled(bits, plan.mean);
+    }
+    else
+    {
+        bits.put(static_cast<uint32_t>(plan.mean), 32);
+        bits.put(plan.deltaBits, 3);
+        bits.put(plan.runBits, 3);
+    }
+    std::vector<uint8_t> widths(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        widths[i] = static_cast<uint8_t>(SignedWidth(Residual(values[i], plan.mean)));
+    std::vector<Run> runs;
+    PlanRuns(widths, (1u << plan.runBits) - 1u, runs);
+    int64_t width = 0;
+    size_t next = 0;
+    for (const Run& r : runs)
+    {
+        PutDelta(bits, static_cast<int64_t>(r.width) - width, plan.deltaBits);
+        width = r.width;
+        bits.put(r.count, plan.runBits);
+        for (uint32_t k = 0; k < r.count; ++k)
+            bits.put(static_cast<uint32_t>(Residual(values[next++], plan.mean)), r.width);
+    }
+}
+
+// The arithmetic form pays off for arrays of few distinct values (degrees, masks, normal
+// octants); with more, its table costs more than it saves, and it is not tried.
+constexpr size_t kMaxArithmeticValues = 64;
+// Occurrence counts are scaled to this total, so that every symbol keeps at least one step of
+// the 16-bit coder's smallest interval (a quarter of its range).
+constexpr uint64_t kArithmeticTotal = 1u << 14;
+
+// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
+// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
+// packet is empty). Returns false, writing nothing, for arrays of too many distinct values.
+bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& format,
+                      ByteWriter& out)
+{
+    std::vector<std::pair<int32_t, uint64_t>> table; // value, occurrences; sorted by value
+    for (int32_t v : values)
+    {
+        auto at = std::lower_bound(table.begin(), table.end(), v,
+                                   [](const std::pair<int32_t, uint64_t>& e, int32_t x)
+                                   { return e.first < x; });
+        if (at != table.end() && at->first == v)
+        {
+            ++at->second;
+            continue;
+        }
+        if (table.size() == kMaxArithmeticValues)
+            return false;
+        table.insert(at, {v, 1});
+    }
+    const uint64_t n = values.size();
+    const uint64_t scale = kArithmeticTotal - table.size();
+    std::vector<uint64_t> cumulative(table.size() + 1, 0);
+    uint64_t most = 0;
+    for (size_t j = 0; j < table.size(); ++j)
+    {
+        uint64_t& c = table[j].second;
+        if (n > scale)
+            c = std::max<uint64_t>(1, c * scale / n);
+        most = std::max(most, c);
+        cumulative[j + 1] = cumulative[j] + c;
+    }
+    const uint64_t total = cumulative.back();
+
+    CodeTextWriter bits;
+    uint32_t low = 0, high = 0xFFFF;
+    uint64_t pending = 0;
+    auto emit = [&](uint32_t bit)
+    {
+        bits.put(bit, 1);
+        for (; pending > 0; --pending)
+            bits.put(bit ^ 1u, 1);
+    };
+    for (int32_t v : values)
+    {
+        const size_t j =
+            static_cast<size_t>(std::lower_bound(table.begin(), table.end(), v,
+                                                 [](const std::pair<int32_t, uint64_t>& e,
+                                                    int32_t x) { return e.first < x; }) -
+                                table.begin());
+        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
+        high = static_cast<uint32_t>(low + range * cumulative[j + 1] / total - 1);
+        low = static_cast<uint32_t>(low + range * cumulative[j] / total);
+        for (;;)
+        {
+            if (high < 0x8000)
+            {
+                emit(0);
+            }
+            else if (low >= 0x8000)
+            {
+                emit(1);
+                low -= 0x8000;
+                high -= 0x8000;
+            }
+            else if (low >= 0x4000 && high < 0xC000)
+            {
+                ++pending; // the two straddle the middle: the next bit decides
+                low -= 0x4000;
+                high -= 0x4000;
+            }
+            else
+            {
+                break;
+            }
+            low = 2 * low;
+            high = 2 * high + 1;
+        }
+    }
+    // Two more bits place a value inside the last interval; the decoder reads zeros after it.
+    ++pending;
+    emit(low < 0x4000 ? 0u : 1u);
+    if (bits.bitCount() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return false;
+
+    out.i32(static_cast<int32_t>(bits.bitCount()));
+    for (uint32_t w : bits.words())
+        out.u32(w);
+    // The probability context: a bit block in the byte stream, padded to a whole byte.
+    const bool v10 = format.generation == FormatGeneration::V10;
+    const int32_t minValue = table.front().first;
+    const unsigned valueBits = static_cast<unsigned>(
+        BitLength(static_cast<uint32_t>(table.back().first) - static_cast<uint32_t>(minValue)));
+    const unsigned occurrenceBits = static_cast<unsigned>(BitLength(most));
+    const unsigned symbolBits = static_cast<unsigned>(BitLength(table.size() + 1));
+    CodeTextWriter context;
+    context.put(static_cast<uint32_t>(table.size()), 16);
+    if (!v10)
+        context.put(symbolBits, 6);
+    context.put(occurrenceBits, 6);
+    context.put(valueBits, v10 ? 7 : 6);
+    context.put(static_cast<uint32_t>(minValue), 32);
+    for (size_t j = 0; j < table.size(); ++j)
+    {
+        // 9.x stores each symbol plus two (0 is the escape); 10.x flags escapes instead.
+        context.put(v10 ? 0u : static_cast<uint32_t>(j + 2), v10 ? 1 : symbolBits);
+        context.put(static_cast<uint32_t>(table[j].second), occurrenceBits);
+        context.put(static_cast<uint32_t>(table[j].first) - static_cast<uint32_t>(minValue),
+                    valueBits);
+    }
+    const size_t contextBytes = static_cast<size_t>((context.bitCount() + 7) / 8);
+    for (size_t k = 0; k < contextBytes; ++k)
+        out.u8(static_cast<uint8_t>(context.words()[k / 4] >> (24 - 8 * (k % 4))));
+    if (!v10)
+        out.i32(0); // the out-of-band values: none
+    return true;
+}
+
+} // namespace
+
+bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
+                   const std::vector<int32_t>& residuals)
+{
+    if (residuals.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 32))
+        return false;
+    out.i32(static_cast<int32_t>(residuals.size()));
+    if (residuals.empty())
+        return true;
+    const BitlengthPlan plan = PlanBitlength(residuals, format.generation);
+    // Bitlength costs the codec byte, the length field and whole code text words.
+    const uint64_t bitlengthBytes = 1 + 4 + 4 * ((plan.bits + 31) / 32);
+    ByteWriter arithmetic;
+    if (plan.bits > 64 && EncodeArithmetic(residuals, format, arithmetic) &&
+        1 + arithmetic.size() < bitlengthBytes)
+    {
+        out.u8(kArithmetic);
+        out.append(arithmetic.bytes());
+        return true;
+    }
+    CodeTextWriter bits;
+    EncodeBitlength(residuals, plan, format.generation, bits);
+    out.u8(kBitlength);
+    out.i32(static_cast<int32_t>(bits.bitCount()));
+    for (uint32_t w : bits.words())
+        out.u32(w);
+    return true;
+}
+
+bool WriteVecI32(ByteWriter& out, const PacketFormat& format, Predictor predictor,
+                 std::vector<int32_t> values)
+{
+    PackResiduals(predictor, values);
+    return WriteInt32Cdp(out, format, values);
+}
+
+void PackResiduals(Predictor predictor, std::vector<int32_t>& values)
+{
+    if (predictor == Predictor::Null)
+        return;
+    for (size_t i = values.size(); i-- > 4;)
+        values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) -
                                          static_cast<uint32_t>(values[i - 1]));
 }
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/v9/FormatGeneration.h"
 
 #include <cstddef>
@@ -92,6 +93,21 @@ bool ReadVecI32(ByteReader& in, Predictor predictor, std::vector<int32_t>& out, 
 
 // Turns residuals into values in place (32-bit wrap-around arithmetic).
 void UnpackResiduals(Predictor predictor, std::vector<int32_t>& values);
+
+// The writer's side. Packets are written with the bitlength codec, in whichever of its fixed
+// and variable-width forms is shorter for the values, or with the arithmetic codec (one table
+// of every value, no escapes) where an array of few distinct values comes out shorter that way.
+// (The Null codec's length field is read two ways; it is never written.)
+
+// Writes residuals as one packet of the given grammar. Returns false when there are too many
+// values for the packet's 32-bit bit count; nothing is written then.
+bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
+                   const std::vector<int32_t>& residuals);
+// Packs values with the predictor and writes them as one packet.
+bool WriteVecI32(ByteWriter& out, const PacketFormat& format, Predictor predictor,
+                 std::vector<int32_t> values);
+// Turns values into residuals in place: the inverse of UnpackResiduals.
+void PackResiduals(Predictor predictor, std::vector<int32_t>& values);
 
 } // namespace v9
 } // namespace jt

@@ -1,5 +1,7 @@
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
 
+#include "platform/jtk/format/v9/WordHash.h"
+
 #include <algorithm>
 
 namespace jt
@@ -13,17 +15,6 @@ bool Fail(std::string& error, size_t offset, const std::string& what)
 {
     error = "primitive list LOD at offset " + std::to_string(offset) + ": " + what;
     return false;
-}
-
-bool ReadList(ByteReader& in, int32_t declared, std::vector<int32_t>& out, const char* what,
-              std::string& error, DecodeBudget& budget)
-{
-    const size_t start = in.offset();
-    if (!ReadVecI32(in, Predictor::Null, out, error, budget))
-        return false;
-    if (out.size() != static_cast<size_t>(std::max(declared, 0)))
-        return Fail(error, start, std::string(what) + " list holds a different count");
-    return true;
 }
 
 // The spans of the primitives over the vertex list. Producers write start offsets, normally
@@ -69,27 +60,56 @@ int32_t PrimitiveListLod::coordinateOf(int32_t record) const
     return static_cast<int32_t>(it - recordStarts.begin() - 1);
 }
 
-bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
-                          std::string& error, DecodeBudget& budget)
+namespace
 {
-    lod = PrimitiveListLod();
-    lod.kind = kind;
-    const bool polyline = kind == PrimitiveListLod::Kind::Polyline;
-    const size_t start = in.offset();
-    int16_t baseVersion = 0, vertexVersion = 0, topoVersion = 0, compressedVersion = 0;
-    uint64_t lodBindings = 0;
-    int32_t recordsObjectId = 0;
-    if (!in.readI16(baseVersion) || !in.readI16(vertexVersion) || !in.readU64(lodBindings) ||
-        !in.readI16(topoVersion) || !in.readI32(recordsObjectId) || !in.readI16(compressedVersion))
-        return Fail(error, start, "truncated element header fields");
 
+// What differs between the generations' layouts of these elements: local versions (I16, U8),
+// the index lists' predictor (none, Lag1), the face group list (polylines only, always), the
+// unique coordinate count before the run lengths (9.x only), and what frames the data (a V2
+// tail in 9.x, a nested element in 10.x).
+struct ListLayout
+{
+    FormatGeneration generation;
+    bool v10() const { return generation == FormatGeneration::V10; }
+    PacketFormat packets() const { return PacketFormat{generation, false}; }
+    Predictor lists() const { return v10() ? Predictor::Lag1 : Predictor::Null; }
+    bool readVersion(ByteReader& in) const
+    {
+        if (v10())
+        {
+            uint8_t v = 0;
+            return in.readU8(v);
+        }
+        int16_t v = 0;
+        return in.readI16(v);
+    }
+};
+
+bool ReadIndexList(ByteReader& in, const ListLayout& layout, int32_t declared,
+                   std::vector<int32_t>& out, const char* what, std::string& error,
+                   DecodeBudget& budget)
+{
+    const size_t start = in.offset();
+    if (!ReadVecI32(in, layout.packets(), layout.lists(), out, error, budget))
+        return false;
+    if (declared >= 0 && out.size() != static_cast<size_t>(declared))
+        return Fail(error, start, std::string(what) + " list holds a different count");
+    return true;
+}
+
+// The lists and the vertex records: everything between the framing fields.
+bool ReadLists(ByteReader& in, const ListLayout& layout, PrimitiveListLod& lod, std::string& error,
+               DecodeBudget& budget)
+{
+    const bool groups = layout.v10() || lod.kind == PrimitiveListLod::Kind::Polyline;
     int32_t groupCount = 0, primitiveCount = 0, vertexCount = 0;
-    if ((polyline && !in.readI32(groupCount)) || !in.readI32(primitiveCount) ||
+    if ((groups && !in.readI32(groupCount)) || !in.readI32(primitiveCount) ||
         !in.readI32(vertexCount))
         return Fail(error, in.offset(), "truncated list counts");
-    if ((polyline && !ReadList(in, groupCount, lod.faceGroups, "face group", error, budget)) ||
-        !ReadList(in, primitiveCount, lod.primitives, "primitive", error, budget) ||
-        !ReadList(in, vertexCount, lod.vertexRecords, "vertex", error, budget))
+    if ((groups &&
+         !ReadIndexList(in, layout, groupCount, lod.faceGroups, "face group", error, budget)) ||
+        !ReadIndexList(in, layout, primitiveCount, lod.primitives, "primitive", error, budget) ||
+        !ReadIndexList(in, layout, vertexCount, lod.vertexRecords, "vertex", error, budget))
         return false;
 
     const size_t recordsAt = in.offset();
@@ -100,39 +120,94 @@ bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, Primitive
         return Fail(error, recordsAt, "truncated vertex records");
     if (lod.recordCount < 0)
         return Fail(error, recordsAt, "negative vertex record count");
-    if (lod.recordCount > 0)
+    if (lod.recordCount == 0)
+        return true;
+    int32_t uniqueCount = -1;
+    std::vector<int32_t> lengths;
+    uint32_t mapHash = 0;
+    if (!layout.v10() && !in.readI32(uniqueCount))
+        return Fail(error, recordsAt, "truncated vertex records");
+    if (!ReadVecI32(in, layout.packets(), Predictor::Null, lengths, error, budget))
+        return false;
+    if (uniqueCount >= 0 && lengths.size() != static_cast<size_t>(uniqueCount))
+        return Fail(error, recordsAt, "coordinate length list holds a different count");
+    if (!in.readU32(mapHash))
+        return Fail(error, in.offset(), "truncated coordinate map hash");
+    lod.recordStarts.reserve(lengths.size() + 1);
+    int64_t sum = 0;
+    lod.recordStarts.push_back(0);
+    for (int32_t length : lengths)
     {
-        int32_t uniqueCount = 0;
-        std::vector<int32_t> lengths;
-        uint32_t mapHash = 0;
-        if (!in.readI32(uniqueCount))
-            return Fail(error, recordsAt, "truncated vertex records");
-        if (!ReadList(in, uniqueCount, lengths, "coordinate length", error, budget))
-            return false;
-        if (!in.readU32(mapHash))
-            return Fail(error, in.offset(), "truncated coordinate map hash");
-        lod.recordStarts.reserve(lengths.size() + 1);
-        int64_t sum = 0;
-        lod.recordStarts.push_back(0);
-        for (int32_t length : lengths)
-        {
-            if (length < 0)
-                return Fail(error, recordsAt, "negative coordinate run length");
-            sum += length;
-            lod.recordStarts.push_back(sum);
-        }
-        if (sum != lod.recordCount)
-            return Fail(error, recordsAt, "coordinate runs do not cover the vertex records");
-        if ((lod.bindings & bindings::kCoordinates) == 0)
-            return Fail(error, recordsAt, "vertex records without coordinates");
-        if (!ReadVertexArrays(in, lod.bindings, lod.arrays, error, budget))
-            return false;
-        if (lod.arrays.coordinateCount() != lengths.size())
-            return Fail(error, recordsAt, "coordinate count differs from the unique count");
-        const size_t records = static_cast<size_t>(lod.recordCount);
-        if ((lod.bindings & bindings::kNormals) != 0 && lod.arrays.normalCount() != records)
-            return Fail(error, recordsAt, "normal count differs from the record count");
+        if (length < 0)
+            return Fail(error, recordsAt, "negative coordinate run length");
+        sum += length;
+        lod.recordStarts.push_back(sum);
     }
+    if (sum != lod.recordCount)
+        return Fail(error, recordsAt, "coordinate runs do not cover the vertex records");
+    if ((lod.bindings & bindings::kCoordinates) == 0)
+        return Fail(error, recordsAt, "vertex records without coordinates");
+    if (!ReadVertexArrays(in, layout.generation, lod.bindings, lod.arrays, error, budget))
+        return false;
+    if (lod.arrays.coordinateCount() != lengths.size())
+        return Fail(error, recordsAt, "coordinate count differs from the unique count");
+    const size_t records = static_cast<size_t>(lod.recordCount);
+    if ((lod.bindings & bindings::kNormals) != 0 && lod.arrays.normalCount() != records)
+        return Fail(error, recordsAt, "normal count differs from the record count");
+    return true;
+}
+
+bool ReadPrimitiveListLod10(ByteReader& in, PrimitiveListLod& lod, std::string& error,
+                            DecodeBudget& budget)
+{
+    const ListLayout layout{FormatGeneration::V10};
+    const size_t start = in.offset();
+    uint64_t lodBindings = 0;
+    if (!layout.readVersion(in) || !layout.readVersion(in) || !in.readU64(lodBindings))
+        return Fail(error, start, "truncated element header fields");
+    const size_t nestedAt = in.offset();
+    int32_t length = 0, objectId = 0;
+    Guid type;
+    uint8_t baseType = 0;
+    if (!in.readI32(length) || !in.readGuid(type) || !in.readU8(baseType) || !in.readI32(objectId))
+        return Fail(error, nestedAt, "truncated nested element");
+    if (type != kCompressedLodData)
+        return Fail(error, nestedAt,
+                    "nested element of type " + type.toString() + " where the lists were expected");
+    const size_t nestedEnd = nestedAt + 4 + static_cast<size_t>(std::max(length, 0));
+    if (length < 21 || nestedEnd > in.size())
+        return Fail(error, nestedAt, "nested element length does not fit");
+    uint32_t recordsObjectId = 0;
+    if (!layout.readVersion(in) || !in.readU32(recordsObjectId) || !layout.readVersion(in))
+        return Fail(error, nestedAt, "truncated nested element");
+    if (!ReadLists(in, layout, lod, error, budget))
+        return false;
+    if (in.offset() != nestedEnd)
+        return Fail(error, nestedAt,
+                    "nested element ends at " + std::to_string(in.offset()) + ", its length says " +
+                        std::to_string(nestedEnd));
+    if (!layout.readVersion(in))
+        return Fail(error, in.offset(), "truncated element version");
+    return true;
+}
+
+} // namespace
+
+bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
+                          std::string& error, DecodeBudget& budget)
+{
+    lod = PrimitiveListLod();
+    lod.kind = kind;
+    const ListLayout layout{FormatGeneration::V9};
+    const size_t start = in.offset();
+    int16_t baseVersion = 0, vertexVersion = 0, topoVersion = 0, compressedVersion = 0;
+    uint64_t lodBindings = 0;
+    int32_t recordsObjectId = 0;
+    if (!in.readI16(baseVersion) || !in.readI16(vertexVersion) || !in.readU64(lodBindings) ||
+        !in.readI16(topoVersion) || !in.readI32(recordsObjectId) || !in.readI16(compressedVersion))
+        return Fail(error, start, "truncated element header fields");
+    if (!ReadLists(in, layout, lod, error, budget))
+        return false;
 
     const size_t tailAt = in.offset();
     if (in.remaining() != 2 && in.remaining() < 12)
@@ -157,9 +232,111 @@ bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, Primitive
 bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
                           PrimitiveListLod& lod, std::string& error, DecodeBudget& budget)
 {
-    if (generation == FormatGeneration::V10)
-        return Fail(error, in.offset(), "JT 10 polyline and point set LODs are not supported");
-    return ReadPrimitiveListLod(in, kind, lod, error, budget);
+    if (generation != FormatGeneration::V10)
+        return ReadPrimitiveListLod(in, kind, lod, error, budget);
+    lod = PrimitiveListLod();
+    lod.kind = kind;
+    return ReadPrimitiveListLod10(in, lod, error, budget);
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+namespace
+{
+
+void WriteVersion(ByteWriter& out, const ListLayout& layout, int v)
+{
+    if (layout.v10())
+        out.u8(static_cast<uint8_t>(v));
+    else
+        out.i16(static_cast<int16_t>(v));
+}
+
+uint32_t ChainHash(const std::vector<int32_t>& values, uint32_t seed)
+{
+    return HashWords(reinterpret_cast<const uint32_t*>(values.data()), values.size(), seed);
+}
+
+bool WriteLists(ByteWriter& out, const ListLayout& layout, const PrimitiveListLod& lod,
+                const VertexQuantization& quantization, std::string& error)
+{
+    const bool groups = layout.v10() || lod.kind == PrimitiveListLod::Kind::Polyline;
+    if (groups)
+        out.i32(static_cast<int32_t>(lod.faceGroups.size()));
+    out.i32(static_cast<int32_t>(lod.primitives.size()));
+    out.i32(static_cast<int32_t>(lod.vertexRecords.size()));
+    uint32_t listHash = 0;
+    for (const std::vector<int32_t>* list : {&lod.faceGroups, &lod.primitives, &lod.vertexRecords})
+    {
+        if (list == &lod.faceGroups && !groups)
+            continue;
+        if (!WriteVecI32(out, layout.packets(), layout.lists(), *list))
+        {
+            error = "index lists too large for one packet";
+            return false;
+        }
+        listHash = ChainHash(*list, listHash);
+    }
+    out.u32(listHash);
+    out.u64(lod.bindings);
+    out.u8(quantization.coordinateBits);
+    out.u8(quantization.normalBits);
+    out.u8(0);
+    out.u8(0);
+    out.i32(lod.recordCount);
+    if (lod.recordCount == 0)
+        return true;
+    std::vector<int32_t> lengths(lod.recordStarts.size() - 1);
+    for (size_t k = 0; k < lengths.size(); ++k)
+        lengths[k] = static_cast<int32_t>(lod.recordStarts[k + 1] - lod.recordStarts[k]);
+    if (!layout.v10())
+        out.i32(static_cast<int32_t>(lengths.size()));
+    if (!WriteVecI32(out, PacketFormat{layout.generation, false}, Predictor::Null, lengths))
+    {
+        error = "coordinate length list too large for one packet";
+        return false;
+    }
+    out.u32(ChainHash(lengths, 0));
+    return WriteVertexArrays(out, layout.generation, lod.bindings, lod.arrays, quantization, error);
+}
+
+} // namespace
+
+bool WritePrimitiveListLod(ByteWriter& out, FormatGeneration generation,
+                           const PrimitiveListLod& lod, const VertexQuantization& quantization,
+                           std::string& error)
+{
+    const ListLayout layout{generation};
+    if (lod.recordCount > 0 && lod.recordStarts.size() < 2)
+    {
+        error = "vertex records without coordinate runs";
+        return false;
+    }
+    WriteVersion(out, layout, 1); // base shape LOD
+    WriteVersion(out, layout, 1); // vertex shape LOD
+    out.u64(lod.bindings);
+    if (layout.v10())
+    {
+        const size_t nested = out.beginElement(kCompressedLodData, 9);
+        out.i32(1); // object ID
+        out.u8(1);  // topology LOD version
+        out.u32(0); // vertex records object ID
+        out.u8(1);  // compressed LOD version
+        if (!WriteLists(out, layout, lod, quantization, error))
+            return false;
+        out.endElement(nested);
+        out.u8(1); // element version
+        return true;
+    }
+    out.i16(1); // topology LOD version
+    out.i32(0); // vertex records object ID
+    out.i16(2); // compressed LOD version: the V2 tail follows the records
+    if (!WriteLists(out, layout, lod, quantization, error))
+        return false;
+    out.i16(1); // V2 tail version
+    out.u64(lod.bindings);
+    out.i16(1); // element version
+    return true;
 }
 
 bool BuildPrimitiveShape(const PrimitiveListLod& lod, Shape& shape, std::string& error)

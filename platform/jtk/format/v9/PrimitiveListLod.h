@@ -6,11 +6,15 @@
 // coordinate array holds unique positions while normals and colours are per record. Polyline
 // sets add a face group list in front.
 //
+// JT 10 nests the lists and records in an element of its own (as it nests the tri-strip
+// topology), codes the index lists with the Lag1 predictor, always writes the face group list
+// and drops the unique coordinate count in front of the run lengths.
+//
 // The reader takes a ByteReader positioned at the element's object data (after the 25-byte
 // element header) that ends where the element ends, because optional trailing fields are told
 // apart by length.
-// No 9.x sample file with either element was at hand when this was written: the layout follows
-// the format notes and is tested with hand-built elements only.
+// No sample file with either element was at hand when this was written: the layouts follow the
+// format notes and are tested with hand-built elements and the writer's own.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
@@ -27,6 +31,10 @@ namespace jt
 {
 namespace v9
 {
+
+// The nested element of JT 10 polyline and point set LODs.
+inline constexpr Guid kCompressedLodData{
+    0x11c12d32, 0x38f9, 0x45ba, {0x93, 0xba, 0x66, 0xf9, 0xd5, 0x38, 0xdd, 0xfb}};
 
 struct PrimitiveListLod
 {
@@ -53,10 +61,16 @@ struct PrimitiveListLod
 bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
                           std::string& error, DecodeBudget& budget);
 
-// The same for either generation: JT 10 elements are refused as not supported (their layout
-// could not be checked against any file).
+// The same for either generation.
 bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
                           PrimitiveListLod& lod, std::string& error, DecodeBudget& budget);
+
+// Writes lod as the object data of its element in the generation's layout (what
+// ReadPrimitiveListLod reads). recordStarts must cover the records (the records of one
+// coordinate consecutive). Returns false on error.
+bool WritePrimitiveListLod(ByteWriter& out, FormatGeneration generation,
+                           const PrimitiveListLod& lod, const VertexQuantization& quantization,
+                           std::string& error);
 
 // Expands the LOD into shape: LineStripSet with one set per polyline, or PointSet with one set
 // per primitive (all points in one set when the primitive list is empty). Returns false when a

@@ -5,10 +5,13 @@
 
 #include "platform/jtk/format/ByteReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/ShapeLodWriter.h"
 #include "platform/jtk/format/v9/FormatGeneration.h"
+#include "platform/jtk/format/v9/VertexArrays.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jt
 {
@@ -22,6 +25,17 @@ namespace v9
 // Returns false on error, also for element types that hold no mesh.
 bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
                          Shape& shape, std::string& error, uint64_t maxValues = UINT64_MAX);
+
+// Encodes shape as a tri-strip set shape LOD element of the generation, header included (object
+// ID 0), with the summary its shape node needs. Strips and polygons become triangles (polygons
+// triangulated in their own plane); equal positions share one coordinate and equal
+// normal / colour / texture tuples one vertex record, and the dual-mesh encoder shares them
+// through the topology. Primitives left out (no area, coordinates not finite) are reported in
+// messages, named after where. Returns false, with a message, when nothing of the shape can be
+// written: no triangle, or a polyline or point set, which this writer does not write yet.
+bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
+                          const VertexQuantization& quantization, const std::string& where,
+                          EncodedShapeLod& out, std::vector<std::string>& messages);
 
 } // namespace v9
 } // namespace jt

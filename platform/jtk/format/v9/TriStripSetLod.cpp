@@ -1,5 +1,6 @@
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
+#include "platform/jtk/format/v9/DualMeshTraversal.h"
 #include "platform/jtk/format/v9/TriangleStrips.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
@@ -375,6 +376,131 @@ bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& er
             }
         }
     }
+    return true;
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const TopologyStreams& s,
+                          std::string& error)
+{
+    const PacketFormat format{generation, false};
+    bool ok = true;
+    auto write = [&](Predictor predictor, const std::vector<int32_t>& values)
+    { ok = ok && WriteVecI32(out, format, predictor, values); };
+    for (const std::vector<int32_t>& degrees : s.faceDegrees)
+        write(Predictor::Null, degrees);
+    write(Predictor::Null, s.vertexValences);
+    write(Predictor::Null, s.vertexGroups);
+    write(Predictor::Lag1, s.vertexFlags);
+    if (generation == FormatGeneration::V10)
+    {
+        // The context-7 masks as two 32-bit halves.
+        const std::vector<int32_t>& low = s.faceAttributeMasks[7];
+        std::vector<int32_t> lowHalf(low.size()), highHalf(low.size());
+        for (size_t i = 0; i < low.size(); ++i)
+        {
+            const uint64_t mask =
+                JoinMask7(static_cast<uint32_t>(low[i]),
+                          i < s.mask7Bits30To59.size() ? uint32_t(s.mask7Bits30To59[i]) : 0u,
+                          i < s.mask7Bits60To63.size() ? uint32_t(s.mask7Bits60To63[i]) : 0u);
+            lowHalf[i] = static_cast<int32_t>(static_cast<uint32_t>(mask));
+            highHalf[i] = static_cast<int32_t>(static_cast<uint32_t>(mask >> 32));
+        }
+        for (int c = 0; c < 7; ++c)
+            write(Predictor::Null, s.faceAttributeMasks[c]);
+        write(Predictor::Null, lowHalf);
+        write(Predictor::Null, highHalf);
+    }
+    else
+    {
+        for (const std::vector<int32_t>& masks : s.faceAttributeMasks)
+            write(Predictor::Null, masks);
+        write(Predictor::Null, s.mask7Bits30To59);
+        write(Predictor::Null, s.mask7Bits60To63);
+    }
+    if (!ok)
+    {
+        error = "topology streams too large for one packet";
+        return false;
+    }
+    out.i32(static_cast<int32_t>(s.highDegreeMasks.size()));
+    for (uint32_t w : s.highDegreeMasks)
+        out.u32(w);
+    write(Predictor::Lag1, s.splitFaceSymbols);
+    write(Predictor::Null, s.splitFacePositions);
+    if (!ok)
+    {
+        error = "topology streams too large for one packet";
+        return false;
+    }
+    out.u32(TopologyHash(s, generation));
+    return true;
+}
+
+namespace
+{
+
+// The vertex records: bindings, quantisation, the coordinate and record counts, the arrays.
+bool WriteVertexRecords(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+                        const VertexArrays& arrays, const VertexQuantization& quantization,
+                        std::string& error)
+{
+    out.u64(bindingBits);
+    out.u8(quantization.coordinateBits);
+    out.u8(quantization.normalBits);
+    out.u8(0);
+    out.u8(0);
+    out.i32(static_cast<int32_t>(arrays.coordinateCount()));
+    if (arrays.coordinateCount() == 0)
+        return true;
+    size_t records = arrays.normalCount();
+    if (records == 0 && arrays.colourSize > 0)
+        records = arrays.colours.size() / static_cast<size_t>(arrays.colourSize);
+    if (records == 0 && arrays.texSize[0] > 0)
+        records = arrays.texCoords[0].size() / static_cast<size_t>(arrays.texSize[0]);
+    out.i32(static_cast<int32_t>(records));
+    return WriteVertexArrays(out, generation, bindingBits, arrays, quantization, error);
+}
+
+} // namespace
+
+bool WriteTriStripSetLod(ByteWriter& out, FormatGeneration generation,
+                         const TopologyStreams& streams, uint64_t bindingBits,
+                         const VertexArrays& arrays, const VertexQuantization& quantization,
+                         std::string& error)
+{
+    if (generation == FormatGeneration::V10)
+    {
+        out.u8(1); // base shape LOD version
+        out.u8(1); // vertex shape LOD version
+        out.u64(bindingBits);
+        // The topology is an element of its own, whose length stops before the element
+        // version.
+        const size_t nested = out.beginElement(kTopologicallyCompressedLodData, 9);
+        out.i32(1); // object ID
+        out.u8(1);  // topology LOD version
+        out.u32(0); // vertex records object ID
+        out.u8(1);  // topologically compressed version
+        if (!WriteTopologyStreams(out, generation, streams, error) ||
+            !WriteVertexRecords(out, generation, bindingBits, arrays, quantization, error))
+            return false;
+        out.endElement(nested);
+        out.u8(1); // element version
+        return true;
+    }
+    out.i16(1); // base shape LOD version
+    out.i16(1); // vertex shape LOD version
+    out.u64(bindingBits);
+    out.i16(2); // topology LOD version
+    out.i32(0); // vertex records object ID
+    out.i16(2); // topologically compressed version: the V2 tail follows the records
+    if (!WriteTopologyStreams(out, generation, streams, error) ||
+        !WriteVertexRecords(out, generation, bindingBits, arrays, quantization, error))
+        return false;
+    out.i16(1); // V2 tail version
+    out.u64(bindingBits);
+    out.i16(1); // element version
     return true;
 }
 

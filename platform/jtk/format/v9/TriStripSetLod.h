@@ -62,5 +62,19 @@ uint32_t TopologyHash(const TopologyStreams& streams, FormatGeneration generatio
 // that the arrays do not hold.
 bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& error);
 
+// The writer's side: the topology streams as ReadTopologyStreams reads them, with their
+// composite hash. Returns false when an array is too large for one packet.
+bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation,
+                          const TopologyStreams& streams, std::string& error);
+
+// Writes the object data of a tri-strip set shape LOD element (what ReadTriStripSetLod reads):
+// the framing of the generation, the topology streams and the vertex records, whose arrays
+// must be in the order the streams number coordinates and records (see DualMeshOrder).
+// Returns false on error.
+bool WriteTriStripSetLod(ByteWriter& out, FormatGeneration generation,
+                         const TopologyStreams& streams, uint64_t bindingBits,
+                         const VertexArrays& arrays, const VertexQuantization& quantization,
+                         std::string& error);
+
 } // namespace v9
 } // namespace jt

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/v9/VertexCoding.h"
 
+#include "platform/jtk/format/DeeringNormals.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
 #include <algorithm>
@@ -359,6 +360,212 @@ bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays
     }
     if ((bindingBits & bindings::kVertexFlags) != 0 && !ReadFlags(in, arrays, error, budget))
         return false;
+    return true;
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+namespace
+{
+
+uint32_t BitsOf(float f)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// One value per entry of component c of an interleaved array.
+std::vector<int32_t> Component(const std::vector<float>& values, size_t components, size_t c,
+                               uint32_t (*part)(uint32_t))
+{
+    const size_t count = values.size() / components;
+    std::vector<int32_t> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<int32_t>(part(BitsOf(values[i * components + c])));
+    return out;
+}
+
+uint32_t ExponentOf(uint32_t bits)
+{
+    return bits >> 23;
+}
+uint32_t MantissaOf(uint32_t bits)
+{
+    return bits & 0x7FFFFFu;
+}
+
+// The lossless form of ReadLossless: per component the exponents, then the mantissae; then the
+// hash of the bit patterns, value by value, component after component, unless withHash is off.
+bool WriteLossless(ByteWriter& out, const std::vector<float>& values, size_t components,
+                   Predictor predictor, bool withHash = true)
+{
+    const PacketFormat format{FormatGeneration::V9, false};
+    uint32_t hash = 0;
+    const size_t count = values.size() / components;
+    for (size_t c = 0; c < components; ++c)
+    {
+        if (!WriteVecI32(out, format, predictor, Component(values, components, c, ExponentOf)) ||
+            !WriteVecI32(out, format, predictor, Component(values, components, c, MantissaOf)))
+            return false;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t bits = BitsOf(values[i * components + c]);
+            hash = HashWords(&bits, 1, hash);
+        }
+    }
+    if (withHash)
+        out.u32(hash);
+    return true;
+}
+
+} // namespace
+
+namespace coding
+{
+
+void ComponentRange(const std::vector<float>& values, size_t components, size_t c, float& lo,
+                    float& hi)
+{
+    lo = 0.0f;
+    hi = 0.0f;
+    bool first = true;
+    for (size_t i = c; i < values.size(); i += components)
+    {
+        const float v = values[i];
+        if (!std::isfinite(v))
+            continue;
+        lo = first ? v : std::min(lo, v);
+        hi = first ? v : std::max(hi, v);
+        first = false;
+    }
+}
+
+std::vector<int32_t> Quantize(const std::vector<float>& values, size_t components, size_t c,
+                              const Quantizer& q)
+{
+    const size_t count = values.size() / components;
+    std::vector<int32_t> codes(count);
+    const double steps = q.bits >= 32 ? 4294967295.0 : static_cast<double>((1ull << q.bits) - 1);
+    const double span = static_cast<double>(q.max) - q.min;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const double v = values[i * components + c];
+        double code = span > 0 ? std::floor((v - q.min) / span * steps + 0.5) : 0.0;
+        if (!(code >= 0.0))
+            code = 0.0;
+        code = std::min(code, steps);
+        codes[i] = static_cast<int32_t>(static_cast<uint32_t>(code));
+    }
+    return codes;
+}
+
+void WriteQuantizer(ByteWriter& out, const Quantizer& q)
+{
+    out.f32(q.min);
+    out.f32(q.max);
+    out.u8(q.bits);
+}
+
+} // namespace coding
+
+bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+                       const VertexArrays& arrays, const VertexQuantization& quantization,
+                       std::string& error)
+{
+    if (generation == FormatGeneration::V10)
+        return coding::WriteVertexArrays10(out, bindingBits, arrays, quantization, error);
+    const PacketFormat format{FormatGeneration::V9, false};
+    auto tooLarge = [&]
+    {
+        error = "vertex arrays too large for one packet";
+        return false;
+    };
+    const uint64_t supported = bindings::kCoordinates | bindings::kNormals | bindings::kColours |
+                               bindings::TextureChannel(0);
+    if ((bindingBits & ~supported) != 0)
+    {
+        error = "the writer does not write these vertex bindings";
+        return false;
+    }
+    if ((bindingBits & bindings::kCoordinates) != 0)
+    {
+        out.i32(static_cast<int32_t>(arrays.coordinateCount()));
+        out.u8(3);
+        Quantizer q[3];
+        for (size_t c = 0; c < 3; ++c)
+        {
+            coding::ComponentRange(arrays.coordinates, 3, c, q[c].min, q[c].max);
+            q[c].bits = quantization.coordinateBits;
+            coding::WriteQuantizer(out, q[c]);
+        }
+        if (quantization.coordinateBits == 0)
+        {
+            if (!WriteLossless(out, arrays.coordinates, 3, Predictor::Lag1))
+                return tooLarge();
+        }
+        else
+        {
+            std::vector<int32_t> codes[3];
+            for (size_t c = 0; c < 3; ++c)
+            {
+                codes[c] = coding::Quantize(arrays.coordinates, 3, c, q[c]);
+                if (!WriteVecI32(out, format, Predictor::Lag1, codes[c]))
+                    return tooLarge();
+            }
+            out.u32(ChainCodes(codes, 3));
+        }
+    }
+    if ((bindingBits & bindings::kNormals) != 0)
+    {
+        out.i32(static_cast<int32_t>(arrays.normalCount()));
+        out.u8(3);
+        out.u8(quantization.normalBits);
+        if (quantization.normalBits == 0)
+        {
+            if (!WriteLossless(out, arrays.normals, 3, Predictor::Null))
+                return tooLarge();
+        }
+        else
+        {
+            std::vector<int32_t> codes[4];
+            for (size_t i = 0; i < arrays.normalCount(); ++i)
+            {
+                const DeeringCodes c =
+                    EncodeDeeringNormal(&arrays.normals[3 * i], quantization.normalBits);
+                codes[0].push_back(static_cast<int32_t>(c.sextant));
+                codes[1].push_back(static_cast<int32_t>(c.octant));
+                codes[2].push_back(static_cast<int32_t>(c.theta));
+                codes[3].push_back(static_cast<int32_t>(c.psi));
+            }
+            for (const std::vector<int32_t>& c : codes)
+            {
+                if (!WriteVecI32(out, format, Predictor::Null, c))
+                    return tooLarge();
+            }
+            out.u32(ChainCodes(codes, 4));
+        }
+    }
+    if ((bindingBits & bindings::kColours) != 0)
+    {
+        const size_t size = static_cast<size_t>(arrays.colourSize);
+        out.i32(static_cast<int32_t>(arrays.colours.size() / size));
+        out.u8(static_cast<uint8_t>(size));
+        out.u8(0); // lossless
+        if (!WriteLossless(out, arrays.colours, size, Predictor::Lag1))
+            return tooLarge();
+    }
+    if ((bindingBits & bindings::TextureChannel(0)) != 0)
+    {
+        const size_t size = static_cast<size_t>(arrays.texSize[0]);
+        out.i32(static_cast<int32_t>(arrays.texCoords[0].size() / size));
+        out.u8(static_cast<uint8_t>(size));
+        out.u8(0); // lossless
+        // Readers disagree on whether a lossless texture array ends with a hash; without one,
+        // both kinds read it (ours takes a hash only where it matches).
+        if (!WriteLossless(out, arrays.texCoords[0], size, Predictor::Null, false))
+            return tooLarge();
+    }
     return true;
 }
 

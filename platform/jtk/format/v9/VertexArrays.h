@@ -68,5 +68,22 @@ bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays
 bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
                       VertexArrays& arrays, std::string& error, DecodeBudget& budget);
 
+// What the writer quantises: coordinates to `coordinateBits` bits per component (uniform over
+// each component's range) and normals to `normalBits` bits per Deering angle; 0 keeps them
+// lossless. Colours and texture coordinates are always written lossless.
+struct VertexQuantization
+{
+    uint8_t coordinateBits = 0;
+    uint8_t normalBits = 0;
+};
+
+// Writes the arrays that bindingBits selects, in the layout ReadVertexArrays reads for the
+// generation, with their hashes. Every bound array must hold one entry per coordinate
+// (coordinates) or per record (the rest). Returns false, with the reason in error, for
+// bindings the generation's writer does not implement or arrays too large for one packet.
+bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+                       const VertexArrays& arrays, const VertexQuantization& quantization,
+                       std::string& error);
+
 } // namespace v9
 } // namespace jt

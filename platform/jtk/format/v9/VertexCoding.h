@@ -49,7 +49,17 @@ bool ReadNormalHead(ByteReader& in, size_t start, int32_t& count, uint8_t& bits,
 void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
                    float* out);
 
+// The writer's side of the quantizers: the finite range of component c of an interleaved
+// array, the codes of that component, and the quantizer's bytes.
+void ComponentRange(const std::vector<float>& values, size_t components, size_t c, float& lo,
+                    float& hi);
+std::vector<int32_t> Quantize(const std::vector<float>& values, size_t components, size_t c,
+                              const Quantizer& q);
+void WriteQuantizer(ByteWriter& out, const Quantizer& q);
+
 // The 10.x arrays (see VertexArrays10.cpp).
+bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArrays& arrays,
+                         const VertexQuantization& quantization, std::string& error);
 bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                         std::string& error, DecodeBudget& budget);
 

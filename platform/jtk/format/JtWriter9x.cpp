@@ -1,0 +1,246 @@
+#include "platform/jtk/format/JtWriter9x.h"
+
+#include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/v9/ShapeLodElement.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace jt
+{
+namespace
+{
+
+constexpr int32_t kLsgSegmentType = 1;
+constexpr size_t kSegmentHeaderSize = 24;
+
+struct Framing
+{
+    v9::FormatGeneration generation;
+    int minor;
+    const char* versionText;
+    size_t headerSize;
+    size_t tocEntrySize;
+    uint32_t compressionFlag;
+    uint8_t compressionAlgorithm;
+};
+
+Framing FramingOf(int option)
+{
+    switch (option)
+    {
+    case 23:
+        return {v9::FormatGeneration::V10, 0, "Version 10.0 JT", 109, 32, 3, 3};
+    case 25:
+        return {v9::FormatGeneration::V10, 5, "Version 10.5 JT", 109, 32, 3, 3};
+    default:
+        return {v9::FormatGeneration::V9, 5, "Version 9.5 JT", 105, 28, 2, 2};
+    }
+}
+
+// An .xz stream with one LZMA2 filter and a CRC64 check, the container the newer files use.
+bool Xz(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
+{
+    out.resize(lzma_stream_buffer_bound(in.size()));
+    size_t written = 0;
+    if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr, in.data(), in.size(), out.data(),
+                                &written, out.size()) != LZMA_OK)
+        return false;
+    out.resize(written);
+    return true;
+}
+
+struct Segment
+{
+    Guid id;
+    int32_t type = 0;
+    std::vector<uint8_t> payload; // everything after the segment header
+};
+
+bool Fail(std::vector<std::string>& messages, const std::string& why)
+{
+    messages.push_back(why);
+    return false;
+}
+
+} // namespace
+
+bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
+               std::vector<std::string>& messages)
+{
+    out.clear();
+    if (!IsNewerVersionOption(options.version))
+        return Fail(messages, "version option " + std::to_string(options.version) +
+                                  " is not one of the newer JT versions");
+    const Framing framing = FramingOf(options.version);
+    if (options.root >= 0 || !options.references.empty())
+        return Fail(messages,
+                    std::string("the per-part and shattered layouts are not written in ") +
+                        (framing.versionText + 8) + " files yet; nothing written");
+    std::string fileName = options.fileName;
+    if (fileName.empty())
+    {
+        const bool validRoot = scene.root >= 0 && scene.root < static_cast<int>(scene.nodes.size());
+        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
+                                             : std::string());
+    }
+    // The explicit bit counts win; otherwise the compression level gives the bits the 8.1
+    // writer uses for it. Angles of more than 13 bits do not fit the packed 10.x code;
+    // coordinates take at most 24.
+    uint8_t coordinateBits = options.coordinateBits, normalBits = options.normalBits;
+    if (coordinateBits == 0 && normalBits == 0 && options.compressionLevel > 0.0)
+    {
+        const VertexQuantisation bits = QuantisationFor(options.compressionLevel);
+        coordinateBits = bits.vertexBits;
+        normalBits = bits.normalBits;
+    }
+    const v9::VertexQuantization quantization{std::min<uint8_t>(coordinateBits, 24),
+                                              std::min<uint8_t>(normalBits, 13)};
+    const float level = coordinateBits != 0 ? static_cast<float>(options.compressionLevel) : 0.0f;
+    const ShapeEncoder encode = [&](const Shape& shape, const Rgba&, const std::string& where,
+                                    EncodedShapeLod& lod, std::vector<std::string>& notes)
+    {
+        if (!v9::WriteShapeLodElement(shape, framing.generation, quantization, where, lod, notes))
+            return false;
+        lod.compressionLevel = level;
+        return true;
+    };
+    WriteGraph graph;
+    if (!BuildWriteGraph(scene, fileName, graph, messages, encode))
+        return false;
+
+    // B-rep and PMI segments are not written in the newer layouts yet: their references go.
+    size_t dropped = graph.breps.size() + graph.pmiSegments.size();
+    auto keepProperty = [](const WriteProperty& p)
+    {
+        return p.value.kind != WriteValue::Kind::LateLoadedBrep &&
+               !(p.value.kind == WriteValue::Kind::LateLoaded && p.value.segmentType != 0);
+    };
+    for (WriteNode& node : graph.nodes)
+    {
+        auto& properties = node.properties;
+        properties.erase(std::remove_if(properties.begin(), properties.end(),
+                                        [&](const WriteProperty& p) { return !keepProperty(p); }),
+                         properties.end());
+    }
+    if (dropped > 0)
+        messages.push_back(std::to_string(graph.breps.size()) + " B-rep and " +
+                           std::to_string(graph.pmiSegments.size()) + " PMI segment(s) left out: " +
+                           std::string(framing.versionText).substr(8) +
+                           " B-rep and PMI are not written yet");
+    graph.breps.clear();
+    graph.pmiSegments.clear();
+
+    // Texture images have no layout of the newer generations here yet.
+    size_t textures = 0;
+    for (WriteNode& node : graph.nodes)
+    {
+        std::vector<int> kept;
+        for (int a : node.attributes)
+        {
+            if (graph.attributes[static_cast<size_t>(a)].kind == WriteAttribute::Kind::Texture)
+                ++textures;
+            else
+                kept.push_back(a);
+        }
+        node.attributes.swap(kept);
+    }
+    if (textures > 0)
+        messages.push_back(std::to_string(textures) + " texture image attribute(s) left out: " +
+                           std::string(framing.versionText).substr(8) +
+                           " texture images are not written yet");
+
+    std::vector<Segment> segments(1 + graph.shapes.size());
+    std::vector<Guid> shapeIds;
+    for (size_t i = 0; i < graph.shapes.size(); ++i)
+    {
+        Segment& s = segments[i + 1];
+        s.type = ShapeSegmentType(graph.shapes[i].level);
+        ByteWriter payload(std::move(graph.shapes[i].lod.element));
+        payload.endOfElements();
+        payload.i16(1); // an empty property table: version 1, no entries
+        payload.i32(0);
+        s.payload = payload.take();
+        s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
+        shapeIds.push_back(s.id);
+    }
+
+    const std::vector<uint8_t> lsg = WriteLsg9x(graph, shapeIds, framing.generation, framing.minor);
+    std::vector<uint8_t> compressed;
+    const bool packed = framing.generation == v9::FormatGeneration::V10 ? Xz(lsg, compressed)
+                                                                        : Deflate(lsg, compressed);
+    if (!packed)
+        return Fail(messages, "compressing the scene graph failed");
+    Segment& lsgSegment = segments[0];
+    lsgSegment.type = kLsgSegmentType;
+    lsgSegment.id = SegmentGuid(lsg, 0);
+    {
+        ByteWriter w;
+        w.u32(framing.compressionFlag);
+        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+        w.u8(framing.compressionAlgorithm);
+        w.append(compressed);
+        lsgSegment.payload = w.take();
+    }
+
+    // Segment lengths are 32-bit in both generations, offsets too in 9.x.
+    const size_t tocSize = 4 + framing.tocEntrySize * segments.size();
+    uint64_t total = framing.headerSize + tocSize;
+    for (const Segment& s : segments)
+    {
+        if (kSegmentHeaderSize + s.payload.size() >
+            static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+            return Fail(messages, "a segment is too large for a JT file (over 2 GiB)");
+        total += kSegmentHeaderSize + s.payload.size();
+    }
+    if (framing.generation == v9::FormatGeneration::V9 &&
+        total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return Fail(messages, "the scene is too large for one JT 9 file (over 2 GiB)");
+
+    ByteWriter w;
+    w.reserve(static_cast<size_t>(total));
+    char version[80];
+    std::memset(version, ' ', sizeof version);
+    std::memcpy(version, framing.versionText, std::strlen(framing.versionText));
+    // Characters 75..79 let a reader detect a transfer in text mode.
+    const char detect[5] = {' ', '\n', '\r', '\n', ' '};
+    std::memcpy(version + 75, detect, sizeof detect);
+    w.bytes(version, sizeof version);
+    w.u8(0);  // little-endian
+    w.i32(0); // reserved: no second identifier follows
+    if (framing.generation == v9::FormatGeneration::V10)
+        w.u64(framing.headerSize);
+    else
+        w.i32(static_cast<int32_t>(framing.headerSize));
+    w.guid(lsgSegment.id);
+
+    w.i32(static_cast<int32_t>(segments.size()));
+    uint64_t offset = framing.headerSize + tocSize;
+    for (const Segment& s : segments)
+    {
+        const size_t length = kSegmentHeaderSize + s.payload.size();
+        w.guid(s.id);
+        if (framing.generation == v9::FormatGeneration::V10)
+            w.u64(offset);
+        else
+            w.i32(static_cast<int32_t>(offset));
+        w.u32(static_cast<uint32_t>(length));
+        w.u32(static_cast<uint32_t>(s.type) << 24);
+        offset += length;
+    }
+    for (Segment& s : segments)
+    {
+        w.guid(s.id);
+        w.i32(s.type);
+        w.i32(static_cast<int32_t>(kSegmentHeaderSize + s.payload.size()));
+        w.append(s.payload);
+        s.payload = std::vector<uint8_t>();
+    }
+    out = w.take();
+    return true;
+}
+
+} // namespace jt

@@ -1,0 +1,258 @@
+// The JT 9.5, 10.0 and 10.5 writer against the reader: every sample scene written in a newer
+// version must read back as the 8.1 round trip of the same scene reads back (same nodes, names,
+// transforms, properties, materials and the same triangles with the same attributes), except
+// for what the newer writer reports it leaves out.
+#include "platform/jtk/format/JtReader.h"
+#include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/SampleScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace jt
+{
+namespace
+{
+
+struct Version
+{
+    int option;
+    const char* header;
+};
+
+const Version kVersions[] = {
+    {21, "Version 9.5 JT"}, {23, "Version 10.0 JT"}, {25, "Version 10.5 JT"}};
+
+JtScene WriteAndRead(const JtScene& scene, int option, std::vector<uint8_t>& bytes,
+                     std::vector<std::string>& messages)
+{
+    WriteOptions options;
+    options.version = option;
+    EXPECT_TRUE(WriteJt(scene, options, bytes, messages))
+        << "version " << option << ": " << (messages.empty() ? "" : messages.back());
+    JtScene back;
+    std::vector<std::string> notes;
+    EXPECT_TRUE(ReadJt(bytes.data(), bytes.size(), back, notes))
+        << "version " << option << ": " << (notes.empty() ? "" : notes.back());
+    return back;
+}
+
+// A triangle as its corners' attribute values, turned to start at its least corner.
+using Triangle = std::vector<float>;
+
+std::vector<Triangle> Triangles(const Shape& shape)
+{
+    std::vector<Triangle> out;
+    for (const ShapeSet& set : shape.sets)
+    {
+        const size_t n = set.vertices.size() / 3;
+        auto corner = [&](size_t v)
+        {
+            std::vector<float> c(set.vertices.begin() + 3 * v, set.vertices.begin() + 3 * v + 3);
+            if (!set.normals.empty())
+                c.insert(c.end(), set.normals.begin() + 3 * v, set.normals.begin() + 3 * v + 3);
+            if (!set.colours.empty())
+            {
+                const size_t k = static_cast<size_t>(set.colourSize);
+                c.insert(c.end(), set.colours.begin() + k * v, set.colours.begin() + k * v + 3);
+            }
+            if (!set.texCoords.empty())
+                c.insert(c.end(), set.texCoords.begin() + 2 * v, set.texCoords.begin() + 2 * v + 2);
+            return c;
+        };
+        for (size_t i = 0; i + 2 < n; ++i)
+        {
+            std::array<std::vector<float>, 3> c = {corner(i), corner(i + 1 + i % 2),
+                                                   corner(i + 2 - i % 2)};
+            std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+            Triangle t;
+            for (const auto& x : c)
+                t.insert(t.end(), x.begin(), x.end());
+            out.push_back(t);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::string& what)
+{
+    ASSERT_EQ(actual.nodes.size(), expected.nodes.size()) << what;
+    EXPECT_EQ(actual.root, expected.root) << what;
+    ASSERT_EQ(actual.materials.size(), expected.materials.size()) << what;
+    for (size_t m = 0; m < expected.materials.size(); ++m)
+    {
+        EXPECT_EQ(actual.materials[m].diffuse, expected.materials[m].diffuse) << what;
+        EXPECT_EQ(actual.materials[m].shininess, expected.materials[m].shininess) << what;
+    }
+    for (size_t i = 0; i < expected.nodes.size(); ++i)
+    {
+        const Node& e = expected.nodes[i];
+        const Node& a = actual.nodes[i];
+        const std::string where = what + ", node " + e.name;
+        EXPECT_EQ(a.name, e.name) << where;
+        EXPECT_EQ(a.kind, e.kind) << where;
+        EXPECT_EQ(a.units, e.units) << where;
+        EXPECT_EQ(a.children, e.children) << where;
+        EXPECT_EQ(a.target, e.target) << where;
+        EXPECT_EQ(a.materials, e.materials) << where;
+        ASSERT_EQ(a.transform.has_value(), e.transform.has_value()) << where;
+        for (size_t k = 0; e.transform && k < 16; ++k)
+            EXPECT_NEAR((*a.transform)[k], (*e.transform)[k], 1e-5) << where;
+        ASSERT_EQ(a.properties.size(), e.properties.size()) << where;
+        for (size_t p = 0; p < e.properties.size(); ++p)
+        {
+            EXPECT_EQ(a.properties[p].key, e.properties[p].key) << where;
+            EXPECT_EQ(a.properties[p].text, e.properties[p].text) << where;
+            EXPECT_EQ(a.properties[p].intValue, e.properties[p].intValue) << where;
+            EXPECT_EQ(a.properties[p].floatValue, e.properties[p].floatValue) << where;
+            const Date& ad = a.properties[p].date;
+            const Date& ed = e.properties[p].date;
+            EXPECT_EQ(std::tie(ad.year, ad.month, ad.day, ad.hour, ad.minute, ad.second),
+                      std::tie(ed.year, ed.month, ed.day, ed.hour, ed.minute, ed.second))
+                << where;
+        }
+        ASSERT_EQ(a.lods.size(), e.lods.size()) << where;
+        for (size_t l = 0; l < e.lods.size(); ++l)
+        {
+            ASSERT_EQ(a.lods[l].size(), e.lods[l].size()) << where << ", LOD " << l;
+            for (size_t s = 0; s < e.lods[l].size(); ++s)
+            {
+                const Shape& es = e.lods[l][s];
+                const Shape& as = a.lods[l][s];
+                EXPECT_EQ(as.material, es.material) << where;
+                ASSERT_EQ(as.kind, es.kind) << where;
+                if (es.kind == Shape::Kind::TriStripSet)
+                {
+                    EXPECT_EQ(Triangles(as), Triangles(es))
+                        << where << ", LOD " << l << ", shape " << s;
+                    continue;
+                }
+                // Polylines and points: every primitive with its vertices in order.
+                ASSERT_EQ(as.sets.size(), es.sets.size()) << where;
+                for (size_t k = 0; k < es.sets.size(); ++k)
+                {
+                    EXPECT_EQ(as.sets[k].vertices, es.sets[k].vertices) << where;
+                    EXPECT_EQ(as.sets[k].normals, es.sets[k].normals) << where;
+                    EXPECT_EQ(as.sets[k].colours, es.sets[k].colours) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(NewerVersionWriter, SampleScenesReadBackAsTheir81RoundTrip)
+{
+    for (const samples::NamedScene& named : samples::AllSampleScenes())
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> messages;
+        JtScene reference = WriteAndRead(named.scene, 19, bytes, messages);
+        for (const Version& v : kVersions)
+        {
+            const std::string what = named.name + " as " + v.header;
+            messages.clear();
+            const JtScene back = WriteAndRead(named.scene, v.option, bytes, messages);
+            ASSERT_GE(bytes.size(), 80u);
+            EXPECT_EQ(
+                std::string(reinterpret_cast<const char*>(bytes.data()), std::strlen(v.header)),
+                v.header);
+            // Texture images are reported and left out; the shapes lose their texture.
+            JtScene expected = reference;
+            expected.textures.clear();
+            for (Node& n : expected.nodes)
+                for (auto& lod : n.lods)
+                    for (Shape& s : lod)
+                        s.texture = -1;
+            ExpectSameScene(expected, back, what);
+        }
+    }
+}
+
+// Quantised shapes: every vertex read back lies within half a quantiser step of an original
+// vertex, every normal within a few degrees of an original normal, and the file is smaller.
+TEST(NewerVersionWriter, QuantisedShapesStayWithinHalfAStep)
+{
+    const JtScene scene = samples::SinglePartScene();
+    const Shape& original = scene.nodes[static_cast<size_t>(scene.root)].lods[0][0];
+    std::vector<const float*> positions, normals;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const ShapeSet& set : original.sets)
+    {
+        for (size_t v = 0; v < set.vertices.size() / 3; ++v)
+        {
+            positions.push_back(&set.vertices[3 * v]);
+            normals.push_back(&set.normals[3 * v]);
+            for (int c = 0; c < 3; ++c)
+            {
+                lo[c] = std::min(lo[c], set.vertices[3 * v + c]);
+                hi[c] = std::max(hi[c], set.vertices[3 * v + c]);
+            }
+        }
+    }
+    auto nearest = [](const std::vector<const float*>& points, const float* p)
+    {
+        double best = 1e30;
+        for (const float* q : points)
+        {
+            double d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::fabs(double(p[c]) - q[c]));
+            best = std::min(best, d);
+        }
+        return best;
+    };
+    for (const Version& v : kVersions)
+    {
+        std::vector<uint8_t> lossless, quantised;
+        std::vector<std::string> messages;
+        WriteAndRead(scene, v.option, lossless, messages);
+        WriteOptions options;
+        options.version = v.option;
+        options.coordinateBits = 12;
+        options.normalBits = 8;
+        ASSERT_TRUE(WriteJt(scene, options, quantised, messages)) << v.header;
+        EXPECT_LT(quantised.size(), lossless.size()) << v.header;
+        JtScene back;
+        ASSERT_TRUE(ReadJt(quantised.data(), quantised.size(), back, messages)) << v.header;
+        const Shape& shape = back.nodes[static_cast<size_t>(back.root)].lods[0][0];
+        double worstPosition = 0, worstNormal = 0;
+        for (const ShapeSet& set : shape.sets)
+        {
+            for (size_t k = 0; k < set.vertices.size() / 3; ++k)
+            {
+                worstPosition = std::max(worstPosition, nearest(positions, &set.vertices[3 * k]));
+                worstNormal = std::max(worstNormal, nearest(normals, &set.normals[3 * k]));
+            }
+        }
+        const double step = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]}) / 4095.0;
+        EXPECT_LE(worstPosition, 0.5 * step + 1e-6) << v.header;
+        EXPECT_LE(worstNormal, 0.02) << v.header;
+        EXPECT_GT(worstPosition, 0.0) << v.header << ": nothing was quantised";
+    }
+}
+
+TEST(NewerVersionWriter, OutputIsDeterministic)
+{
+    const JtScene scene = samples::AssemblyScene();
+    for (const Version& v : kVersions)
+    {
+        std::vector<uint8_t> a, b;
+        std::vector<std::string> messages;
+        WriteOptions options;
+        options.version = v.option;
+        ASSERT_TRUE(WriteJt(scene, options, a, messages));
+        ASSERT_TRUE(WriteJt(scene, options, b, messages));
+        EXPECT_EQ(a, b) << v.header;
+    }
+}
+
+} // namespace
+} // namespace jt
