@@ -1,10 +1,12 @@
 // zyl-jt export: a 3D scene or mesh file to JT, through the library's export run.
 #include "tools/zyl-jt/Args.h"
 #include "tools/zyl-jt/AssimpScene.h"
+#include "tools/zyl-jt/CadExport.h"
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
 #include "tools/zyl-jt/IsolatedRead.h"
+#include "tools/zyl-jt/StepScene.h"
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
@@ -32,7 +34,8 @@ const char kExportUsage[] =
     "  --jt-version V        the JT version to write: 8.1 (the default; 9.5, 10.0 and 10.5\n"
     "                        are refused until they are written)\n"
     "  --units UNIT          the length unit of INPUT's coordinates: um, mm, cm, dm, m, km,\n"
-    "                        mil, in, ft, yd or mi (default: m for glTF and GLB, mm otherwise)\n"
+    "                        mil, in, ft, yd or mi (default: m for glTF and GLB, mm otherwise;\n"
+    "                        CAD files state their own)\n"
     "\n"
     "Exit status: 0 written, 1 a file could not be read or written, 2 a usage error.\n";
 
@@ -69,12 +72,20 @@ int RunExport(const std::vector<std::string>& args)
 {
     Args parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--output", "-o"}, {"--jt-version", ""}, {"--units", ""}}, parsed,
-                   error))
+    if (!ParseArgs(args,
+                   {{"--output", "-o"},
+                    {"--jt-version", ""},
+                    {"--units", ""},
+                    {"--lods", ""},
+                    {"--chordal", ""},
+                    {"--angle", ""}},
+                   parsed, error))
         return Usage(error);
     if (parsed.help)
     {
         std::fputs(kExportUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kCadExportOptions, stdout);
         return kExitOk;
     }
     if (parsed.operands.size() != 1)
@@ -96,9 +107,20 @@ int RunExport(const std::vector<std::string>& args)
     if (parsed.Has("--units") && !ParseUnit(parsed.Get("--units"), unit))
         return Usage("unknown unit \"" + parsed.Get("--units") + "\"");
 
+    const bool cad = IsCadFile(input);
+    CadReadOptions cadOptions;
+    if (cad && parsed.Has("--units"))
+        return Usage("a CAD file states its own unit; --units is for mesh files");
+    if (!cad && HasCadOptions(parsed))
+        return Usage("--lods, --chordal and --angle are for CAD files (STEP, IGES, BREP)");
+    if (cad && !ParseCadOptions(parsed, cadOptions, error))
+        return Usage(error);
+
     std::error_code ec;
     if (fs::is_directory(input, ec) || !std::ifstream(input, std::ios::binary))
         return Failed("cannot read \"" + input + "\"");
+    if (cad)
+        return RunCadExport(input, cadOptions, settings);
     if (!IsReadableSceneFile(input))
         return Failed("unknown input format \"" + LowerExtension(input) + "\" of \"" + input +
                       "\"");

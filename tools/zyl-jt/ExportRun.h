@@ -22,6 +22,7 @@
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/UTF8String.h"
 #include "platform/host/memory/MemoryModel.h"
+#include "tools/zyl-jt/CoarserLods.h"
 #include "tools/zyl-jt/Progress.h"
 
 #include <string>
@@ -34,6 +35,8 @@ struct ExportSettings
     std::string outputPath;
     std::string rootName;
     int versionOption = 19; // the stream's version option: 19 JT 8.1, 21 9.5, 23 10.0, 25 10.5
+    // Further levels of detail of parts, added after the structure (CoarserLods.h).
+    const CoarserLodMap* coarserLods = nullptr;
 };
 
 // What went out.
@@ -53,6 +56,7 @@ struct ExportReport
     size_t sketches = 0;
     size_t cameras = 0;
     size_t views = 0;
+    size_t coarserLods = 0; // polygon sets added at levels of detail above 0
 };
 
 // Returns false with a one-line reason when the file could not be written.
