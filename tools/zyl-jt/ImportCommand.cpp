@@ -3,6 +3,7 @@
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ImportRun.h"
+#include "tools/zyl-jt/StepWriter.h"
 
 #include <cstdio>
 
@@ -13,13 +14,15 @@ namespace
 {
 
 const char kImportUsage[] =
-    "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb) [--lod first|last|all]\n"
+    "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb|step|stp) [--lod first|last|all]\n"
     "\n"
     "Reads a JT file, walks its assembly, imports every part's meshes and writes them with\n"
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
-    "glTF its buffers (.bin). Prints the path of the file written.\n"
+    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
+    "faceted shells (one planar face per triangle) in the unit of the JT file's root. Prints\n"
+    "the path of the file written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
@@ -72,10 +75,11 @@ int RunImport(const std::vector<std::string>& args)
     const std::string output = parsed.Get("--output");
     if (output.empty())
         return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf or .glb)");
-    const std::string format = WritableFormatFor(output);
+    const bool step = IsStepFile(output);
+    const std::string format = step ? std::string("step") : WritableFormatFor(output);
     if (format.empty())
         return Usage("unknown output format of \"" + output +
-                     "\" (use .obj, .stl, .ply, .gltf or .glb)");
+                     "\" (use .obj, .stl, .ply, .gltf, .glb, .step or .stp)");
     ZYL::LODEnum lod = ZYL::eLODFirst;
     if (parsed.Has("--lod") && !ParseLod(parsed.Get("--lod"), lod))
         return Usage("unknown level choice \"" + parsed.Get("--lod") + "\" (first, last or all)");
@@ -86,6 +90,14 @@ int RunImport(const std::vector<std::string>& args)
     if (!ImportJtFile(input, lod, progress, scene, report, error))
         return Failed(
             error.rfind("cannot read", 0) == 0 ? error : "cannot read \"" + input + "\": " + error);
+    if (step)
+    {
+        const double metres = MetresPerJtUnit(report.rootUnits);
+        if (!WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress, error))
+            return Failed("cannot write \"" + output + "\": " + error);
+        std::printf("%s\n", output.c_str());
+        return kExitOk;
+    }
     if (format == "gltf2" || format == "glb2")
         ScaleToMetres(scene, report.rootUnits);
     progress.Start("writing " + output, 0);
