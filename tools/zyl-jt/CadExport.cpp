@@ -18,8 +18,9 @@ const char kCadExportOptions[] =
     "  --lods N              levels of detail per part, 1 to 8 (default 3); each has four\n"
     "                        times the chordal and twice the angular tolerance of the one\n"
     "                        before\n"
-    "  --chordal TOL         the finest level's chordal tolerance, in the file's length unit\n"
-    "                        (default: a thousandth of the model's diagonal)\n"
+    "  --chordal TOL         the finest level's chordal tolerance in millimetres, the unit\n"
+    "                        every CAD file is read in (default: a thousandth of the\n"
+    "                        model's diagonal)\n"
     "  --angle DEG           the finest level's angular tolerance in degrees (default 20)\n";
 
 namespace

@@ -21,8 +21,8 @@ const char kImportUsage[] =
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
     "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
-    "faceted shells (one planar face per triangle) in the unit of the JT file's root. Prints\n"
-    "the path of the file written.\n"
+    "faceted shells (one planar face per triangle), in millimetres. Prints the path of the\n"
+    "file written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
@@ -74,7 +74,7 @@ int RunImport(const std::vector<std::string>& args)
     const std::string input = parsed.operands.front();
     const std::string output = parsed.Get("--output");
     if (output.empty())
-        return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf or .glb)");
+        return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf, .glb or .step)");
     const bool step = IsStepFile(output);
     const std::string format = step ? std::string("step") : WritableFormatFor(output);
     if (format.empty())
