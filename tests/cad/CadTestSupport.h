@@ -122,7 +122,8 @@ inline zyljt::ExportReport Export(const std::string& path, const std::string& jt
     zyljt::CadScene scene;
     std::string error;
     zyljt::ExportReport report;
-    if (!zyljt::ReadCadFileIsolated(path, options, progress, scene, error))
+    if (!zyljt::ReadCadFileIsolated(path, options, zyljt::DefaultChildLimits(), progress, scene,
+                                    error))
     {
         ADD_FAILURE() << "cannot read " << path << ": " << error;
         return report;

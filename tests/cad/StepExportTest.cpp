@@ -433,7 +433,8 @@ TEST(StepExport, BadFilesGiveOneLineErrorsAndCutFilesWhatTheyHold)
         zyljt::Progress progress;
         zyljt::CadScene scene;
         std::string error;
-        const bool read = zyljt::ReadCadFileIsolated(path, Options(), progress, scene, error);
+        const bool read = zyljt::ReadCadFileIsolated(path, Options(), zyljt::DefaultChildLimits(),
+                                                     progress, scene, error);
         if (*c.error != '\0')
         {
             EXPECT_FALSE(read);
@@ -458,8 +459,13 @@ TEST(StepExport, TheToolSaysWhatItDid)
     tooltest::ToolRun ok = tooltest::run({"export", step, "-o", jt, "--lods", "2"});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, jt + "\n");
-    // Until the file layer writes JT B-rep, the run says where the B-rep stayed.
-    EXPECT_NE(ok.err.find("2 B-rep bodies"), std::string::npos) << ok.err;
+    // Both parts carry their exact geometry as JT B-rep.
+    tooltest::ToolRun info = tooltest::run({"info", jt});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("B-rep: 1 regions, 1 shells, 6 faces, 6 loops, 12 edges, 8 vertices"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("B-rep: 1 regions, 1 shells, 3 faces"), std::string::npos) << info.out;
 
     const struct
     {

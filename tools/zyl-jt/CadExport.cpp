@@ -2,6 +2,7 @@
 
 #include "tools/zyl-jt/CadHostModel.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/Reports.h"
 #include "tools/zyl-jt/StepScene.h"
 
 #include <cmath>
@@ -85,12 +86,13 @@ bool ParseCadOptions(const Args& parsed, CadReadOptions& options, std::string& e
     return true;
 }
 
-int RunCadExport(const std::string& input, const CadReadOptions& options, ExportSettings settings)
+int RunCadExport(const std::string& input, const CadReadOptions& options, const ChildLimits& limits,
+                 ExportSettings settings)
 {
     Progress progress;
     CadScene scene;
     std::string error;
-    if (!ReadCadFileIsolated(input, options, progress, scene, error))
+    if (!ReadCadFileIsolated(input, options, limits, progress, scene, error))
         return Failed("cannot read \"" + input + "\": " + error);
     for (const std::string& warning : scene.warnings)
         std::fprintf(stderr, "zyl-jt export: warning: \"%s\": %s\n", input.c_str(),
@@ -109,11 +111,7 @@ int RunCadExport(const std::string& input, const CadReadOptions& options, Export
     if (!ExportModel(model.host.model, model.host.colors, model.host.rootId, settings, progress,
                      report, error))
         return Failed(error);
-    if (report.bodies != 0)
-        std::fprintf(stderr,
-                     "zyl-jt export: note: %zu B-rep bodies were exported to the toolkit's scene; "
-                     "the JT file holds their tessellation only (JT B-rep is not written yet)\n",
-                     report.bodies);
+    PrintWarnings("export", SummarisedToolkitWarnings());
     std::printf("%s\n", settings.outputPath.c_str());
     return kExitOk;
 }

@@ -6,6 +6,7 @@
 #include "tools/zyl-jt/Args.h"
 #include "tools/zyl-jt/CadScene.h"
 #include "tools/zyl-jt/ExportRun.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 
 #include <string>
 
@@ -21,6 +22,7 @@ bool ParseCadOptions(const Args& parsed, CadReadOptions& options, std::string& e
 bool HasCadOptions(const Args& parsed);
 
 // The whole export of input; returns the exit code and prints what the command prints.
-int RunCadExport(const std::string& input, const CadReadOptions& options, ExportSettings settings);
+int RunCadExport(const std::string& input, const CadReadOptions& options, const ChildLimits& limits,
+                 ExportSettings settings);
 
 } // namespace zyljt

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -431,7 +433,10 @@ bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload)
            WriteAll(fd, payload.data(), payload.size());
 }
 
-[[noreturn]] void Child(int fd, const std::string& path, const CadReadOptions& options)
+constexpr int kChildOutOfMemory = 4;
+
+[[noreturn]] void Child(int fd, const std::string& path, const CadReadOptions& options,
+                        const ChildLimits& limits)
 {
     int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0)
@@ -439,17 +444,33 @@ bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload)
         ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
     }
+    if (limits.memoryBytes != 0 && MemoryLimitApplies())
+    {
+        struct rlimit limit = {limits.memoryBytes, limits.memoryBytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
+    // Past its time the child is ended by the alarm, which the parent reports as such.
+    if (limits.seconds != 0)
+        ::alarm(limits.seconds);
     CadScene scene;
     std::string error;
-    const bool read = ReadCadFile(path, options, scene, error,
-                                  [fd](const std::string& stage, size_t done, size_t total)
-                                  {
-                                      Writer p;
-                                      p.Text(stage);
-                                      p.Value<uint64_t>(done);
-                                      p.Value<uint64_t>(total);
-                                      SendFrame(fd, kProgressFrame, p.bytes);
-                                  });
+    bool read = false;
+    try
+    {
+        read = ReadCadFile(path, options, scene, error,
+                           [fd](const std::string& stage, size_t done, size_t total)
+                           {
+                               Writer p;
+                               p.Text(stage);
+                               p.Value<uint64_t>(done);
+                               p.Value<uint64_t>(total);
+                               SendFrame(fd, kProgressFrame, p.bytes);
+                           });
+    }
+    catch (const std::bad_alloc&)
+    {
+        _exit(kChildOutOfMemory);
+    }
     Writer out;
     out.Flag(read);
     if (read)
@@ -461,8 +482,9 @@ bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload)
 
 } // namespace
 
-bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options, Progress& progress,
-                         CadScene& scene, std::string& error)
+bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options,
+                         const ChildLimits& limits, Progress& progress, CadScene& scene,
+                         std::string& error)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -482,7 +504,7 @@ bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options,
     if (pid == 0)
     {
         ::close(fds[0]);
-        Child(fds[1], path, options);
+        Child(fds[1], path, options, limits);
     }
     ::close(fds[1]);
     std::vector<uint8_t> pending;
@@ -539,6 +561,17 @@ bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options,
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+    {
+        error = "the reader took longer than its time limit of " + std::to_string(limits.seconds) +
+                " s (raise it with --timeout)";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildOutOfMemory)
+    {
+        error = "the reader went over its memory limit (raise it with --max-memory)";
+        return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {

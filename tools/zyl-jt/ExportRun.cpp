@@ -22,14 +22,21 @@
 #include "platform/host/IView.h"
 #include "platform/host/IWorkFeature.h"
 #include "platform/jtk/JtkCADExporter.h"
+#include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 #include "platform/jtk/JtkHierarchy.h"
+#include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkMessageLog.h"
+#include "platform/jtk/JtkPart.h"
 #include "pmi/JTUtilCameraExporter.h"
 #include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
 #include "session/JTUtilSession.h"
+#include "tools/zyl-jt/OutputFiles.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unistd.h>
 
@@ -134,8 +141,7 @@ public:
         static unsigned long counter = 0;
         path_ =
             besides / (".zyl-jt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::error_code ec;
-        made_ = fs::create_directory(path_, ec);
+        made_ = fs::create_directory(path_, error_);
     }
     ~ScratchFolder()
     {
@@ -147,11 +153,14 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     bool Made() const { return made_; }
+    // Why it could not be made.
+    std::string Reason() const { return error_.message(); }
     const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
     bool made_ = false;
+    std::error_code error_;
 };
 
 UTF16String NodeName(const ZYL::IObject& object, const UTF8String& rootId,
@@ -216,6 +225,13 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
         progress.Advance();
         if (set == nullptr)
             continue;
+        // The mesh's own style goes on its shape as a material, which carries what per-vertex
+        // colours cannot: transparency (the diffuse alpha), and the colour of meshes without
+        // colours of their own.
+        const ZYL::IdSet styles = mesh->Styles();
+        if (!styles.IsEmpty())
+            if (JtkMaterial* material = registry.RenderStyleCache().GetMaterial(styles))
+                set->setMaterial(material);
         registry.AddJTEntity(mesh->Id(), set, false);
         registry.AddBoundingBox(mesh->Id(), MeshBox(*mesh));
         ++report.meshes;
@@ -275,7 +291,117 @@ void ExportStructure(const Plan& plan, const UTF8String& rootId, const std::stri
     }
 }
 
+// What the toolkit's report of a failed write (reason) says in the tool's words: a write into
+// the scratch folder is a write of the output, and its reason is the system's, the text after
+// the last colon.
+std::string WriteFailure(const std::string& output, const fs::path& scratch,
+                         const std::string& reason)
+{
+    if (reason.empty())
+        return CannotWrite(output, "the JT file could not be written");
+    if (reason.find(scratch.string()) != std::string::npos)
+    {
+        const size_t colon = reason.rfind(": ");
+        return CannotWrite(output, colon == std::string::npos ? reason : reason.substr(colon + 2));
+    }
+    return reason;
+}
+
 // The one JT file the toolkit wrote into folder, or empty.
+// The configuration text of the file at path as UTF-8: UTF-16 (with its byte-order mark) is
+// converted, a UTF-8 byte-order mark dropped. False when the file cannot be read.
+bool ConfigText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+    const bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+    if (!le && !be)
+    {
+        const bool bom = bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF;
+        text = bom ? bytes.substr(3) : bytes;
+        return true;
+    }
+    text.clear();
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    {
+        uint32_t c = le ? (byte(i) | byte(i + 1) << 8) : (byte(i) << 8 | byte(i + 1));
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size())
+        {
+            const uint32_t low =
+                le ? (byte(i + 2) | byte(i + 3) << 8) : (byte(i + 2) << 8 | byte(i + 3));
+            if (low >= 0xDC00 && low < 0xE000)
+            {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c < 0x80)
+            text += static_cast<char>(c);
+        else if (c < 0x800)
+            text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            text +=
+                {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return true;
+}
+
+// The configuration the stream is handed: the user's file as it is, or, when settings of the
+// command line go in as keys, a file in the scratch folder holding the user's lines and then
+// those keys (a later line for a key wins). Empty when there is none; false when the user's file
+// cannot be read or the scratch file written.
+bool StreamConfig(const ExportSettings& settings, const fs::path& scratch, std::string& path)
+{
+    path.clear();
+    if (settings.structureOption.empty() && settings.compressionLevel.empty())
+    {
+        path = settings.configPath;
+        return true;
+    }
+    std::string text;
+    if (!settings.configPath.empty() && !ConfigText(settings.configPath, text))
+        return false;
+    if (!settings.structureOption.empty())
+        text += "\nstructureOption = " + settings.structureOption;
+    if (!settings.compressionLevel.empty())
+        text += "\ncompressionLevel = " + settings.compressionLevel;
+    text += "\n";
+    path = (scratch / "zyl-jt.config").string();
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// Moves the folder a multi-file layout wrote beside the top file in the scratch folder (named
+// after that file) to the same name beside the output, file by file: files of an earlier run
+// with the same names are replaced, others are left alone.
+bool MoveLayoutFolder(const fs::path& writtenTop, const fs::path& outputFolder)
+{
+    const fs::path from = writtenTop.parent_path() / writtenTop.stem();
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        return true;
+    const fs::path to = outputFolder / writtenTop.stem();
+    fs::create_directory(to, ec);
+    if (!fs::is_directory(to, ec))
+        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+    {
+        fs::rename(entry.path(), to / entry.path().filename(), ec);
+        if (ec)
+            return false;
+    }
+    return !ec;
+}
+
 fs::path WrittenFile(const fs::path& folder)
 {
     std::error_code ec;
@@ -286,6 +412,27 @@ fs::path WrittenFile(const fs::path& folder)
 }
 
 } // namespace
+
+bool CanWriteVersion(int versionOption)
+{
+    JtkMessageLog::clear();
+    bool written = false;
+    {
+        ZYL::JTUtilSession session;
+        ZYL::JTUtilOutputStream stream{UTF16String()};
+        stream.SetVersion(versionOption);
+        JtkEntityPtr<JtkPart> root(JtkEntityFactory::createPart(JtkString("version probe")));
+        if (root.get() == nullptr)
+            return false;
+        stream.SetRoot(root.get());
+        int length = 0;
+        unsigned char* buffer = nullptr;
+        written = stream.ExportBuffer(length, buffer);
+        ZYL::JTUtilMeshExporter::DeleteMemory(buffer);
+    }
+    JtkMessageLog::clear();
+    return written;
+}
 
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,
                  const ZYL::UTF8String& rootId, const ExportSettings& settings, Progress& progress,
@@ -299,18 +446,27 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     ScratchFolder scratch(folder);
     if (!scratch.Made())
     {
-        error = "cannot write into the folder \"" + folder.string() + "\"";
+        error = "cannot write into the folder \"" + folder.string() + "\": " + scratch.Reason();
         return false;
     }
     Plan plan;
     Planner(model, plan, report).Collect(rootId);
 
+    std::string config;
+    if (!StreamConfig(settings, scratch.Path(), config))
+    {
+        error = "cannot read the configuration file \"" + settings.configPath + "\"";
+        return false;
+    }
     JtkMessageLog::clear();
     bool written = false;
     {
         ZYL::JTUtilSession session;
         ZYL::JTUtilOutputStream stream(
             UTF16String((scratch.Path() / (settings.rootName + ".jt")).string()));
+        // Before the setters: the configuration's keys lock the options they set.
+        if (!config.empty())
+            stream.SetConfigFile(UTF16String(config));
         stream.SetVersion(settings.versionOption);
         stream.SetStructure(JtkCADExporter::kMonolithic);
         stream.SetGeometry(JtkCADExporter::kBrepAndTessellation);
@@ -338,20 +494,25 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     }
     if (!written)
     {
-        std::string reason = LastToolkitError();
-        error = reason.empty() ? "the JT file could not be written" : reason;
+        error = WriteFailure(settings.outputPath, scratch.Path(), LastToolkitError());
         return false;
     }
     fs::path file = WrittenFile(scratch.Path());
-    std::error_code ec;
-    if (!file.empty())
-        fs::rename(file, output, ec);
-    if (file.empty() || ec)
+    if (file.empty())
     {
-        error = "cannot write \"" + settings.outputPath + "\"";
+        error = CannotWrite(settings.outputPath, "the toolkit wrote no JT file");
         return false;
     }
-    return true;
+    // A multi-file layout's folder of part files first, so that the top file, once in place,
+    // refers to files that are there.
+    if (!MoveLayoutFolder(file, folder))
+    {
+        error = CannotWrite(settings.outputPath,
+                            "the folder of part files beside it could not be put in place");
+        return false;
+    }
+    OutputFiles out;
+    return out.Adopt(file.string(), settings.outputPath, error) && out.Commit(error);
 }
 
 } // namespace zyljt

@@ -15,8 +15,10 @@
 //
 // Only the geometry and structure the root reaches are exported (cameras and views: all). The root
 // node is named rootName, and the toolkit names the file after it; the run writes into a private
-// folder beside the output and moves the file to outputPath, so the file lands where it was asked
-// for whatever the name became.
+// folder beside the output, flushes the file to the disk and renames it over outputPath, so the
+// file lands where it was asked for whatever the name became, and a failed write leaves
+// outputPath as it was. A per-part or per-node layout's folder of part files goes beside it
+// under the name the toolkit gave it, so that the references inside the file stay valid.
 #pragma once
 
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
@@ -35,6 +37,13 @@ struct ExportSettings
     std::string outputPath;
     std::string rootName;
     int versionOption = 19; // the stream's version option: 19 JT 8.1, 21 9.5, 23 10.0, 25 10.5
+    // A toolkit configuration file handed to the output stream (its keys win over the run's
+    // own settings, and lock them), and settings that go into it as keys of their own, after
+    // the file's: structureOption ("monolithic", "perPart", "fullShatter") and compressionLevel
+    // ("0" to "1"). Empty: not given.
+    std::string configPath;
+    std::string structureOption;
+    std::string compressionLevel;
     // Further levels of detail of parts, added after the structure (CoarserLods.h).
     const CoarserLodMap* coarserLods = nullptr;
 };
@@ -58,6 +67,10 @@ struct ExportReport
     size_t views = 0;
     size_t coarserLods = 0; // polygon sets added at levels of detail above 0
 };
+
+// Whether the toolkit writes JT files of the stream's version option versionOption: it is asked
+// to write a one-part image into memory.
+bool CanWriteVersion(int versionOption);
 
 // Returns false with a one-line reason when the file could not be written.
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,

@@ -194,6 +194,22 @@ Handle(Geom_BSplineSurface) SurfaceOf(const TopoDS_Face& face)
         b->SetUNotPeriodic();
     if (b->IsVPeriodic())
         b->SetVNotPeriodic();
+    // Knots of full multiplicity at both ends (a clamped surface), as JT and the host's
+    // NURBS data want: cut at its own bounds, which changes neither shape nor parameters.
+    const auto clamped = [](const TColStd_Array1OfReal& knots, int degree)
+    {
+        for (int k = 1; k <= degree; ++k)
+            if (knots(knots.Lower() + k) != knots(knots.Lower()) ||
+                knots(knots.Upper() - k) != knots(knots.Upper()))
+                return false;
+        return true;
+    };
+    if (!clamped(b->UKnotSequence(), b->UDegree()) || !clamped(b->VKnotSequence(), b->VDegree()))
+    {
+        double u1, u2, v1, v2;
+        b->Bounds(u1, u2, v1, v2);
+        b->Segment(u1, u2, v1, v2);
+    }
     return b;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "tools/zyl-jt/CadScene.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 #include "tools/zyl-jt/Progress.h"
 
 #include <functional>
@@ -33,8 +34,9 @@ using CadProgress = std::function<void(const std::string& stage, size_t done, si
 bool ReadCadFile(const std::string& path, const CadReadOptions& options, CadScene& scene,
                  std::string& error, const CadProgress& progress = {});
 
-// As ReadCadFile, in a child process.
-bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options, Progress& progress,
-                         CadScene& scene, std::string& error);
+// As ReadCadFile, in a child process under limits (its memory and its time).
+bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options,
+                         const ChildLimits& limits, Progress& progress, CadScene& scene,
+                         std::string& error);
 
 } // namespace zyljt

@@ -161,6 +161,7 @@ struct Placer
             sum.resize(static_cast<size_t>(n.lod) + 1);
             sum[static_cast<size_t>(n.lod)].placedShapes = 1;
             sum[static_cast<size_t>(n.lod)].placedTriangles = n.counts.triangles;
+            sum[static_cast<size_t>(n.lod)].placedPoints = n.counts.points;
         }
         for (int32_t child : n.children)
         {
@@ -174,6 +175,7 @@ struct Placer
                 sum[i].placedShapes = saturatingAdd(sum[i].placedShapes, (*c)[i].placedShapes);
                 sum[i].placedTriangles =
                     saturatingAdd(sum[i].placedTriangles, (*c)[i].placedTriangles);
+                sum[i].placedPoints = saturatingAdd(sum[i].placedPoints, (*c)[i].placedPoints);
             }
         }
         onPath.erase(id);
@@ -360,12 +362,14 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
                 return fail(messages, notes, error);
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
+            in.quantised = lod.quantised, in.strips = lod.strips;
             lod.shape = Shape{}; // only the counts are kept
         }
         index.emplace(n.id, info.nodes.size());
         info.nodes.push_back(std::move(in));
     }
     assignLods(info, index);
+    brep::AddBrepSummaries(doc, info, notes);
     for (const InfoNode& n : info.nodes)
     {
         if (n.kind != InfoNodeKind::Shape)
@@ -389,7 +393,9 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     {
         info.lods[i].placedShapes = (*placed)[i].placedShapes;
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
+        info.lods[i].placedPoints = (*placed)[i].placedPoints;
     }
+    pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
     return true;
 }
