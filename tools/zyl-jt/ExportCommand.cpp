@@ -1,12 +1,14 @@
 // zyl-jt export: a 3D scene or mesh file to JT, through the library's export run.
 #include "tools/zyl-jt/Args.h"
 #include "tools/zyl-jt/AssimpScene.h"
+#include "tools/zyl-jt/CadExport.h"
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
 #include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/IsolatedRead.h"
 #include "tools/zyl-jt/Reports.h"
+#include "tools/zyl-jt/StepScene.h"
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
@@ -40,7 +42,7 @@ const char kExportUsage[] =
     "  --jt-version V        the JT version to write: 8.1 (the default), 9.5, 10.0 or 10.5\n"
     "  --units UNIT          the length unit of INPUT's coordinates: um, mm, cm, dm, m, km,\n"
     "                        mil, in, ft, yd or mi, in any case (default: m for glTF and GLB,\n"
-    "                        mm otherwise)\n"
+    "                        mm otherwise; CAD files are read in millimetres)\n"
     "  --max-input SIZE      refuse inputs larger than SIZE (default 2G; K, M, G, T)\n"
     "  --max-memory SIZE     the memory the reading process may take (default: half of the\n"
     "                        physical memory)\n"
@@ -142,12 +144,17 @@ int RunExport(const std::vector<std::string>& args)
                     {"--timeout", ""},
                     {"--config", ""},
                     {"--structure", ""},
-                    {"--compression", ""}},
+                    {"--compression", ""},
+                    {"--lods", ""},
+                    {"--chordal", ""},
+                    {"--angle", ""}},
                    parsed, error))
         return Usage(error);
     if (parsed.help)
     {
         std::fputs(kExportUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kCadExportOptions, stdout);
         return kExitOk;
     }
     if (parsed.operands.size() != 1)
@@ -184,12 +191,22 @@ int RunExport(const std::vector<std::string>& args)
     if (!CanWriteVersion(settings.versionOption))
         return Usage("the toolkit cannot write JT " + parsed.Get("--jt-version", "8.1"));
 
+    const bool cad = IsCadFile(input);
+    CadReadOptions cadOptions;
+    if (cad && parsed.Has("--units"))
+        return Usage("a CAD file states its own unit; --units is for mesh files");
+    if (!cad && HasCadOptions(parsed))
+        return Usage("--lods, --chordal and --angle are for CAD files (STEP, IGES, BREP)");
+    if (cad && !ParseCadOptions(parsed, cadOptions, error))
+        return Usage(error);
     if (!CheckInput(input, maxInput, error))
         return Failed(error);
     std::error_code ec;
     if (!settings.configPath.empty() && (fs::is_directory(settings.configPath, ec) ||
                                          !std::ifstream(settings.configPath, std::ios::binary)))
         return Failed("cannot read the configuration file \"" + settings.configPath + "\"");
+    if (cad)
+        return RunCadExport(input, cadOptions, limits, settings);
     if (!IsReadableSceneFile(input))
         return Failed(CannotRead(input, "unknown input format \"" + LowerExtension(input) + "\""));
     Progress progress;

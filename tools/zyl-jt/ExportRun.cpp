@@ -500,6 +500,9 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
         ExportOtherGeometry(plan, stream, registry, report);
         ExportStructure(plan, rootId, settings.rootName, stream, registry, progress, report);
         ExportViews(model, registry, report);
+        if (settings.coarserLods != nullptr)
+            report.coarserLods =
+                ExportCoarserLods(model, colors, *settings.coarserLods, stream, registry);
         auto* root = dynamic_cast<JtkHierarchy*>(registry.FindEntity(rootId));
         if (root == nullptr)
         {

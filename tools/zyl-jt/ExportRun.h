@@ -24,6 +24,7 @@
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/UTF8String.h"
 #include "platform/host/memory/MemoryModel.h"
+#include "tools/zyl-jt/CoarserLods.h"
 #include "tools/zyl-jt/Progress.h"
 
 #include <string>
@@ -43,6 +44,8 @@ struct ExportSettings
     std::string configPath;
     std::string structureOption;
     std::string compressionLevel;
+    // Further levels of detail of parts, added after the structure (CoarserLods.h).
+    const CoarserLodMap* coarserLods = nullptr;
 };
 
 // What went out.
@@ -62,6 +65,7 @@ struct ExportReport
     size_t sketches = 0;
     size_t cameras = 0;
     size_t views = 0;
+    size_t coarserLods = 0; // polygon sets added at levels of detail above 0
 };
 
 // Whether the toolkit writes JT files of the stream's version option versionOption: it is asked

@@ -5,6 +5,7 @@
 #include "tools/zyl-jt/ImportRun.h"
 #include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/Reports.h"
+#include "tools/zyl-jt/StepWriter.h"
 
 #include <cstdio>
 
@@ -15,14 +16,16 @@ namespace
 {
 
 const char kImportUsage[] =
-    "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb) [--lod first|last|all]\n"
+    "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb|step|stp) [--lod first|last|all]\n"
     "\n"
     "Reads a JT file, walks its assembly, imports every part's meshes and writes them with\n"
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
-    "glTF its buffers (.bin). The file is replaced only once it is complete. What a damaged\n"
-    "input lost is reported on standard error. Prints the path of the file written.\n"
+    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
+    "faceted shells (one planar face per triangle), in millimetres. The file is replaced only\n"
+    "once it is complete. What a damaged input lost is reported on standard error. Prints the\n"
+    "path of the file written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
@@ -76,11 +79,12 @@ int RunImport(const std::vector<std::string>& args)
     const std::string input = parsed.operands.front();
     const std::string output = parsed.Get("--output");
     if (output.empty())
-        return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf or .glb)");
-    const std::string format = WritableFormatFor(output);
+        return Usage("no output file given (-o OUT.obj, .stl, .ply, .gltf, .glb or .step)");
+    const bool step = IsStepFile(output);
+    const std::string format = step ? std::string("step") : WritableFormatFor(output);
     if (format.empty())
         return Usage("unknown output format of \"" + output +
-                     "\" (use .obj, .stl, .ply, .gltf or .glb)");
+                     "\" (use .obj, .stl, .ply, .gltf, .glb, .step or .stp)");
     ZYL::LODEnum lod = ZYL::eLODFirst;
     if (parsed.Has("--lod") && !ParseLod(parsed.Get("--lod"), lod))
         return Usage("unknown level choice \"" + parsed.Get("--lod") + "\" (first, last or all)");
@@ -97,6 +101,14 @@ int RunImport(const std::vector<std::string>& args)
         return Failed(error);
     // A damaged file that still reads: say what was lost.
     PrintWarnings("import", SummarisedToolkitWarnings());
+    if (step)
+    {
+        const double metres = MetresPerJtUnit(report.rootUnits);
+        if (!WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress, error))
+            return Failed("cannot write \"" + output + "\": " + error);
+        std::printf("%s\n", output.c_str());
+        return kExitOk;
+    }
     if (format == "gltf2" || format == "glb2")
         ScaleToMetres(scene, report.rootUnits);
     progress.Start("writing " + output, 0);

@@ -1,0 +1,252 @@
+// JT files to STEP: the file Open CASCADE reads back has the JT's placements and names, one
+// planar face per triangle in faceted shells whose neighbouring faces share their edges, the
+// colours, and the JT's placed bounding box; a CAx-IF assembly goes STEP -> JT -> STEP with its
+// tree.
+#include "tests/cad/CadTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tools/ToolRunner.h"
+
+#include "tools/zyl-jt/StepWriter.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Bnd_Box.hxx>
+#include <Quantity_ColorRGBA.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <map>
+#include <set>
+
+namespace
+{
+
+using namespace cadtest;
+
+// What Open CASCADE reads from a STEP file.
+struct StepContent
+{
+    size_t placements = 0;                       // placed parts
+    size_t faces = 0;                            // faces of the placed parts
+    std::map<std::string, size_t> unsharedEdges; // by part name: edges used by one face only
+    std::multiset<std::string> names;
+    std::set<std::array<int, 3>> colors;
+    Bnd_Box box;
+    double mmPerUnit = 0;
+};
+
+class StepReader
+{
+public:
+    bool Read(const std::string& path, StepContent& out)
+    {
+        QuietOcct();
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc_);
+        STEPCAFControl_Reader reader;
+        reader.SetColorMode(true);
+        reader.SetNameMode(true);
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || !reader.Transfer(doc_))
+            return false;
+        XCAFDoc_DocumentTool::GetLengthUnit(doc_, out.mmPerUnit,
+                                            UnitsMethods_LengthUnit_Millimeter);
+        colors_ = XCAFDoc_DocumentTool::ColorTool(doc_->Main());
+        TDF_LabelSequence free;
+        XCAFDoc_DocumentTool::ShapeTool(doc_->Main())->GetFreeShapes(free);
+        for (int i = 1; i <= free.Length(); ++i)
+            Walk(free(i), TopLoc_Location(), out);
+        return true;
+    }
+
+private:
+    void Colour(const TDF_Label& label, StepContent& out)
+    {
+        Quantity_ColorRGBA c;
+        if (colors_->GetColor(label, XCAFDoc_ColorSurf, c))
+            out.colors.insert(Bytes(c.GetRGB().Red(), c.GetRGB().Green(), c.GetRGB().Blue()));
+    }
+
+    void Walk(const TDF_Label& label, const TopLoc_Location& where, StepContent& out)
+    {
+        if (XCAFDoc_ShapeTool::IsAssembly(label))
+        {
+            TDF_LabelSequence components;
+            XCAFDoc_ShapeTool::GetComponents(label, components);
+            for (int i = 1; i <= components.Length(); ++i)
+            {
+                TDF_Label referred;
+                if (XCAFDoc_ShapeTool::GetReferredShape(components(i), referred))
+                    Walk(referred, where * XCAFDoc_ShapeTool::GetLocation(components(i)), out);
+            }
+            return;
+        }
+        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+        ++out.placements;
+        Handle(TDataStd_Name) name;
+        std::string text;
+        if (label.FindAttribute(TDataStd_Name::GetID(), name))
+            text = TCollection_AsciiString(name->Get()).ToCString();
+        out.names.insert(text);
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+            ++out.faces;
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        for (int e = 1; e <= edgeFaces.Extent(); ++e)
+            out.unsharedEdges[text] += edgeFaces(e).Extent() == 1 ? 1 : 0;
+        Colour(label, out);
+        TDF_LabelSequence subs;
+        XCAFDoc_ShapeTool::GetSubShapes(label, subs);
+        for (int i = 1; i <= subs.Length(); ++i)
+            Colour(subs(i), out);
+        BRepBndLib::Add(shape.Moved(where), out.box);
+    }
+
+    Handle(TDocStd_Document) doc_;
+    Handle(XCAFDoc_ColorTool) colors_;
+};
+
+void Names(const zyljt::SceneNode& node, std::multiset<std::string>& names)
+{
+    if (!node.meshes.empty())
+        names.insert(node.name);
+    for (const zyljt::SceneNode& child : node.children)
+        Names(child, names);
+}
+
+TEST(StepImport, JtToStepKeepsPlacementsNamesTrianglesColoursAndBox)
+{
+    TempFolder temp;
+    // A red block placed twice, the second time green, and a cylinder with a blue top.
+    StepModel model;
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(40, 20, 10).Shape();
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 30).Shape();
+    TDF_Label b = model.Part(block, "block");
+    TDF_Label c = model.Part(cylinder, "cylinder");
+    model.Color(b, 1, 0, 0);
+    TopoDS_Shape top;
+    for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next())
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(f.Current(), box);
+        if (box.CornerMin().Z() > 29.9)
+            top = f.Current();
+    }
+    model.ColorFace(c, top, 0, 0, 1);
+    TDF_Label bench = model.Assembly("bench");
+    gp_Trsf there, turned;
+    there.SetTranslation(gp_Vec(100, 0, 0));
+    turned.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), M_PI / 2);
+    turned.SetTranslationPart(gp_Vec(20, 10, 10));
+    model.Place(bench, b, gp_Trsf());
+    model.Color(model.Place(bench, b, there), 0, 1, 0);
+    model.Place(bench, c, turned);
+    const std::string step = temp.file("bench.step");
+    ASSERT_TRUE(model.Write(step));
+
+    const std::string jt = temp.file("bench.jt");
+    zyljt::CadReadOptions options;
+    Export(step, jt, options);
+    zyljt::Progress progress;
+    zyljt::MeshScene scene;
+    zyljt::ImportReport report;
+    std::string error;
+    ASSERT_TRUE(zyljt::ImportJtFile(jt, ZYL::eLODFirst, progress, scene, report, error)) << error;
+
+    const std::string back = temp.file("back.step");
+    tooltest::ToolRun r = tooltest::run({"import", jt, "-o", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, back + "\n");
+    StepContent content;
+    ASSERT_TRUE(StepReader().Read(back, content));
+    EXPECT_EQ(content.mmPerUnit, 1.0);
+    EXPECT_EQ(content.placements, 3u);
+    EXPECT_EQ(content.faces, zyljt::PlacedTriangleCount(scene, scene.root));
+    // A closed mesh of one colour comes back as a closed shell.
+    EXPECT_EQ(content.unsharedEdges["block"], 0u);
+    std::multiset<std::string> names;
+    Names(scene.root, names);
+    EXPECT_EQ(content.names, names);
+    EXPECT_EQ(content.names.count("block"), 2u);
+    for (const std::array<int, 3> color : {std::array<int, 3>{255, 0, 0}, {0, 255, 0}, {0, 0, 255}})
+        EXPECT_TRUE(content.colors.count(color)) << color[0] << " " << color[1] << " " << color[2];
+
+    Box3 jtBox;
+    PlacedBox(scene, scene.root, zyljt::kIdentity16, jtBox);
+    double lo[3], hi[3];
+    content.box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    for (int k = 0; k < 3; ++k)
+    {
+        // Open CASCADE's box has the shapes' tolerance as a margin.
+        EXPECT_NEAR(lo[k], jtBox.min[k], 1e-3) << "axis " << k;
+        EXPECT_NEAR(hi[k], jtBox.max[k], 1e-3) << "axis " << k;
+    }
+}
+
+TEST(StepImport, UnitsBecomeMillimetresAndMirrorsAreBakedIn)
+{
+    // A scene in inches whose second placement mirrors its part, which no STEP placement
+    // carries.
+    zyljt::MeshScene scene;
+    zyljt::SceneMesh mesh;
+    mesh.name = "tri";
+    mesh.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    mesh.indices = {0, 1, 2};
+    scene.meshes.push_back(mesh);
+    scene.root.name = "root";
+    zyljt::SceneNode plain, mirrored;
+    plain.name = "plain";
+    plain.meshes = {0};
+    mirrored.name = "mirrored";
+    mirrored.meshes = {0};
+    mirrored.transform = zyljt::kIdentity16;
+    mirrored.transform[0] = -1; // x -> -x
+    scene.root.children = {plain, mirrored};
+    TempFolder temp;
+    const std::string path = temp.file("inch.stp");
+    zyljt::Progress progress;
+    std::string error;
+    ASSERT_TRUE(zyljt::WriteStepFile(scene, 25.4, path, progress, error)) << error;
+    StepContent content;
+    ASSERT_TRUE(StepReader().Read(path, content));
+    EXPECT_EQ(content.placements, 2u);
+    EXPECT_EQ(content.faces, 2u);
+    double lo[3], hi[3];
+    content.box.Get(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    EXPECT_NEAR(lo[0], -25.4, 1e-3);
+    EXPECT_NEAR(hi[0], 25.4, 1e-3);
+    EXPECT_NEAR(hi[1], 25.4, 1e-3);
+
+    // A scene without triangles writes nothing.
+    zyljt::MeshScene empty;
+    const std::string none = temp.file("none.stp");
+    EXPECT_FALSE(zyljt::WriteStepFile(empty, 1.0, none, progress, error));
+    EXPECT_NE(error.find("no triangles"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(none));
+}
+
+TEST(StepImport, CaxIfAssemblyGoesToJtAndBackWithItsTree)
+{
+    const fs::path folder = CaxIfFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "the CAx-IF models of occt-import-js were not fetched (scripts/test-data)";
+    TempFolder temp;
+    const std::string source = (folder / "as1-oc-214.stp").string();
+    StepContent original;
+    ASSERT_TRUE(StepReader().Read(source, original));
+    const std::string jt = temp.file("as1.jt");
+    Export(source, jt, zyljt::CadReadOptions());
+    const std::string back = temp.file("as1.step");
+    tooltest::ToolRun r = tooltest::run({"import", jt, "-o", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    StepContent content;
+    ASSERT_TRUE(StepReader().Read(back, content));
+    EXPECT_EQ(content.placements, original.placements);
+    EXPECT_EQ(content.names, original.names);
+    EXPECT_EQ(content.colors, original.colors);
+}
+
+} // namespace
