@@ -1,6 +1,8 @@
 // Turns a JtScene into an WriteGraph (see LsgWriteGraph.h for the shape of the result).
 #include "platform/jtk/format/LsgWriteGraph.h"
 
+#include "platform/jtk/format/WorkerPool.h"
+
 #include <algorithm>
 #include <map>
 
@@ -87,6 +89,7 @@ public:
 
     bool build()
     {
+        encodeShapes();
         graph_.nodes.push_back(WriteNode{WriteNode::Kind::Partition, {}, {}, {}, -1});
         Placement root;
         if (!resolve(scene_.root, root))
@@ -339,34 +342,109 @@ private:
         range.kind = WriteNode::Kind::RangeLod;
         const int rangeIndex = add(std::move(range));
         graph_.nodes[static_cast<size_t>(self)].children.push_back(rangeIndex);
+        size_t job = firstJob_[static_cast<size_t>(index)];
         for (size_t level = 0; level < part.lods.size(); ++level)
         {
             const int group = add(WriteNode{WriteNode::Kind::Group, {}, {}, {}, -1});
             graph_.nodes[static_cast<size_t>(rangeIndex)].children.push_back(group);
             const std::vector<Shape>& shapes = part.lods[level];
             for (size_t s = 0; s < shapes.size(); ++s)
-            {
-                const std::string where = "shape " + std::to_string(s) + " of LOD " +
-                                          std::to_string(level) + " of " + Describe(scene_, index);
-                addShape(group, shapes[s], static_cast<int>(level), where);
-            }
+                addShape(group, shapes[s], static_cast<int>(level), where(index, level, s),
+                         encoded_[job++]);
         }
     }
 
-    void addShape(int group, const Shape& shape, int level, const std::string& where)
+    std::string where(int index, size_t level, size_t s) const
     {
-        const bool hasMaterial =
-            shape.material >= 0 && shape.material < static_cast<int>(scene_.materials.size());
-        if (shape.material >= 0 && !hasMaterial)
+        return "shape " + std::to_string(s) + " of LOD " + std::to_string(level) + " of " +
+               Describe(scene_, index);
+    }
+
+    bool hasMaterial(const Shape& shape) const
+    {
+        return shape.material >= 0 && shape.material < static_cast<int>(scene_.materials.size());
+    }
+
+    // A shape encoded ahead of the graph, with what its encoding reported.
+    struct Encoded
+    {
+        bool ok = false;
+        EncodedShapeLod lod;
+        std::vector<std::string> messages;
+    };
+
+    // Encodes the shapes of every part the root reaches, each on its own, on the worker pool:
+    // the graph is then built in order from the results, so the bytes and the messages are
+    // those of encoding one shape after another.
+    void encodeShapes()
+    {
+        std::vector<bool> reached(scene_.nodes.size(), false);
+        std::vector<int> stack;
+        if (validIndex(scene_.root))
+            stack.push_back(scene_.root);
+        while (!stack.empty())
+        {
+            const int index = stack.back();
+            stack.pop_back();
+            if (!validIndex(index) || reached[static_cast<size_t>(index)])
+                continue;
+            reached[static_cast<size_t>(index)] = true;
+            const Node& n = node(index);
+            if (n.kind == Node::Kind::Instance)
+                stack.push_back(n.target);
+            else if (n.kind == Node::Kind::Assembly)
+                stack.insert(stack.end(), n.children.begin(), n.children.end());
+        }
+        struct Job
+        {
+            int index;
+            size_t level;
+            size_t shape;
+        };
+        std::vector<Job> jobs;
+        firstJob_.assign(scene_.nodes.size(), 0);
+        for (size_t i = 0; i < scene_.nodes.size(); ++i)
+        {
+            firstJob_[i] = jobs.size();
+            if (!reached[i] || scene_.nodes[i].kind != Node::Kind::Part)
+                continue;
+            const Node& part = scene_.nodes[i];
+            for (size_t level = 0; level < part.lods.size(); ++level)
+                for (size_t s = 0; s < part.lods[level].size(); ++s)
+                    jobs.push_back({static_cast<int>(i), level, s});
+        }
+        encoded_.clear();
+        encoded_.resize(jobs.size());
+        ParallelFor(jobs.size(),
+                    [&](size_t j)
+                    {
+                        const Job& job = jobs[j];
+                        const Shape& shape = node(job.index).lods[job.level][job.shape];
+                        const Rgba fallback =
+                            hasMaterial(shape)
+                                ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
+                                : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+                        Encoded& out = encoded_[j];
+                        out.ok =
+                            EncodeShapeLod(shape, fallback, where(job.index, job.level, job.shape),
+                                           out.lod, out.messages);
+                    });
+    }
+
+    void addShape(int group, const Shape& shape, int level, const std::string& where,
+                  Encoded& encoded)
+    {
+        if (shape.material >= 0 && !hasMaterial(shape))
             messages_.push_back(where + ": material " + std::to_string(shape.material) +
                                 " does not exist; left out");
-        const Rgba fallback = hasMaterial
-                                  ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
-                                  : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+        messages_.insert(messages_.end(), std::make_move_iterator(encoded.messages.begin()),
+                         std::make_move_iterator(encoded.messages.end()));
+        if (!encoded.ok)
+            return;
         WriteShapeSegment segment;
         segment.level = level;
-        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_))
-            return;
+        segment.lod = std::move(encoded.lod);
+        const bool hasMaterial = this->hasMaterial(shape);
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
 
@@ -488,6 +566,8 @@ private:
     std::map<int, int> materials_;
     std::map<int, int> finalMaterials_;
     std::map<int, int> textures_;
+    std::vector<size_t> firstJob_; // scene node -> its first shape in encoded_
+    std::vector<Encoded> encoded_;
 };
 
 } // namespace
