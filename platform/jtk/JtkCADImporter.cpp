@@ -7,13 +7,28 @@
 #include "platform/jtk/JtkTestImages.h"
 #include "platform/jtk/format/JtReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace
 {
 
-JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::string& baseDirectory)
+// A read may spend what a file of this size plainly needs: lossless vertex data decode to
+// about their own size again, so a budget of a few times the image keeps a large mesh
+// readable while a small file still cannot declare gigabytes.
+uint64_t MemoryLimitFor(size_t size)
+{
+    const uint64_t least = jt::ReadOptions{}.memoryLimit;
+    return std::max<uint64_t>(least, 4 * static_cast<uint64_t>(size));
+}
+
+// owned, when not null, holds the image; it is released once the scene is read, before the
+// entities are made from it.
+JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::string& baseDirectory,
+                        std::vector<unsigned char>* owned = nullptr)
 {
     if (JtkHierarchy* registered = JtkTestImages::find(data, size))
         return registered;
@@ -21,7 +36,10 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
     std::vector<std::string> messages;
     jt::ReadOptions options;
     options.baseDirectory = baseDirectory;
+    options.memoryLimit = MemoryLimitFor(size);
     const bool ok = jt::ReadJt(data, size, scene, messages, options);
+    if (owned != nullptr)
+        std::vector<unsigned char>().swap(*owned);
     for (size_t i = 0; i < messages.size(); ++i)
     {
         const bool last = i + 1 == messages.size();
@@ -31,7 +49,7 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
     if (!ok)
         return nullptr;
     messages.clear();
-    JtkHierarchy* root = JtkSceneImport::build(scene, messages);
+    JtkHierarchy* root = JtkSceneImport::build(std::move(scene), messages);
     for (const std::string& m : messages)
         JtkMessageLog::post(root ? JtkMessageLog::kWarning : JtkMessageLog::kError,
                             "JtkCADImporter: " + m);
@@ -64,8 +82,19 @@ JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: cannot open " + path.utf8());
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length > 0)
+    {
+        // One read of the whole file rather than a character at a time.
+        bytes.resize(static_cast<size_t>(length));
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
+            bytes.clear();
+    }
+    else
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const std::string p = path.utf8();
     const size_t slash = p.find_last_of("/\\");
     const std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash);
@@ -75,7 +104,7 @@ JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
         return nullptr;
     }
     m_imports.back().size = static_cast<long>(bytes.size());
-    JtkHierarchy* root = readImage(bytes.data(), bytes.size(), dir);
+    JtkHierarchy* root = readImage(bytes.data(), bytes.size(), dir, &bytes);
     m_imports.back().root = root;
     return root;
 }
