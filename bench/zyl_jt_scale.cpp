@@ -7,6 +7,7 @@
 //                                        placements grouped 100 parts to a sub-assembly
 //         mesh_100k, mesh_1m, mesh_10m   one wavy sheet of 0.1 / 1 / 10 million triangles with
 //                                        per-vertex normals
+//         bands_1m                       (only when named) a million-triangle sheet in 64 parts
 //   zyl_jt_scale run DIR [--sizes LIST] [--repeat N] [--tool ZYL_JT] [--memory-cap GIB]
 //                        [--timeout S]
 //       for each input, in this order, each step a process of its own:
@@ -56,19 +57,26 @@ struct Input
 {
     const char* name;
     bool assembly;
-    int parts;    // assemblies: distinct parts
-    int columns;  // meshes: quads across
-    int rows;     // meshes: quads down
-    double units; // parts (assemblies) or triangles (meshes)
+    int parts;          // assemblies: distinct parts; meshes: bands (0: one)
+    int columns;        // meshes: quads across
+    int rows;           // meshes: quads down
+    double units;       // parts (assemblies) or triangles (meshes)
+    bool extra = false; // left out of the default choice and of the growth table
 };
 
 constexpr int kPlacementsPerPart = 3;
 constexpr int kPartsPerGroup = 100;
 
 const Input kInputs[] = {
-    {"asm_1k", true, 1000, 0, 0, 1000},        {"asm_10k", true, 10000, 0, 0, 10000},
-    {"asm_100k", true, 100000, 0, 0, 100000},  {"mesh_100k", false, 0, 250, 200, 100000},
-    {"mesh_1m", false, 0, 1000, 500, 1000000}, {"mesh_10m", false, 0, 2500, 2000, 10000000},
+    {"asm_1k", true, 1000, 0, 0, 1000},
+    {"asm_10k", true, 10000, 0, 0, 10000},
+    {"asm_100k", true, 100000, 0, 0, 100000},
+    {"mesh_100k", false, 0, 250, 200, 100000},
+    {"mesh_1m", false, 0, 1000, 500, 1000000},
+    {"mesh_10m", false, 0, 2500, 2000, 10000000},
+    // Not a size of the series (only made and run when named): the million-triangle sheet in
+    // 64 parts, to see the shapes of one file decoded and encoded on several cores.
+    {"bands_1m", false, 64, 1000, 512, 1024000, true},
 };
 
 // A binary glTF being put together: one buffer, one buffer view per accessor kind.
@@ -245,55 +253,77 @@ bool WriteAssembly(const Input& in, const fs::path& path)
     return b.write(path, int(b.nodes.size() - 1));
 }
 
-// A wavy sheet of columns x rows quads, two triangles each, with per-vertex normals.
+// A wavy sheet of columns x rows quads, two triangles each, with per-vertex normals; with
+// in.parts > 1 cut into that many bands of rows, each a mesh (a part) of its own.
 bool WriteMesh(const Input& in, const fs::path& path)
 {
     GlbBuilder b;
     b.materials.push_back(
         "{\"name\":\"steel\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.67,0.69,0.73,1]}}");
-    std::vector<float> positions, normals;
-    const size_t vertices = size_t(in.columns + 1) * size_t(in.rows + 1);
-    positions.reserve(3 * vertices);
-    normals.reserve(3 * vertices);
-    float lo[3] = {0, 0, 1e30f}, hi[3] = {float(in.columns), float(in.rows), -1e30f};
-    for (int r = 0; r <= in.rows; ++r)
-        for (int c = 0; c <= in.columns; ++c)
+    const int bands = std::max(1, in.parts);
+    std::vector<int> bandNodes;
+    for (int band = 0; band < bands; ++band)
+    {
+        const int r0 = in.rows * band / bands, r1 = in.rows * (band + 1) / bands;
+        std::vector<float> positions, normals;
+        const size_t vertices = size_t(in.columns + 1) * size_t(r1 - r0 + 1);
+        positions.reserve(3 * vertices);
+        normals.reserve(3 * vertices);
+        float lo[3] = {0, float(r0), 1e30f}, hi[3] = {float(in.columns), float(r1), -1e30f};
+        for (int r = r0; r <= r1; ++r)
+            for (int c = 0; c <= in.columns; ++c)
+            {
+                const float x = float(c), y = float(r);
+                const float z = 4.0f * std::sin(x * 0.05f) * std::cos(y * 0.05f);
+                const float dzdx = 0.2f * std::cos(x * 0.05f) * std::cos(y * 0.05f);
+                const float dzdy = -0.2f * std::sin(x * 0.05f) * std::sin(y * 0.05f);
+                const float length = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
+                positions.insert(positions.end(), {x, y, z});
+                normals.insert(normals.end(), {-dzdx / length, -dzdy / length, 1.0f / length});
+                lo[2] = std::min(lo[2], z);
+                hi[2] = std::max(hi[2], z);
+            }
+        std::vector<uint32_t> indices;
+        indices.reserve(6 * size_t(in.columns) * size_t(r1 - r0));
+        for (int r = 0; r < r1 - r0; ++r)
+            for (int c = 0; c < in.columns; ++c)
+            {
+                const uint32_t a = uint32_t(r * (in.columns + 1) + c),
+                               d = a + uint32_t(in.columns + 1);
+                indices.insert(indices.end(), {a, a + 1, d + 1, a, d + 1, d});
+            }
+        const int position = b.accessor(b.put(positions.data(), positions.size() * 4), vertices,
+                                        5126, "VEC3", lo, hi);
+        const int normal =
+            b.accessor(b.put(normals.data(), normals.size() * 4), vertices, 5126, "VEC3");
+        const int index = b.accessor(b.putIndices(indices), indices.size(), 5125, "SCALAR");
+        const std::string name = bands == 1 ? "sheet" : "band " + std::to_string(band);
+        b.meshes.push_back("{\"name\":\"" + name +
+                           "\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+                           std::to_string(position) + ",\"NORMAL\":" + std::to_string(normal) +
+                           "},\"indices\":" + std::to_string(index) + ",\"material\":0}]}");
+        if (bands == 1)
         {
-            const float x = float(c), y = float(r);
-            const float z = 4.0f * std::sin(x * 0.05f) * std::cos(y * 0.05f);
-            const float dzdx = 0.2f * std::cos(x * 0.05f) * std::cos(y * 0.05f);
-            const float dzdy = -0.2f * std::sin(x * 0.05f) * std::sin(y * 0.05f);
-            const float length = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
-            positions.insert(positions.end(), {x, y, z});
-            normals.insert(normals.end(), {-dzdx / length, -dzdy / length, 1.0f / length});
-            lo[2] = std::min(lo[2], z);
-            hi[2] = std::max(hi[2], z);
+            b.nodes.push_back(std::string("{\"name\":\"") + in.name + "\",\"mesh\":0}");
+            return b.write(path, 0);
         }
-    std::vector<uint32_t> indices;
-    indices.reserve(6 * size_t(in.columns) * size_t(in.rows));
-    for (int r = 0; r < in.rows; ++r)
-        for (int c = 0; c < in.columns; ++c)
-        {
-            const uint32_t a = uint32_t(r * (in.columns + 1) + c), d = a + uint32_t(in.columns + 1);
-            indices.insert(indices.end(), {a, a + 1, d + 1, a, d + 1, d});
-        }
-    const int position =
-        b.accessor(b.put(positions.data(), positions.size() * 4), vertices, 5126, "VEC3", lo, hi);
-    const int normal =
-        b.accessor(b.put(normals.data(), normals.size() * 4), vertices, 5126, "VEC3");
-    const int index = b.accessor(b.putIndices(indices), indices.size(), 5125, "SCALAR");
-    b.meshes.push_back("{\"name\":\"sheet\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
-                       std::to_string(position) + ",\"NORMAL\":" + std::to_string(normal) +
-                       "},\"indices\":" + std::to_string(index) + ",\"material\":0}]}");
-    b.nodes.push_back(std::string("{\"name\":\"") + in.name + "\",\"mesh\":0}");
-    return b.write(path, 0);
+        bandNodes.push_back(int(b.nodes.size()));
+        b.nodes.push_back("{\"name\":\"" + name + "\",\"mesh\":" + std::to_string(band) + "}");
+    }
+    std::ostringstream root;
+    root << "{\"name\":\"" << in.name << "\",\"children\":[";
+    for (size_t i = 0; i < bandNodes.size(); ++i)
+        root << (i ? "," : "") << bandNodes[i];
+    root << "]}";
+    b.nodes.push_back(root.str());
+    return b.write(path, int(b.nodes.size() - 1));
 }
 
 std::vector<const Input*> Chosen(const std::string& list)
 {
     std::vector<const Input*> out;
     for (const Input& in : kInputs)
-        if (list.empty() ||
+        if ((list.empty() && !in.extra) ||
             ("," + list + ",").find("," + std::string(in.name) + ",") != std::string::npos)
             out.push_back(&in);
     return out;
@@ -510,7 +540,7 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
             const Row* first = nullptr;
             const Row* last = nullptr;
             for (const Row& r : rows)
-                if (r.ok && r.input->assembly == assembly && r.step == step)
+                if (r.ok && !r.input->extra && r.input->assembly == assembly && r.step == step)
                 {
                     if (!first)
                         first = &r;

@@ -18,6 +18,7 @@
 #include "platform/host/IdSetSet.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class JtkPart;
@@ -104,6 +105,9 @@ private:
     IdSet m_styles;
     IdSetSet m_polygonStyleSets;
     std::vector<uint32_t> m_polygonStyleIndex;
+    // Colour (8-bit red, green, blue packed) -> its index in m_polygonStyleSets: a mesh's strips
+    // mostly repeat a few colours, and each colour's style is made once.
+    std::unordered_map<uint32_t, uint32_t> m_colourStyles;
     JTCacheHelper* m_cache;
     ObjectCollector* m_collector;
     bool m_useMaterialNames;

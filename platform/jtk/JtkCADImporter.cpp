@@ -7,23 +7,12 @@
 #include "platform/jtk/JtkTestImages.h"
 #include "platform/jtk/format/JtReader.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 namespace
 {
-
-// A read may spend what a file of this size plainly needs: lossless vertex data decode to
-// about their own size again, so a budget of a few times the image keeps a large mesh
-// readable while a small file still cannot declare gigabytes.
-uint64_t MemoryLimitFor(size_t size)
-{
-    const uint64_t least = jt::ReadOptions{}.memoryLimit;
-    return std::max<uint64_t>(least, 4 * static_cast<uint64_t>(size));
-}
 
 // owned, when not null, holds the image; it is released once the scene is read, before the
 // entities are made from it.
@@ -36,7 +25,7 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
     std::vector<std::string> messages;
     jt::ReadOptions options;
     options.baseDirectory = baseDirectory;
-    options.memoryLimit = MemoryLimitFor(size);
+    options.memoryLimit = jt::MemoryLimitFor(size);
     const bool ok = jt::ReadJt(data, size, scene, messages, options);
     if (owned != nullptr)
         std::vector<unsigned char>().swap(*owned);

@@ -3,6 +3,7 @@
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/JsonWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -352,9 +353,11 @@ int RunInfo(const std::vector<std::string>& args)
         std::fprintf(stderr, "zyl-jt info: \"%s\" is not a readable file\n", file.c_str());
         return kExitFailed;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // One read of the whole file: a large file read a character at a time takes seconds.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!in.good() && !in.eof())
     {
         std::fprintf(stderr, "zyl-jt info: cannot read \"%s\"\n", file.c_str());
@@ -362,7 +365,9 @@ int RunInfo(const std::vector<std::string>& args)
     }
     jt::JtFileInfo info;
     std::vector<std::string> messages;
-    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages);
+    jt::ReadOptions options;
+    options.memoryLimit = jt::MemoryLimitFor(bytes.size());
+    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages, options);
     bool framed = ok || !info.version.empty();
     if (framed)
     {
