@@ -425,7 +425,9 @@ struct Row
     bool ok = false;
     std::string why;
     double wall = 0, cpu = 0, peakMiB = 0;
-    double perUnit() const { return wall / (input->assembly ? input->units : input->units / 1e6); }
+    double units() const { return input->assembly ? input->units : input->units / 1e6; }
+    double perUnit() const { return wall / units(); }
+    double cpuPerUnit() const { return cpu / units(); }
 };
 
 fs::path DefaultTool()
@@ -514,26 +516,29 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
                 break; // nothing to read
         }
     }
-    std::printf("| input | step | wall s | cpu s | per unit | peak MiB |\n"
-                "|---|---|---:|---:|---:|---:|\n");
+    std::printf("| input | step | wall s | cpu s | wall per unit | cpu per unit | peak MiB |\n"
+                "|---|---|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows)
     {
         if (!r.ok)
         {
-            std::printf("| %s | %s | failed: %s | | | |\n", r.input->name, r.step.c_str(),
+            std::printf("| %s | %s | failed: %s | | | | |\n", r.input->name, r.step.c_str(),
                         r.why.c_str());
             continue;
         }
-        const double per = r.perUnit();
         if (r.input->assembly)
-            std::printf("| %s | %s | %.3f | %.3f | %.1f us/part | %.0f |\n", r.input->name,
-                        r.step.c_str(), r.wall, r.cpu, per * 1e6, r.peakMiB);
+            std::printf("| %s | %s | %.3f | %.3f | %.1f us/part | %.1f us/part | %.0f |\n",
+                        r.input->name, r.step.c_str(), r.wall, r.cpu, r.perUnit() * 1e6,
+                        r.cpuPerUnit() * 1e6, r.peakMiB);
         else
-            std::printf("| %s | %s | %.3f | %.3f | %.3f s/Mtri | %.0f |\n", r.input->name,
-                        r.step.c_str(), r.wall, r.cpu, per, r.peakMiB);
+            std::printf("| %s | %s | %.3f | %.3f | %.3f s/Mtri | %.3f s/Mtri | %.0f |\n",
+                        r.input->name, r.step.c_str(), r.wall, r.cpu, r.perUnit(), r.cpuPerUnit(),
+                        r.peakMiB);
     }
-    // Growth: the cost per unit at the largest size measured against the smallest, per kind.
-    std::printf("\n| kind | step | per-unit cost, largest / smallest | |\n|---|---|---:|---|\n");
+    // Growth: the cost per unit at the largest size measured against the smallest, per kind,
+    // in wall time (the rule) and in CPU time (steadier on a busy machine).
+    std::printf("\n| kind | step | sizes | wall per unit, largest / smallest | cpu per unit | |\n"
+                "|---|---|---|---:|---:|---|\n");
     for (bool assembly : {true, false})
         for (const char* step : {"export", "info", "import-glb", "import-obj", "assimp-obj"})
         {
@@ -549,9 +554,10 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
             if (!first || first == last)
                 continue;
             const double growth = last->perUnit() / first->perUnit();
-            std::printf("| %s | %s | %.2f (%s / %s) | %s |\n", assembly ? "assembly" : "mesh", step,
-                        growth, last->input->name, first->input->name,
-                        growth <= 1.5 ? "linear" : "NOT linear");
+            const double cpuGrowth = last->cpuPerUnit() / first->cpuPerUnit();
+            std::printf("| %s | %s | %s / %s | %.2f | %.2f | %s |\n",
+                        assembly ? "assembly" : "mesh", step, last->input->name, first->input->name,
+                        growth, cpuGrowth, growth <= 1.5 ? "linear" : "NOT linear");
         }
     return 0;
 }

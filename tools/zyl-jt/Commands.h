@@ -18,5 +18,7 @@ int RunSample(const std::vector<std::string>& args);
 int RunExport(const std::vector<std::string>& args);
 int RunImport(const std::vector<std::string>& args);
 int RunDemo(const std::vector<std::string>& args);
+int RunBatch(const std::vector<std::string>& args);
+int RunRender(const std::vector<std::string>& args);
 
 } // namespace zyljt

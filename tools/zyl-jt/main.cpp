@@ -22,6 +22,9 @@ const char kUsage[] =
     "                          and report what went out and what came back\n"
     "  info [--json] FILE.jt   print what a JT file holds\n"
     "  sample DIR              write the sample scenes as JT files into DIR\n"
+    "  batch IN_DIR OUT_DIR --to FORMAT\n"
+    "                          convert every file of a folder tree, with a manifest\n"
+    "  render FILE -o PIC.png  an off-screen picture of the model in FILE\n"
     "\n"
     "zyl-jt <command> --help shows a command's own help.\n"
     "\n"
@@ -100,6 +103,10 @@ int main(int argc, char** argv)
         return zyljt::RunInfo(args);
     if (command == "sample")
         return zyljt::RunSample(args);
+    if (command == "batch")
+        return zyljt::RunBatch(args);
+    if (command == "render")
+        return zyljt::RunRender(args);
     std::fprintf(stderr, "zyl-jt: unknown command \"%s\"\n\n%s", command.c_str(), kUsage);
     return zyljt::kExitUsage;
 }
