@@ -544,13 +544,25 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
         {
             const Row* first = nullptr;
             const Row* last = nullptr;
+            const Row* failed = nullptr; // a size that did not finish says more than a ratio
             for (const Row& r : rows)
-                if (r.ok && !r.input->extra && r.input->assembly == assembly && r.step == step)
+                if (!r.input->extra && r.input->assembly == assembly && r.step == step)
                 {
+                    if (!r.ok)
+                    {
+                        failed = failed ? failed : &r;
+                        continue;
+                    }
                     if (!first)
                         first = &r;
                     last = &r;
                 }
+            if (failed)
+            {
+                std::printf("| %s | %s | %s | | | failed at %s |\n", assembly ? "assembly" : "mesh",
+                            step, failed->input->name, failed->input->name);
+                continue;
+            }
             if (!first || first == last)
                 continue;
             const double growth = last->perUnit() / first->perUnit();
