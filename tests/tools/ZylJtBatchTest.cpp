@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -25,15 +25,39 @@ namespace
 namespace fs = std::filesystem;
 using tooltest::ObjObject;
 
-// A field of a manifest line, as text (a string's value without quotes).
+// A field of a manifest line, as text (a string's value without quotes, escapes kept).
 std::string Field(const std::string& line, const std::string& key)
 {
-    const std::regex text("\"" + key + "\":\"((?:[^\"\\\\]|\\\\.)*)\"");
-    const std::regex number("\"" + key + "\":(-?[0-9.eE+]+|null)");
-    std::smatch m;
-    if (std::regex_search(line, m, text) || std::regex_search(line, m, number))
-        return m[1];
-    return "";
+    const std::string head = "\"" + key + "\":";
+    const size_t at = line.find(head);
+    if (at == std::string::npos)
+        return "";
+    size_t i = at + head.size();
+    if (i < line.size() && line[i] == '"')
+    {
+        std::string value;
+        for (++i; i < line.size() && line[i] != '"'; ++i)
+        {
+            if (line[i] == '\\' && i + 1 < line.size())
+                value += line[i++];
+            value += line[i];
+        }
+        return value;
+    }
+    const size_t end = line.find_first_of(",}", i);
+    return line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+}
+
+// The number just before word in text ("3 converted" -> 3), or -1.
+long CountBefore(const std::string& text, const std::string& word)
+{
+    const size_t at = text.find(" " + word);
+    if (at == std::string::npos || at == 0)
+        return -1;
+    size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1])))
+        --start;
+    return start == at ? -1 : std::stol(text.substr(start, at - start));
 }
 
 // The manifest's lines by input.
@@ -160,11 +184,12 @@ TEST_F(BatchTest, KilledHalfwayTheRerunConvertsOnlyWhatIsLeft)
     const std::map<std::string, std::string> manifest = Manifest(out_ / "manifest.jsonl");
     EXPECT_EQ(manifest.size(), 26u);
     // What the first run settled is skipped; everything else is converted (or fails) now.
-    const std::regex summary("([0-9]+) converted, ([0-9]+) failed, ([0-9]+) skipped");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.err, m, summary)) << run.err;
-    EXPECT_EQ(std::stoul(m[1]) + std::stoul(m[2]), 26u - before) << run.err;
-    EXPECT_EQ(std::stoul(m[3]), before) << run.err;
+    const long converted = CountBefore(run.err, "converted,");
+    const long failed = CountBefore(run.err, "failed,");
+    const long skipped = CountBefore(run.err, "skipped");
+    ASSERT_TRUE(converted >= 0 && failed >= 0 && skipped >= 0) << run.err;
+    EXPECT_EQ(size_t(converted + failed), 26u - before) << run.err;
+    EXPECT_EQ(size_t(skipped), before) << run.err;
     size_t done = 0;
     for (const auto& [input, line] : manifest)
         done += Field(line, "status") == "done" && fs::exists(out_ / Field(line, "output"));
@@ -196,16 +221,25 @@ TEST_F(BatchTest, TwoShardsCoverTheListExactlyOnce)
 TEST_F(BatchTest, LimitsAndUsageErrors)
 {
     MakeInputs(2);
+    // A PLY header that keeps the mesh reader busy for ever, beside a good file.
+    const fs::path slow = folder_.path() / "slow";
+    fs::create_directories(slow);
+    std::ofstream(slow / "endless.ply") << "ply\nformat ascii 1.0\nelement vertex 3\n"
+                                           "element vertex 99999999\nend";
+    tooltest::WriteObj((slow / "cube.obj").string(), {Cube(0)});
     tooltest::ToolRun run =
-        tooltest::run({"batch", in_.string(), out_.string(), "--to", "jt", "--timeout", "0.001"});
+        tooltest::run({"batch", slow.string(), (folder_.path() / "slow-out").string(), "--to", "jt",
+                       "--timeout", "5"});
     EXPECT_EQ(run.status, 1);
-    for (const auto& [input, line] : Manifest(out_ / "manifest.jsonl"))
-    {
-        EXPECT_EQ(Field(line, "status"), "failed") << line;
-        EXPECT_NE(Field(line, "error").find("timed out"), std::string::npos) << line;
-    }
+    const std::map<std::string, std::string> timed =
+        Manifest(folder_.path() / "slow-out" / "manifest.jsonl");
+    ASSERT_EQ(timed.size(), 2u);
+    EXPECT_EQ(Field(timed.at("cube.obj"), "status"), "done");
+    EXPECT_EQ(Field(timed.at("endless.ply"), "status"), "failed");
+    EXPECT_NE(Field(timed.at("endless.ply"), "error").find("timed out after 5 s"),
+              std::string::npos)
+        << timed.at("endless.ply");
 
-    fs::remove_all(out_);
     run = tooltest::run({"batch", in_.string(), out_.string(), "--to", "jt", "--max-memory", "8M"});
     EXPECT_EQ(run.status, 1);
     const std::map<std::string, std::string> manifest = Manifest(out_ / "manifest.jsonl");
