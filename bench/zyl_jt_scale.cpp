@@ -20,7 +20,7 @@
 //       part (assemblies) or per million triangles (meshes), the peak resident memory, and, per
 //       step, how the cost per part or triangle at the largest size compares with the smallest
 //       ("linear" when within 1.5x). A run over the memory cap or the timeout is reported as
-//       failed, with the reason.
+//       failed, with the reason (the cap, 16 GiB unless given, bounds address space).
 //   zyl_jt_scale assimp IN OUT
 //       Assimp reads IN and writes OUT (format by extension), nothing else: the yardstick run.
 //
@@ -608,7 +608,7 @@ int main(int argc, char** argv)
     std::string sizes;
     int repeat = 3;
     fs::path tool = DefaultTool();
-    double capGiB = 8, timeout = 600;
+    double capGiB = 16, timeout = 600; // a cap on address space, which runs ahead of memory used
     for (size_t i = 2; i < args.size(); ++i)
     {
         const std::string& a = args[i];
