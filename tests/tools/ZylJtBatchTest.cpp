@@ -240,6 +240,7 @@ TEST_F(BatchTest, LimitsAndUsageErrors)
               std::string::npos)
         << timed.at("endless.ply");
 
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer build runs without an address-space limit
     run = tooltest::run({"batch", in_.string(), out_.string(), "--to", "jt", "--max-memory", "8M"});
     EXPECT_EQ(run.status, 1);
     const std::map<std::string, std::string> manifest = Manifest(out_ / "manifest.jsonl");
@@ -252,6 +253,7 @@ TEST_F(BatchTest, LimitsAndUsageErrors)
             EXPECT_NE(Field(line, "error").find("--max-memory"), std::string::npos) << line;
         }
     }
+#endif
 
     struct Case
     {

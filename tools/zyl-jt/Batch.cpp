@@ -952,6 +952,9 @@ int ConvertBatch(const BatchOptions& given, const std::string& toolPath)
 int ConvertBatchItem(const BatchOptions& options, const BatchItem& item)
 {
     const auto started = Clock::now();
+    // An address-space limit cannot work under AddressSanitizer, whose shadow memory alone
+    // takes terabytes of addresses: the sanitizer build converts without it.
+#if !defined(__SANITIZE_ADDRESS__)
     if (options.maxMemoryBytes > 0)
     {
         struct rlimit limit
@@ -960,6 +963,7 @@ int ConvertBatchItem(const BatchOptions& options, const BatchItem& item)
         };
         setrlimit(RLIMIT_AS, &limit);
     }
+#endif
     BatchRecord record;
     record.input = item.input;
     record.output = item.output;
