@@ -133,6 +133,15 @@ uint32_t JTPolygonMesh::ColourStyleIndex(const JTShapeSetData& set)
     colour.SetFractionalRGB(std::min(1.0, static_cast<double>(c[0])),
                             std::min(1.0, static_cast<double>(c[1])),
                             std::min(1.0, static_cast<double>(c[2])));
+    const bool packable = colour.Red() >= 0 && colour.Red() <= 255 && colour.Green() >= 0 &&
+                          colour.Green() <= 255 && colour.Blue() >= 0 && colour.Blue() <= 255;
+    const uint32_t packed = packable ? (static_cast<uint32_t>(colour.Red()) << 16) |
+                                           (static_cast<uint32_t>(colour.Green()) << 8) |
+                                           static_cast<uint32_t>(colour.Blue())
+                                     : 0;
+    const auto known = packable ? m_colourStyles.find(packed) : m_colourStyles.end();
+    if (known != m_colourStyles.end())
+        return known->second;
     IdSet components;
     components.AddWithoutUniquenessCheck(StringUtil::FromInt(colour.Red(), "%d"));
     components.AddWithoutUniquenessCheck(StringUtil::FromInt(colour.Green(), "%d"));
@@ -154,6 +163,8 @@ uint32_t JTPolygonMesh::ColourStyleIndex(const JTShapeSetData& set)
         m_polygonStyleSets.AddWithUniquenessCheck(single);
         index = m_polygonStyleSets.Size() - 1;
     }
+    if (packable)
+        m_colourStyles.emplace(packed, static_cast<uint32_t>(index));
     return static_cast<uint32_t>(index);
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class JtkPart;
@@ -109,6 +110,9 @@ private:
     // Polygon by polygon, the entry of its colour style, or kNoColour.
     static constexpr uint32_t kNoColour = UINT32_MAX;
     std::vector<uint32_t> m_polygonStyleIndex;
+    // Colour (8-bit red, green, blue packed) -> its index in m_polygonStyleSets: a mesh's strips
+    // mostly repeat a few colours, and each colour's style is made once.
+    std::unordered_map<uint32_t, uint32_t> m_colourStyles;
     JTCacheHelper* m_cache;
     ObjectCollector* m_collector;
     bool m_useMaterialNames;

@@ -16,7 +16,10 @@
 namespace
 {
 
-JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::string& baseDirectory)
+// owned, when not null, holds the image; it is released once the scene is read, before the
+// entities are made from it.
+JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::string& baseDirectory,
+                        std::vector<unsigned char>* owned = nullptr)
 {
     if (JtkHierarchy* registered = JtkTestImages::find(data, size))
         return registered;
@@ -24,7 +27,10 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
     std::vector<std::string> messages;
     jt::ReadOptions options;
     options.baseDirectory = baseDirectory;
+    options.memoryLimit = jt::MemoryLimitFor(size);
     const bool ok = jt::ReadJt(data, size, scene, messages, options);
+    if (owned != nullptr)
+        std::vector<unsigned char>().swap(*owned);
     for (size_t i = 0; i < messages.size(); ++i)
     {
         const bool last = i + 1 == messages.size();
@@ -34,7 +40,7 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
     if (!ok)
         return nullptr;
     messages.clear();
-    JtkHierarchy* root = JtkSceneImport::build(scene, messages);
+    JtkHierarchy* root = JtkSceneImport::build(std::move(scene), messages);
     for (const std::string& m : messages)
         JtkMessageLog::post(root ? JtkMessageLog::kWarning : JtkMessageLog::kError,
                             "JtkCADImporter: " + m);
@@ -89,7 +95,7 @@ JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
         return nullptr;
     }
     m_imports.back().size = static_cast<long>(bytes.size());
-    JtkHierarchy* root = readImage(bytes.data(), bytes.size(), dir);
+    JtkHierarchy* root = readImage(bytes.data(), bytes.size(), dir, &bytes);
     m_imports.back().root = root;
     return root;
 }

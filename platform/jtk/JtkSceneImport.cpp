@@ -12,8 +12,10 @@ namespace
 class Importer
 {
 public:
-    Importer(const jt::JtScene& scene, std::vector<std::string>& messages)
-        : m_scene(scene), m_messages(messages), m_entities(scene.nodes.size()),
+    // givenUp, when not null, is scene itself, which the caller gives up.
+    Importer(const jt::JtScene& scene, std::vector<std::string>& messages,
+             jt::JtScene* givenUp = nullptr)
+        : m_scene(scene), m_givenUp(givenUp), m_messages(messages), m_entities(scene.nodes.size()),
           m_state(scene.nodes.size(), 0), m_placed(scene.nodes.size(), false),
           m_placements(scene.nodes.size())
     {
@@ -315,11 +317,17 @@ private:
                      " are left out");
                 return;
             }
-            for (const jt::Shape& s : n.lods[lod])
+            for (size_t k = 0; k < n.lods[lod].size(); ++k)
             {
-                JtkShape* shape = this->shape(s);
+                JtkShape* shape = this->shape(n.lods[lod][k]);
                 if (shape != nullptr)
                     part.addShape(shape, static_cast<int>(lod));
+                // The toolkit shape has the arrays now; a scene given up need not keep them.
+                if (m_givenUp != nullptr)
+                {
+                    const size_t node = static_cast<size_t>(&n - m_scene.nodes.data());
+                    std::vector<jt::ShapeSet>().swap(m_givenUp->nodes[node].lods[lod][k].sets);
+                }
             }
         }
     }
@@ -450,6 +458,7 @@ private:
     };
 
     const jt::JtScene& m_scene;
+    jt::JtScene* m_givenUp;
     std::vector<std::string>& m_messages;
     std::vector<JtkEntityPtr<JtkUnitHierarchy>> m_entities;
     std::vector<int> m_state; // 0 not made, 1 being made, 2 made
@@ -463,11 +472,15 @@ private:
 
 } // namespace
 
-JtkHierarchy* JtkSceneImport::build(const jt::JtScene& scene, std::vector<std::string>& messages)
+namespace
+{
+
+JtkHierarchy* Build(const jt::JtScene& scene, std::vector<std::string>& messages,
+                    jt::JtScene* givenUp)
 {
     JtkHierarchy* root = nullptr;
     {
-        Importer importer(scene, messages);
+        Importer importer(scene, messages, givenUp);
         JtkEntityPtr<JtkHierarchy> held = importer.run();
         if (!held)
             return nullptr;
@@ -476,4 +489,16 @@ JtkHierarchy* JtkSceneImport::build(const jt::JtScene& scene, std::vector<std::s
     }
     root->unrefNoDelete();
     return root;
+}
+
+} // namespace
+
+JtkHierarchy* JtkSceneImport::build(const jt::JtScene& scene, std::vector<std::string>& messages)
+{
+    return Build(scene, messages, nullptr);
+}
+
+JtkHierarchy* JtkSceneImport::build(jt::JtScene&& scene, std::vector<std::string>& messages)
+{
+    return Build(scene, messages, &scene);
 }

@@ -26,6 +26,10 @@ public:
     // The new, unreferenced root, or null with the reason as the last message. Notes about items
     // left out are appended to messages. Needs a started toolkit (entities are created).
     static JtkHierarchy* build(const jt::JtScene& scene, std::vector<std::string>& messages);
+    // The same for a scene the caller gives up: each shape's arrays are released as soon as its
+    // toolkit shape holds them, so that a large mesh is not held twice. scene is left valid but
+    // unspecified.
+    static JtkHierarchy* build(jt::JtScene&& scene, std::vector<std::string>& messages);
 
     // Nesting deeper than this is refused rather than followed: the build recurses, and product
     // structures are far shallower.

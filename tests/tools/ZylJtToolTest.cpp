@@ -441,3 +441,51 @@ TEST(ZylJtInfo, PmiPerNodeAndPerFile)
 }
 
 } // namespace
+
+namespace
+{
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// --threads, wherever it stands, changes how many threads decode and encode shapes, never what
+// comes out; a count that is not one is a usage error.
+TEST(ZylJtThreads, TheCountChangesNoOutputAndBadCountsAreUsageErrors)
+{
+    TempFolder folder;
+    const fs::path one = folder.path() / "one", many = folder.path() / "many";
+    ToolRun a = run({"--threads", "1", "sample", one.string()});
+    ToolRun b = run({"sample", many.string(), "--threads=9"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(one))
+    {
+        ++files;
+        const fs::path other = many / e.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(ReadAll(e.path()), ReadAll(other)) << e.path().filename();
+        ToolRun infoOne = run({"info", "--json", "--threads", "1", e.path().string()});
+        ToolRun infoMany = run({"info", "--json", "--threads", "9", e.path().string()});
+        EXPECT_EQ(infoOne.status, 0) << infoOne.err;
+        EXPECT_EQ(infoOne.out, infoMany.out) << e.path().filename();
+    }
+    EXPECT_GT(files, 1u);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--threads", "0", "sample", one.string()},
+          {"--threads=-3", "sample", one.string()},
+          {"sample", one.string(), "--threads", "many"},
+          {"--threads", "2000", "sample", one.string()},
+          {"sample", one.string(), "--threads"}})
+    {
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, 2) << args.front() << " " << args.back();
+        EXPECT_NE(r.err.find("--threads"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace

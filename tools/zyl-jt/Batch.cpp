@@ -1,6 +1,7 @@
 #include "tools/zyl-jt/Batch.h"
 
 #include "platform/jtk/format/JtFileInfo.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/IsolatedRead.h"
@@ -364,6 +365,10 @@ bool Spawn(const std::string& tool, const BatchOptions& options, Child& child, s
                                       options.inDir,  options.outDir};
     if (options.thumbnails)
         words.insert(words.end() - 2, "--thumbnails");
+    // The children running at once share the cores their shapes are decoded and encoded on.
+    const unsigned share =
+        std::max(1u, jt::WorkerThreads() / std::max(1u, static_cast<unsigned>(options.jobs)));
+    words.insert(words.begin() + 1, {"--threads", std::to_string(share)});
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

@@ -50,7 +50,21 @@ struct LodMeshes
 struct Group
 {
     SceneMesh mesh;
-    std::unordered_map<uint64_t, uint32_t> corners; // (vertex, normal + 1) -> output vertex
+    uint32_t index = 0; // in the order the mesh's styles were met
+    // (vertex, normal + 1) -> output vertex, for the corners the mesh's slots do not hold.
+    std::unordered_map<uint64_t, uint32_t> corners;
+};
+
+// The first corner made of each input vertex of a mesh: for which group, with which normal
+// (+1, 0 for none), as which output vertex. Most vertices are met with one normal in one
+// group, so most corners are found here rather than in a hash table of their own.
+struct CornerSlots
+{
+    std::vector<uint32_t> group; // group index + 1; 0 while the vertex has no corner
+    std::vector<uint32_t> normal;
+    std::vector<uint32_t> out;
+
+    explicit CornerSlots(size_t vertices) : group(vertices, 0), normal(vertices), out(vertices) {}
 };
 
 std::array<double, 3> FacetNormal(const ZYL::IPolygonMesh& mesh, const uint32_t* vertices)
@@ -336,14 +350,28 @@ private:
         return meshStyle;
     }
 
-    uint32_t Corner(const ZYL::IPolygonMesh& mesh, Group& group, uint32_t vertex,
-                    const uint32_t* normalIndex, const std::array<double, 3>& facet)
+    uint32_t Corner(const ZYL::IPolygonMesh& mesh, Group& group, CornerSlots& slots,
+                    uint32_t vertex, const uint32_t* normalIndex,
+                    const std::array<double, 3>& facet)
     {
-        const uint64_t key = (uint64_t(vertex) << 32) | (normalIndex ? *normalIndex + 1ull : 0);
-        auto [found, added] =
-            group.corners.emplace(key, static_cast<uint32_t>(group.mesh.VertexCount()));
-        if (!added)
-            return found->second;
+        const uint32_t normalKey = normalIndex ? *normalIndex + 1u : 0u;
+        const uint32_t groupIndex = group.index;
+        const uint32_t made = static_cast<uint32_t>(group.mesh.VertexCount());
+        if (slots.group[vertex] == 0)
+        {
+            slots.group[vertex] = groupIndex + 1;
+            slots.normal[vertex] = normalKey;
+            slots.out[vertex] = made;
+        }
+        else if (slots.group[vertex] == groupIndex + 1 && slots.normal[vertex] == normalKey)
+            return slots.out[vertex];
+        else
+        {
+            const uint64_t key = (uint64_t(vertex) << 32) | normalKey;
+            auto [found, added] = group.corners.emplace(key, made);
+            if (!added)
+                return found->second;
+        }
         ZYL::PolygonVertex p = mesh.VertexAt(vertex);
         group.mesh.positions.insert(group.mesh.positions.end(),
                                     {float(p.x), float(p.y), float(p.z)});
@@ -356,7 +384,7 @@ private:
         else
             group.mesh.normals.insert(group.mesh.normals.end(),
                                       {float(facet[0]), float(facet[1]), float(facet[2])});
-        return found->second;
+        return made;
     }
 
     // Splits mesh by polygon style into scene meshes, fan-triangulating its polygons; polygons
@@ -372,6 +400,8 @@ private:
         std::vector<std::string> order;
         const unsigned long vertexCount = mesh.VertexCount();
         const unsigned long normalCount = mesh.NormalCount();
+        CornerSlots slots(vertexCount);
+        std::vector<uint32_t> corners;
         for (unsigned long i = 0; i < mesh.PolygonCount(); ++i)
         {
             const ZYL::IPolygon* polygon = nullptr;
@@ -393,6 +423,7 @@ private:
             Group& group = entry->second;
             if (added)
             {
+                group.index = static_cast<uint32_t>(order.size());
                 order.push_back(style.str());
                 // Named apart from the node that shows it, so that writers keep both names.
                 group.mesh.name = name + " mesh";
@@ -400,10 +431,10 @@ private:
             }
             std::array<double, 3> facet =
                 normals == nullptr ? FacetNormal(mesh, vertices) : std::array<double, 3>{};
-            std::vector<uint32_t> corners(n);
+            corners.resize(n);
             for (unsigned k = 0; k < n; ++k)
                 corners[k] =
-                    Corner(mesh, group, vertices[k], normals ? &normals[k] : nullptr, facet);
+                    Corner(mesh, group, slots, vertices[k], normals ? &normals[k] : nullptr, facet);
             for (unsigned k = 1; k + 1 < n; ++k)
                 group.mesh.indices.insert(group.mesh.indices.end(),
                                           {corners[0], corners[k], corners[k + 1]});

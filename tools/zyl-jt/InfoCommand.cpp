@@ -9,6 +9,7 @@
 #include "tools/zyl-jt/JsonWriter.h"
 #include "tools/zyl-jt/Reports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -445,7 +446,9 @@ int RunInfo(const std::vector<std::string>& args)
         return InfoFailed(file, json, CannotRead(file, problem));
     jt::JtFileInfo info;
     std::vector<std::string> messages;
-    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages);
+    jt::ReadOptions options;
+    options.memoryLimit = jt::MemoryLimitFor(bytes.size());
+    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages, options);
     bool framed = ok || !info.version.empty();
     if (!framed)
         return InfoFailed(file, json,

@@ -1,8 +1,11 @@
 // zyl-jt: the command-line tool of the JT translation library.
+#include "platform/jtk/format/WorkerPool.h"
 #include "tools/zyl-jt/Commands.h"
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <string>
@@ -26,7 +29,12 @@ const char kUsage[] =
     "                          convert every file of a folder tree, with a manifest\n"
     "  render FILE -o PIC.png  an off-screen picture of the model in FILE\n"
     "\n"
-    "zyl-jt <command> --help shows a command's own help; zyl-jt --version its version.\n";
+    "zyl-jt <command> --help shows a command's own help; zyl-jt --version its version.\n"
+    "\n"
+    "  --threads N             (with any command) decode and encode the shapes of a file\n"
+    "                          on at most N threads; the default is every core of the\n"
+    "                          machine, or ZYL_JT_THREADS when it is set. The output is the\n"
+    "                          same whatever the count.\n";
 
 int Run(const std::string& command, const std::vector<std::string>& args)
 {
@@ -49,11 +57,54 @@ int Run(const std::string& command, const std::vector<std::string>& args)
     return zyljt::kExitUsage;
 }
 
+// Takes --threads N (or --threads=N) out of args and limits the worker pool to it. False, with
+// the reason, when the count is not a positive number.
+bool TakeThreads(std::vector<std::string>& args, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        std::string value;
+        size_t taken = 1;
+        if (args[i] == "--threads")
+        {
+            if (i + 1 >= args.size())
+            {
+                error = "--threads needs a count";
+                return false;
+            }
+            value = args[i + 1];
+            taken = 2;
+        }
+        else if (args[i].rfind("--threads=", 0) == 0)
+            value = args[i].substr(10);
+        else
+            continue;
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || value[0] == '-' || *end != '\0' || n == 0 || n > 1024)
+        {
+            error = "--threads needs a count from 1 to 1024, not \"" + value + "\"";
+            return false;
+        }
+        jt::SetWorkerThreads(static_cast<unsigned>(n));
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+        --i;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    std::string threadsError;
+    if (!TakeThreads(args, threadsError))
+    {
+        std::fprintf(stderr, "zyl-jt: %s\n", threadsError.c_str());
+        return zyljt::kExitUsage;
+    }
     if (args.empty())
     {
         std::fputs(kUsage, stderr);

@@ -31,6 +31,21 @@ struct Guid
     std::string toString() const;
 };
 
+// For GUID-keyed hash tables. Files may name GUIDs of their own choosing, so every field is
+// mixed in rather than trusting one to be random.
+struct GuidHash
+{
+    size_t operator()(const Guid& g) const
+    {
+        uint64_t tail = 0;
+        std::memcpy(&tail, g.d4, 8);
+        uint64_t h = (uint64_t(g.d1) << 32 | uint64_t(g.d2) << 16 | g.d3) * 0x9E3779B97F4A7C15ull;
+        h ^= tail + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
+        h ^= h >> 31;
+        return static_cast<size_t>(h * 0x94D049BB133111EBull);
+    }
+};
+
 class ByteReader
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/LsgReader.h"
 #include "platform/jtk/format/PropertyProxyReader.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/brep/BrepReader.h"
 
 namespace jt
@@ -11,8 +12,12 @@ bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& erro
 {
     data_ = data;
     size_ = size;
+    tocIndex_.clear();
     if (!ReadJtHeader(data, size, header_, error) || !ReadJtToc(data, size, header_, toc_, error))
         return false;
+    tocIndex_.reserve(toc_.size());
+    for (size_t i = 0; i < toc_.size(); ++i)
+        tocIndex_.emplace(toc_[i].id, i);
     // A cut file may still read; what it lost is said, whether or not it would have been read.
     for (const TocEntry& e : toc_)
         if (e.offset > size || e.length > size - e.offset)
@@ -53,10 +58,8 @@ bool JtDocument::readGraph(std::string& error)
 
 const TocEntry* JtDocument::findSegment(const Guid& id) const
 {
-    for (const auto& e : toc_)
-        if (e.id == id)
-            return &e;
-    return nullptr;
+    const auto found = tocIndex_.find(id);
+    return found == tocIndex_.end() ? nullptr : &toc_[found->second];
 }
 
 bool JtDocument::readShape(const LsgNode& shape, ShapeLod& out, std::string& error) const
@@ -89,6 +92,21 @@ bool JtDocument::readShape(const LsgNode& shape, ShapeLod& out, std::string& err
     if (!out.hasGeometry && out.note.find("not read") != std::string::npos)
         out.note = "shape node " + std::to_string(shape.id) + ": " + out.note;
     return true;
+}
+
+void JtDocument::readShapes(const std::vector<const LsgNode*>& shapes, std::vector<ShapeRead>& out,
+                            bool countsOnly) const
+{
+    out.clear();
+    out.resize(shapes.size());
+    ParallelFor(shapes.size(),
+                [&](size_t i)
+                {
+                    ShapeRead& r = out[i];
+                    r.ok = readShape(*shapes[i], r.lod, r.error);
+                    if (countsOnly)
+                        r.lod.shape = Shape{};
+                });
 }
 
 bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,

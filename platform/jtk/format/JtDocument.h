@@ -15,6 +15,7 @@
 #include "platform/jtk/format/brep/BrepElement.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace jt
@@ -45,6 +46,19 @@ public:
     // link or segment leaves out without geometry and a note. Returns false on malformed
     // bytes, with the reason in error.
     bool readShape(const LsgNode& shape, ShapeLod& out, std::string& error) const;
+
+    // What readShape gives for one shape node: its answer, the shape, and the error.
+    struct ShapeRead
+    {
+        bool ok = true;
+        ShapeLod lod;
+        std::string error;
+    };
+    // readShape for every node of shapes at once, on the worker pool (see WorkerPool.h); out[i]
+    // is the answer for shapes[i], the same whatever the number of threads. With countsOnly the
+    // geometry is dropped as soon as it is counted.
+    void readShapes(const std::vector<const LsgNode*>& shapes, std::vector<ShapeRead>& out,
+                    bool countsOnly) const;
     // The properties of an object's late-loaded meta data segment (JT_LLPROP_METADATA), if it
     // has one. Returns false on malformed bytes.
     bool readMetadata(int32_t objectId, std::vector<Property>& out, std::string& error) const;
@@ -68,6 +82,9 @@ private:
     size_t size_ = 0;
     JtHeader header_;
     std::vector<TocEntry> toc_;
+    // TOC entries by segment ID (the first entry where an ID repeats): the LSG names a segment
+    // per shape and per meta data object, so a large assembly looks up as many as it has parts.
+    std::unordered_map<Guid, size_t, GuidHash> tocIndex_;
     LsgGraph graph_;
 };
 

@@ -322,6 +322,13 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         else
             ++info.otherAttributes;
     }
+    std::vector<const LsgNode*> shapes;
+    for (const LsgNode& n : g.nodes)
+        if (n.kind == LsgNodeKind::Shape)
+            shapes.push_back(&n);
+    std::vector<JtDocument::ShapeRead> decoded;
+    doc.readShapes(shapes, decoded, true);
+    size_t nextShape = 0;
     std::unordered_map<int32_t, size_t> index;
     for (const LsgNode& n : g.nodes)
     {
@@ -357,9 +364,10 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         if (n.kind == LsgNodeKind::Shape)
         {
             in.shapeKind = shapeKindName(n.shapeKind);
-            ShapeLod lod;
-            if (!doc.readShape(n, lod, error))
-                return fail(messages, notes, error);
+            const JtDocument::ShapeRead& read = decoded[nextShape++];
+            if (!read.ok)
+                return fail(messages, notes, read.error);
+            const ShapeLod& lod = read.lod;
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
             in.quantised = lod.quantised, in.strips = lod.strips;

@@ -39,6 +39,16 @@ struct ReadOptions
 // meta data segment are kept, dates with months 0-11.
 // A material marked final on an instance node, the colour of that one occurrence, becomes an
 // override (OccurrenceRef) of the assembly holding the instance, naming the instance.
+// The memory limit for reading an image of size bytes: the default limit, or a few times the
+// image where that is more. Lossless vertex data decode to about their own size again, so a
+// large mesh stays readable, while a small file still cannot declare gigabytes.
+inline uint64_t MemoryLimitFor(size_t size)
+{
+    const uint64_t least = ReadOptions{}.memoryLimit;
+    const uint64_t scaled = 4 * static_cast<uint64_t>(size);
+    return scaled > least ? scaled : least;
+}
+
 bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::string>& messages,
             const ReadOptions& options = {});
 

@@ -76,6 +76,10 @@ struct JtSceneBuilder::Context
     std::unordered_map<int32_t, int> textures;
     uint64_t partVisits = 0;
     std::string error;
+    // The shapes of the document, decoded up front on the worker pool: shape node ID -> its
+    // answer, each taken once (a shape node met again is read again).
+    std::unordered_map<int32_t, size_t> decodedIndex;
+    std::vector<JtDocument::ShapeRead> decoded;
 
     bool fail(const std::string& why)
     {
@@ -223,7 +227,19 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
     {
         ShapeLod lodShape;
         std::string error;
-        if (!c.doc.readShape(*n, lodShape, error))
+        bool read = false;
+        const auto early = c.decodedIndex.find(id);
+        if (early != c.decodedIndex.end())
+        {
+            JtDocument::ShapeRead& answer = c.decoded[early->second];
+            read = answer.ok;
+            lodShape = std::move(answer.lod);
+            error = std::move(answer.error);
+            c.decodedIndex.erase(early);
+        }
+        else
+            read = c.doc.readShape(*n, lodShape, error);
+        if (!read)
             ok = c.fail(error);
         else if (!lodShape.hasGeometry)
             messages_.push_back(lodShape.note);
@@ -447,7 +463,13 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
 bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
                          const std::string& path, int& root, std::string& error)
 {
-    Context c{doc, directory, {}, {}, {}, {}, 0, {}};
+    Context c{doc, directory, {}, {}, {}, {}, 0, {}, {}, {}};
+    std::vector<const LsgNode*> shapes;
+    for (const LsgNode& n : doc.graph().nodes)
+        if (n.kind == LsgNodeKind::Shape && !n.ignored() &&
+            c.decodedIndex.emplace(n.id, shapes.size()).second)
+            shapes.push_back(&n);
+    doc.readShapes(shapes, c.decoded, false);
     if (!path.empty())
         openFiles_.push_back(path);
     const LsgNode& top = doc.root();

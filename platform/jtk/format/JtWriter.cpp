@@ -4,6 +4,7 @@
 #include "platform/jtk/format/JtWriter9x.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
 #include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/brep/BrepSegmentWriter.h"
 
 #include <zlib.h>
@@ -282,21 +283,22 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
 
     // Shape segments first: the LSG refers to them by ID, so their IDs must be known.
     std::vector<Segment> segments(1 + graph.shapes.size());
-    std::vector<Guid> shapeIds;
-    shapeIds.reserve(graph.shapes.size());
-    for (size_t i = 0; i < graph.shapes.size(); ++i)
-    {
-        Segment& s = segments[i + 1];
-        s.type = ShapeSegmentType(graph.shapes[i].level);
-        // The element becomes the payload as it is (it keeps room for the end marker): a large
-        // shape is not copied on its way into the file.
-        ByteWriter payload(std::move(graph.shapes[i].lod.element));
-        payload.endOfElements();
-        s.payload = payload.take();
-        s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
-        shapeIds.push_back(s.id);
-        graph.shapes[i].lod.element = std::vector<uint8_t>();
-    }
+    std::vector<Guid> shapeIds(graph.shapes.size());
+    // Each segment's ID is a hash of its own bytes: one independent pass per shape.
+    ParallelFor(graph.shapes.size(),
+                [&](size_t i)
+                {
+                    Segment& s = segments[i + 1];
+                    s.type = ShapeSegmentType(graph.shapes[i].level);
+                    // The element becomes the payload as it is (it keeps room for the end marker):
+                    // a large shape is not copied on its way into the file.
+                    ByteWriter payload(std::move(graph.shapes[i].lod.element));
+                    payload.endOfElements();
+                    s.payload = payload.take();
+                    s.id = SegmentGuid(s.payload, static_cast<uint32_t>(i + 1));
+                    shapeIds[i] = s.id;
+                    graph.shapes[i].lod.element = std::vector<uint8_t>();
+                });
     // PMI segments after the shapes, in the order their nodes were placed.
     for (size_t i = 0; i < graph.pmiSegments.size(); ++i)
     {

@@ -4,6 +4,8 @@
 
 #include "platform/jtk/format/pmi/PmiLsgLink.h"
 
+#include "platform/jtk/format/WorkerPool.h"
+
 #include <algorithm>
 #include <map>
 
@@ -92,6 +94,7 @@ public:
 
     bool build()
     {
+        encodeShapes();
         graph_.nodes.push_back(WriteNode{WriteNode::Kind::Partition, {}, {}, {}, -1, {}});
         Placement root;
         const int rootIndex = split_ != nullptr ? split_->root : scene_.root;
@@ -370,40 +373,120 @@ private:
         range.kind = WriteNode::Kind::RangeLod;
         const int rangeIndex = add(std::move(range));
         graph_.nodes[static_cast<size_t>(self)].children.push_back(rangeIndex);
+        size_t job = firstJob_[static_cast<size_t>(index)];
         for (size_t level = 0; level < part.lods.size(); ++level)
         {
             const int group = add(WriteNode{WriteNode::Kind::Group, {}, {}, {}, -1, {}});
             graph_.nodes[static_cast<size_t>(rangeIndex)].children.push_back(group);
             const std::vector<Shape>& shapes = part.lods[level];
             for (size_t s = 0; s < shapes.size(); ++s)
-            {
-                const std::string where = "shape " + std::to_string(s) + " of LOD " +
-                                          std::to_string(level) + " of " + Describe(scene_, index);
-                addShape(group, shapes[s], static_cast<int>(level), where);
-            }
+                addShape(group, shapes[s], static_cast<int>(level), where(index, level, s),
+                         encoded_[job++]);
         }
     }
 
-    void addShape(int group, const Shape& shape, int level, const std::string& where)
+    std::string where(int index, size_t level, size_t s) const
     {
-        const bool hasMaterial =
-            shape.material >= 0 && shape.material < static_cast<int>(scene_.materials.size());
-        if (shape.material >= 0 && !hasMaterial)
-            messages_.push_back(where + ": material " + std::to_string(shape.material) +
-                                " does not exist; left out");
-        const Rgba fallback = hasMaterial
-                                  ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
-                                  : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
-        WriteShapeSegment segment;
-        segment.level = level;
+        return "shape " + std::to_string(s) + " of LOD " + std::to_string(level) + " of " +
+               Describe(scene_, index);
+    }
+
+    bool hasMaterial(const Shape& shape) const
+    {
+        return shape.material >= 0 && shape.material < static_cast<int>(scene_.materials.size());
+    }
+
+    // A shape encoded ahead of the graph, with what its encoding reported.
+    struct Encoded
+    {
+        bool ok = false;
+        EncodedShapeLod lod;
+        std::vector<std::string> messages;
+    };
+
+    // Encodes the shapes of every part the root reaches, each on its own, on the worker pool:
+    // the graph is then built in order from the results, so the bytes and the messages are
+    // those of encoding one shape after another.
+    void encodeShapes()
+    {
+        // The parts this file holds: those its root reaches, less what other files hold.
+        std::vector<bool> reached(scene_.nodes.size(), false);
+        std::vector<int> stack;
+        const int rootIndex = split_ != nullptr ? split_->root : scene_.root;
+        if (validIndex(rootIndex))
+            stack.push_back(rootIndex);
+        while (!stack.empty())
+        {
+            const int index = stack.back();
+            stack.pop_back();
+            if (!validIndex(index) || reached[static_cast<size_t>(index)])
+                continue;
+            if (split_ != nullptr && index != split_->root && split_->external.count(index) != 0)
+                continue;
+            reached[static_cast<size_t>(index)] = true;
+            const Node& n = node(index);
+            if (n.kind == Node::Kind::Instance)
+                stack.push_back(n.target);
+            else if (n.kind == Node::Kind::Assembly)
+                stack.insert(stack.end(), n.children.begin(), n.children.end());
+        }
+        struct Job
+        {
+            int index;
+            size_t level;
+            size_t shape;
+        };
+        std::vector<Job> jobs;
+        firstJob_.assign(scene_.nodes.size(), 0);
+        for (size_t i = 0; i < scene_.nodes.size(); ++i)
+        {
+            firstJob_[i] = jobs.size();
+            if (!reached[i] || scene_.nodes[i].kind != Node::Kind::Part)
+                continue;
+            const Node& part = scene_.nodes[i];
+            for (size_t level = 0; level < part.lods.size(); ++level)
+                for (size_t s = 0; s < part.lods[level].size(); ++s)
+                    jobs.push_back({static_cast<int>(i), level, s});
+        }
+        encoded_.clear();
+        encoded_.resize(jobs.size());
         ShapeLodOptions options;
         options.compressionLevel = graph_.compressionLevel;
-        const bool encoded =
-            graph_.encodeShape
-                ? graph_.encodeShape(shape, fallback, where, segment.lod, messages_)
-                : EncodeShapeLod(shape, fallback, where, segment.lod, messages_, options);
-        if (!encoded)
+        const auto encode = [&](size_t j)
+        {
+            const Job& job = jobs[j];
+            const Shape& shape = node(job.index).lods[job.level][job.shape];
+            const Rgba fallback =
+                hasMaterial(shape) ? scene_.materials[static_cast<size_t>(shape.material)].diffuse
+                                   : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
+            Encoded& out = encoded_[j];
+            const std::string at = where(job.index, job.level, job.shape);
+            out.ok = graph_.encodeShape
+                         ? graph_.encodeShape(shape, fallback, at, out.lod, out.messages)
+                         : EncodeShapeLod(shape, fallback, at, out.lod, out.messages, options);
+        };
+        // The newer versions' encoder is given one shape at a time.
+        if (graph_.encodeShape)
+            for (size_t j = 0; j < jobs.size(); ++j)
+                encode(j);
+        else
+            ParallelFor(jobs.size(), encode);
+    }
+
+    void addShape(int group, const Shape& shape, int level, const std::string& where,
+                  Encoded& encoded)
+    {
+        if (shape.material >= 0 && !hasMaterial(shape))
+            messages_.push_back(where + ": material " + std::to_string(shape.material) +
+                                " does not exist; left out");
+        messages_.insert(messages_.end(), std::make_move_iterator(encoded.messages.begin()),
+                         std::make_move_iterator(encoded.messages.end()));
+        if (!encoded.ok)
             return;
+        WriteShapeSegment segment;
+        segment.level = level;
+        segment.lod = std::move(encoded.lod);
+        const bool hasMaterial = this->hasMaterial(shape);
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
 
@@ -527,6 +610,8 @@ private:
     std::map<int, int> materials_;
     std::map<int, int> finalMaterials_;
     std::map<int, int> textures_;
+    std::vector<size_t> firstJob_; // scene node -> its first shape in encoded_
+    std::vector<Encoded> encoded_;
 };
 
 } // namespace
