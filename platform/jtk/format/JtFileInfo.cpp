@@ -371,7 +371,6 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
             in.quantised = lod.quantised, in.strips = lod.strips;
-            lod.shape = Shape{}; // only the counts are kept
         }
         index.emplace(n.id, info.nodes.size());
         info.nodes.push_back(std::move(in));
