@@ -134,9 +134,13 @@ void CheckBody(const ZYL::IBodyData& body, const Point& inside, double size, Cou
                             double du[3], dv[3];
                             ASSERT_EQ(surface->Evaluate(uv.data(), &p.x, du, dv), 0);
                             if (n == 0)
+                            {
                                 EXPECT_LT(Distance(p, VertexAt(from)), 1e-6 * size);
+                            }
                             if (n == 8)
+                            {
                                 EXPECT_LT(Distance(p, VertexAt(to)), 1e-6 * size);
+                            }
                             if (n == 4)
                             {
                                 // Out of the material: away from the point inside.
@@ -158,7 +162,9 @@ void CheckBody(const ZYL::IBodyData& body, const Point& inside, double size, Cou
                     }
                     area += previous[0] * start[1] - start[0] * previous[1];
                     if (outer)
+                    {
                         EXPECT_GT(area, 0.0) << "face " << f << " loop " << k;
+                    }
                 }
             }
         }
@@ -196,7 +202,9 @@ TEST_F(CadBrep, SolidsComeAsHostBodiesWithTheirTopologyAndGeometry)
         for (TopExp_Explorer f(c.shape, TopAbs_FACE); f.More(); f.Next())
             reversed += f.Current().Orientation() == TopAbs_REVERSED ? 1 : 0;
         if (std::string(c.name) == "block")
+        {
             ASSERT_GT(reversed, 0u);
+        }
         const std::string path = temp.file(std::string(c.name) + ".brep");
         ASSERT_TRUE(BRepTools::Write(c.shape, path.c_str()));
         zyljt::CadScene scene;

@@ -350,7 +350,9 @@ TEST(StepExport, ColoursOfPartsFacesAndPlacementsAndCoarserLevels)
     {
         const size_t triangles = zyljt::PlacedTriangleCount(all, cylinder->children[level]);
         if (level > 0)
+        {
             EXPECT_LT(triangles, previous) << "level " << level;
+        }
         previous = triangles;
     }
 }
@@ -398,7 +400,9 @@ TEST(StepExport, IgesAndShapeFilesGoTheSameWay)
         EXPECT_EQ(report.placements, 1u);
         EXPECT_EQ(zyljt::PlacedTriangleCount(scene, scene.root), c.triangles);
         if (c.red)
+        {
             EXPECT_EQ(TrianglesOfColor(scene, scene.root, {255, 0, 0}), c.triangles);
+        }
     }
 }
 
