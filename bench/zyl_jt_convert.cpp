@@ -7,6 +7,7 @@
 //   BM_FileToJt    read the PLY (Assimp, in a child process as the tool does), state it as
 //                  host objects, export it through the library to a JT file: the work of
 //                  `zyl-jt export`
+//   BM_FileToJtQuantised  the same with compression level 0.2 (quantised vertex data)
 //   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
 //   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
 //
@@ -99,7 +100,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-bool FileToJt(const Files& files, const std::string& output)
+bool FileToJt(const Files& files, const std::string& output, const std::string& compression = "")
 {
     zyljt::MeshScene scene;
     std::string error;
@@ -110,6 +111,7 @@ bool FileToJt(const Files& files, const std::string& output)
     zyljt::ExportSettings settings;
     settings.outputPath = output;
     settings.rootName = "sheet";
+    settings.compressionLevel = compression;
     zyljt::Progress progress;
     zyljt::ExportReport report;
     return zyljt::ExportModel(model.model, model.colors, model.rootId, settings, progress, report,
@@ -139,6 +141,17 @@ void BM_FileToJt(benchmark::State& state)
     const std::string output = (files.folder / "sheet.jt").string();
     for (auto _ : state)
         if (!files.ok || !FileToJt(files, output))
+            return state.SkipWithError("the conversion to JT failed");
+    Report(state, output);
+}
+
+// The same with quantised vertex data (compression level 0.2).
+void BM_FileToJtQuantised(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet_quantised.jt").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToJt(files, output, "0.2"))
             return state.SkipWithError("the conversion to JT failed");
     Report(state, output);
 }
@@ -177,6 +190,7 @@ void BM_JtVsGlb(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileToJtQuantised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JtVsGlb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCADExporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkEnvironment.h"
@@ -8,11 +10,13 @@
 #include "platform/jtk/JtkSanitizeString.h"
 #include "platform/jtk/JtkSceneExport.h"
 #include "platform/jtk/JtkSwitchboard.h"
+#include "platform/jtk/format/JtLayout.h"
 #include "platform/jtk/format/JtWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace
@@ -46,7 +50,7 @@ void postAll(const std::vector<std::string>& messages, int stream)
 int JtkCADExporter::setOption(Options value)
 {
     JtkCallLog::record("JtkCADExporter::setOption", {value});
-    m_optionLog.push_back(value);
+    JtkAppendBounded(m_optionLog, value, kJtkObjectLogLimit);
     switch (value)
     {
     case kVersion81:
@@ -143,18 +147,11 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) cons
                                 ") cannot be written yet; only 19 (JT 8.1) is; nothing written");
         return false;
     }
-    if (m_structure != kMonolithic)
-    {
-        JtkMessageLog::post(
-            JtkMessageLog::kError,
-            "JtkCADExporter: structure option " + std::to_string(m_structure) +
-                (m_structure == kPerPart ? " (one file per part)" : " (one file per node)") +
-                " is not supported yet; only 1 (monolithic) is; nothing written");
-        return false;
-    }
     jt::JtScene scene;
     std::vector<std::string> messages;
-    if (!JtkSceneExport::build(root, scene, messages))
+    JtkSceneExportOptions sceneOptions;
+    sceneOptions.jtBrep = m_geometry != kTessellationOnly && m_brepKind == kJtBrep;
+    if (!JtkSceneExport::build(root, scene, messages, sceneOptions))
     {
         postAll(messages, JtkMessageLog::kError);
         return false;
@@ -163,6 +160,7 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) cons
     messages.clear();
     jt::WriteOptions options;
     options.version = m_version;
+    options.compressionLevel = m_compressionLevel;
     // The scene is not needed afterwards: the writer may let its geometry go early.
     if (!write(std::move(scene), options, messages))
     {
@@ -189,8 +187,14 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
+    }
+    if (m_structure != kMonolithic)
+    {
+        record.result = writeFiles(root, record.directory, name) ? 1 : 0;
+        m_exports.push_back(record);
+        return record.result;
     }
     std::vector<unsigned char> bytes;
     if (writeImage(root, bytes))
@@ -220,7 +224,7 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
                                                                " failed: " + std::strerror(reason));
         }
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
 }
 
@@ -234,16 +238,20 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
     {
         buffer = static_cast<unsigned char*>(JtkMemory::allocate(1));
         record.result = 1;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return 1;
     }
     const int forced = JtkSwitchboard::forcedExportResult();
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
     }
+    if (m_structure != kMonolithic)
+        JtkMessageLog::post(JtkMessageLog::kWarning,
+                            "JtkCADExporter: structure option " + std::to_string(m_structure) +
+                                " applies to files; the buffer holds the whole scene in one image");
     // The image is written straight into the buffer handed out, not copied into it.
     unsigned char* image = nullptr;
     size_t size = 0;
@@ -275,6 +283,48 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
             JtkMessageLog::post(JtkMessageLog::kError,
                                 "JtkCADExporter: the image is too large for a buffer");
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
+}
+
+bool JtkCADExporter::writeFiles(JtkHierarchy* root, const std::string& directory,
+                                const std::string& topName) const
+{
+    namespace fs = std::filesystem;
+    const jt::JtStructure structure =
+        m_structure == kPerPart ? jt::JtStructure::PerPart : jt::JtStructure::PerNode;
+    const fs::path base = directory.empty() ? fs::path(".") : fs::path(directory);
+    const auto nameOf = [](const std::string& name)
+    { return JtkSanitizeString::fileName(JtkString::fromUtf8(name)); };
+    const auto put = [&](jt::LayoutFile&& file)
+    {
+        const fs::path path = base / fs::path(file.path);
+        // Only the folder beside the top file is made; a missing output folder fails as it does
+        // for one file.
+        std::error_code ec;
+        if (path.parent_path() != base)
+            fs::create_directory(path.parent_path(), ec);
+        FILE* f = std::fopen(path.string().c_str(), "wb");
+        if (f == nullptr)
+        {
+            JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: cannot open " +
+                                                           path.string() +
+                                                           " for writing: " + std::strerror(errno));
+            return false;
+        }
+        const bool written =
+            std::fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
+        const bool closed = std::fclose(f) == 0;
+        if (!written || !closed)
+        {
+            JtkMessageLog::post(JtkMessageLog::kError,
+                                "JtkCADExporter: writing " + path.string() + " failed");
+            return false;
+        }
+        return true;
+    };
+    return writeImage(
+        root, [&](jt::JtScene&& scene, const jt::WriteOptions& options,
+                  std::vector<std::string>& messages)
+        { return jt::WriteJtFiles(scene, options, structure, topName, nameOf, put, messages); });
 }

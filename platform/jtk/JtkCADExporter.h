@@ -9,14 +9,21 @@
 //                                                                       (selector 3, default 10)
 //   B-rep kind 61 JT B-rep, 62 XT B-rep                                 (selector 20, default 61)
 // An unknown value is ignored and reported. Only what the file layer can produce is written:
-// version 19 and structure 1 for now; any other choice makes the export fail with a message that
-// names it, and nothing is written under another version's name.
+// version 19 for now; any other version makes the export fail with a message that names it, and
+// nothing is written under another version's name.
+//
+// Compression: a configuration's compressionLevel key (0 to 1, default 0 lossless) selects
+// quantised vertex records; there is no option value for it.
 //
 // File name: the root node's name, sanitised (JtkSanitizeString), then ".jt"; "untitled.jt" for
 // an empty name; written in the output directory (the current folder when it is empty).
+// Structures 2 and 3 write that file and, in a folder beside it named after it, one file per
+// part (2) or per part and assembly below the root (3), named by the same rule (JtLayout.h). A
+// buffer holds one image: exportToBuffer writes the whole scene into it whatever the structure.
 //
 // The exporter keeps no scene and no buffer after a call returns. It is not reference counted:
-// the toolkit owns it until the process ends.
+// the toolkit owns it, until the session in which it was made ends (JtkEntityFactory::fini
+// takes the level below the one it was made at).
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"
@@ -84,7 +91,8 @@ public:
     // failure buffer is null and length 0.
     int exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, int& length);
 
-    // Every value setOption received, in order; the exports made.
+    // The values setOption received, in order, and the exports made: the newest
+    // kJtkObjectLogLimit of each.
     const std::vector<Options>& optionLog() const { return m_optionLog; }
     const std::vector<JtkExportRecord>& exports() const { return m_exports; }
 
@@ -99,11 +107,18 @@ private:
         std::function<bool(jt::JtScene&&, const jt::WriteOptions&, std::vector<std::string>&)>;
     bool writeImage(JtkHierarchy* root, const WriteStep& write) const;
     JtkExportRecord startRecord(bool toBuffer, const JtkHierarchy* root) const;
+    // Writes root as the files of the per-part or per-node layout, the top file topName in
+    // directory. False (reported) when a file cannot be written.
+    bool writeFiles(JtkHierarchy* root, const std::string& directory,
+                    const std::string& topName) const;
 
     Options m_version = kVersion81;
     Options m_structure = kMonolithic;
     Options m_geometry = kBrepAndTessellation;
     Options m_brepKind = kJtBrep;
+    // Set by a configuration's compressionLevel key: 0 writes lossless vertex records, above 0
+    // quantised ones, the coarser the higher (see jt::WriteOptions::compressionLevel).
+    double m_compressionLevel = 0.0;
     JtkString m_directory;
     std::vector<Options> m_optionLog;
     std::vector<JtkExportRecord> m_exports;

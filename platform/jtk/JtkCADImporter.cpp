@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCADImporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkMessageLog.h"
@@ -44,7 +46,9 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
 JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int size)
 {
     JtkCallLog::record("JtkCADImporter::importFromMemory", {size});
-    m_imports.push_back({JtkEntityFactory::initCount(), size, nullptr});
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), size, nullptr},
+                     kJtkObjectLogLimit);
     if (buffer == nullptr || size <= 0)
     {
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: no image to read");
@@ -58,7 +62,9 @@ JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int 
 JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
 {
     JtkCallLog::record("JtkCADImporter::importFromFile");
-    m_imports.push_back({JtkEntityFactory::initCount(), 0, nullptr});
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), 0, nullptr},
+                     kJtkObjectLogLimit);
     const std::string p = path.utf8();
     // The file layer's own checks: a regular file (a FIFO or device could block the read or feed
     // it without end), no larger than what one read may spend.

@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkConfig.h"
 
+#include <cstdlib>
+
 #include "platform/jtk/JtkCADExporter.h"
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkMessageLog.h"
@@ -283,6 +285,17 @@ void JtkConfig::applyTo(JtkCADExporter& exporter) const
             JtkMessageLog::post(JtkMessageLog::kWarning,
                                 "JtkConfig: includeBrep and includeGeom both false would write "
                                 "nothing; geometry option left as it was");
+    }
+
+    const std::string level = value("compressionLevel");
+    if (!level.empty())
+    {
+        char* end = nullptr;
+        const double v = std::strtod(level.c_str(), &end);
+        if (end == level.c_str() || *end != '\0' || !(v >= 0.0 && v <= 1.0))
+            unknownValue("compressionLevel", level);
+        else
+            exporter.m_compressionLevel = v;
     }
 
     const std::string xt = value("autoXtBrep");

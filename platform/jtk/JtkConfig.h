@@ -11,7 +11,8 @@
 //
 // Keys the exporter honours: JtFileFormat (8.1, 9.5, 10.0, 10.5), structureOption (monolithic,
 // perPart, fullShatter), includeBrep and includeGeom (true/false: geometry 10 both, 11 B-rep
-// only, 9 tessellation only), autoXtBrep (true/false: B-rep kind 62/61).
+// only, 9 tessellation only), autoXtBrep (true/false: B-rep kind 62/61), compressionLevel (a
+// number from 0, lossless, to 1: the vertex records' quantisation, see JtkCADExporter).
 //
 // The configuration is not reference counted: the toolkit owns it until the process ends.
 #pragma once

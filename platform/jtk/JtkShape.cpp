@@ -64,6 +64,19 @@ int JtkShape::addSet(const float* vertices, int vertexCount, const float* normal
     return 1;
 }
 
+void JtkShape::packInto(jt::PackedSets& packed) const
+{
+    packed.vertices = m_vertices;
+    packed.normals = m_normals;
+    packed.colours = m_colours;
+    packed.texCoords = m_texCoords;
+    packed.colourSize = 3;
+    packed.starts.resize(m_starts.size());
+    for (size_t i = 0; i < m_starts.size(); ++i)
+        packed.starts[i] = {m_starts[i].vertices, m_starts[i].normals, m_starts[i].colours,
+                            m_starts[i].texCoords};
+}
+
 JtkShapeSet JtkShape::set(size_t index) const
 {
     const Starts& begin = m_starts[index];

@@ -10,6 +10,7 @@
 #include "platform/jtk/JtkEntityPtr.h"
 #include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkTexImage.h"
+#include "platform/jtk/format/JtScene.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -110,6 +111,10 @@ public:
     JtkShapeSets sets() const { return JtkShapeSets(*this); }
     // Set index (below numSets()) for reading, without copying its arrays.
     JtkShapeSet set(size_t index) const;
+
+    // Copies every set, arrays end to end, into packed (the file layer's bulk form): one copy
+    // per kind of array instead of one per set.
+    void packInto(jt::PackedSets& packed) const;
 
     int setMaterial(JtkMaterial* material);
     // 1 with the material, or 0 and null when the shape has none.

@@ -123,21 +123,21 @@ TEST_F(MeshBytesTest, AColouredGridWithFacetNormals)
 {
     MemoryPolygonMesh& mesh = Grid(30, 20, false);
     mesh.AddStyle("grey").SetLengthUnit(ZYL::eUnitMillimeter);
-    Check(mesh, true, "grid", 135083, 0x2508c66abb363723ull);
+    Check(mesh, true, "grid", 30332, 0x2e51a0345d45056eull);
 }
 
 TEST_F(MeshBytesTest, AGridWithItsOwnNormalsAndNoColour)
 {
     MemoryPolygonMesh& mesh = Grid(12, 7, true);
     mesh.SetLengthUnit(ZYL::eUnitInch);
-    Check(mesh, true, "normals", 13450, 0x5c2bf6358d884874ull);
+    Check(mesh, true, "normals", 2560, 0x4beab009bd8b723eull);
 }
 
 TEST_F(MeshBytesTest, MixedPolygonsClockwiseUnscaled)
 {
     MemoryPolygonMesh& mesh = Mixed();
     mesh.SetOrientation(ZYL::eMeshOrientationClockwise).AddStyle("red");
-    Check(mesh, false, "mixed", 1601, 0xfbdfe1daf978ea04ull);
+    Check(mesh, false, "mixed", 772, 0x1a72740e51e0e4d9ull);
 }
 
 TEST_F(MeshBytesTest, PolygonStylesPickTheirColours)
@@ -148,7 +148,7 @@ TEST_F(MeshBytesTest, PolygonStylesPickTheirColours)
         .SetPolygonStyleIndex(2, 2)
         .SetPolygonStyleIndex(3, 1)
         .AddStyle("grey");
-    Check(mesh, true, "styles", 1602, 0x591a04b37efc9410ull);
+    Check(mesh, true, "styles", 800, 0x0683383aa97b9e07ull);
 }
 
 TEST_F(MeshBytesTest, AVertexStyleColoursEveryPolygon)
@@ -157,7 +157,7 @@ TEST_F(MeshBytesTest, AVertexStyleColoursEveryPolygon)
     mesh.SetVertexStyles(Sets({Ids({"blue"})}))
         .SetPolygonStyles(Sets({Ids({"red"})}))
         .SetPolygonStyleIndex(1, 0);
-    Check(mesh, true, "vertex_style", 5156, 0xec0155988f9cd66cull);
+    Check(mesh, true, "vertex_style", 1784, 0x7601249a43462f03ull);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "JtkTestFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,16 +165,40 @@ TEST_F(JtkExportRunTest, VersionsTheWriterCannotProduceAreRefusedByName)
     EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST_F(JtkExportRunTest, PerPartAndShatteredLayoutsAreRefused)
+TEST_F(JtkExportRunTest, PerPartAndShatteredLayoutsWriteTheAssemblyAndAFolderBesideIt)
 {
+    // cart places the part and the axle, which places the part again.
+    JtkEntityPtr<JtkAssembly> cart(F::createAssembly("cart", 0, -1));
+    JtkAssembly* axle = F::createAssembly("axle", 0, -1);
+    ASSERT_EQ(cart->addChild(root.get()), 1);
+    ASSERT_EQ(cart->addChild(axle), 1);
+    ASSERT_EQ(axle->addChild(root.get()), 1);
     exporter->setOutputDirectory(JtkString::fromUtf8(dir));
+    namespace fs = std::filesystem;
+    const auto listing = [&]
+    {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files.push_back(fs::relative(e.path(), dir).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
     exporter->setOption(2);
-    EXPECT_EQ(exporter->exportToFile(root.get()), 0);
-    EXPECT_TRUE(JtkTesting::hasMessage("structure option 2 (one file per part) is not supported"));
+    ASSERT_EQ(exporter->exportToFile(cart.get()), 1);
+    EXPECT_EQ(exporter->exports().back().path, dir + "/cart.jt");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"cart.jt", "cart/part_1.jt"}));
+    fs::remove_all(dir + "/cart");
+    fs::remove(dir + "/cart.jt");
     exporter->setOption(3);
-    EXPECT_EQ(exporter->exportToFile(root.get()), 0);
-    EXPECT_TRUE(JtkTesting::hasMessage("structure option 3 (one file per node) is not supported"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    ASSERT_EQ(exporter->exportToFile(cart.get()), 1);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"cart.jt", "cart/axle.jt", "cart/part_1.jt"}));
+    // A buffer holds one image, whatever the structure.
+    unsigned char* buffer = nullptr;
+    int length = 0;
+    ASSERT_EQ(exporter->exportToBuffer(cart.get(), buffer, length), 1);
+    EXPECT_TRUE(JtkTesting::hasMessage("structure option 3 applies to files"));
+    F::deleteMemory(buffer);
 }
 
 TEST_F(JtkExportRunTest, NoRootNothingWritten)

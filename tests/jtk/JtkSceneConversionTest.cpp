@@ -58,7 +58,7 @@ TEST_F(JtkSceneConversionTest, AnAssemblyPlacingOnePartTwiceHoldsThePartOnce)
     ASSERT_EQ(part.lods.size(), 3u);
     EXPECT_EQ(part.lods[1][0].kind, jt::Shape::Kind::TriStripSet);
     EXPECT_EQ(part.lods[0][0].kind, jt::Shape::Kind::PolygonSet);
-    EXPECT_EQ(part.lods[0][0].sets.size(), 4u);
+    EXPECT_EQ(jt::SetCount(part.lods[0][0]), 4u);
     // One material and one texture, shared by the three LODs.
     ASSERT_EQ(scene.materials.size(), 1u);
     ASSERT_EQ(scene.textures.size(), 1u);

@@ -9,6 +9,8 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -203,6 +205,95 @@ TEST_F(ZylJtConvert, GltfThroughJtBackToGltfKeepsTheNodeTreeTrianglesAndColours)
     ASSERT_EQ(root->mChildren[0]->mNumMeshes, 1u);
     ASSERT_EQ(root->mChildren[2]->mNumMeshes, 1u);
     EXPECT_EQ(root->mChildren[0]->mMeshes[0], root->mChildren[2]->mMeshes[0]);
+}
+
+TEST_F(ZylJtConvert, StructureCompressionAndConfigurationReachTheToolkit)
+{
+    // root -> plate (mesh 0), arm -> finger (mesh 1): two parts, one sub-assembly.
+    std::array<double, 16> arm = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
+    std::vector<tooltest::GltfNode> nodes = {{"root", kIdentity, -1, {1, 2}},
+                                             {"plate", Translation(1, 2, 3), 0, {}},
+                                             {"arm", arm, -1, {3}},
+                                             {"finger", Translation(1, 0, 0), 1, {}}};
+    std::vector<tooltest::GltfMesh> meshes = {
+        {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 0, 2, 3}, {1, 0, 0, 1}},
+        {{{0, 0, 0}, {0.5, 0, 0.25}, {0, 0.75, 0}}, {0, 1, 2}, {0, 0.5, 0, 1}}};
+    const std::string input = Path("in.gltf");
+    tooltest::WriteGltf(input, nodes, meshes, 0);
+    Assimp::Importer inReader;
+    const aiScene* in = inReader.ReadFile(input, 0);
+    ASSERT_NE(in, nullptr) << inReader.GetErrorString();
+    std::ofstream(Path("per-part.config")) << "# the toolkit's key\nstructureOption = perPart\n";
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<std::string> files; // beside the output, sorted
+        double tolerance;
+    } cases[] = {
+        {"per_part",
+         {"--structure", "per-part"},
+         {"per_part.jt", "per_part/finger.jt", "per_part/plate.jt"},
+         1e-6},
+        {"shattered",
+         {"--structure", "shattered"},
+         {"shattered.jt", "shattered/arm.jt", "shattered/finger.jt", "shattered/plate.jt"},
+         1e-6},
+        {"config",
+         {"--config", Path("per-part.config")},
+         {"config.jt", "config/finger.jt", "config/plate.jt"},
+         1e-6},
+        // The command line's key comes after the file's, and wins.
+        {"config_overridden",
+         {"--config", Path("per-part.config"), "--structure", "monolithic"},
+         {"config_overridden.jt"},
+         1e-6},
+        // 21 bits over a range of a few units.
+        {"compressed", {"--compression", "0.2"}, {"compressed.jt"}, 1e-5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir_ / c.name;
+        fs::create_directories(folder);
+        const std::string jt = (folder / (std::string(c.name) + ".jt")).string();
+        std::vector<std::string> args = {"export", input, "-o", jt};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Convert(args, jt);
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file())
+                files.push_back(fs::relative(e.path(), folder).string());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, c.files);
+
+        const std::string back = (folder / "back.glb").string();
+        Convert({"import", jt, "-o", back}, back);
+        Assimp::Importer backReader;
+        const aiScene* out = backReader.ReadFile(back, 0);
+        ASSERT_NE(out, nullptr) << backReader.GetErrorString();
+        std::string why;
+        EXPECT_TRUE(
+            tooltest::SameTriangles(WorldTriangles(*in), WorldTriangles(*out), c.tolerance, why))
+            << why;
+        // The shapes are in the part files when there are some (sorted, the last is a part).
+        const ToolRun info =
+            run({"info", files.size() > 1 ? (folder / files.back()).string() : jt});
+        EXPECT_EQ(info.status, 0);
+        const bool quantised = std::string(c.name) == "compressed";
+        EXPECT_NE(info.out.find(quantised ? ", quantised" : ", lossless"), std::string::npos)
+            << info.out;
+    }
+
+    // Bad values are usage errors; a configuration that cannot be read is a file error.
+    EXPECT_EQ(run({"export", input, "-o", Path("x.jt"), "--structure", "flat"}).status, 2);
+    EXPECT_EQ(run({"export", input, "-o", Path("x.jt"), "--compression", "1.5"}).status, 2);
+    EXPECT_EQ(run({"export", input, "-o", Path("x.jt"), "--compression", "high"}).status, 2);
+    const ToolRun missing = run({"export", input, "-o", Path("x.jt"), "--config", Path("none")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read the configuration file"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("x.jt")));
 }
 
 TEST_F(ZylJtConvert, UnitsAndPropertiesGoIntoTheJtFileAndGltfComesBackInMetres)

@@ -10,7 +10,9 @@
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace zyljt
 {
@@ -21,7 +23,9 @@ namespace
 namespace fs = std::filesystem;
 
 const char kExportUsage[] =
-    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1] [--units UNIT] [limits]\n"
+    "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1] [--units UNIT] [--config FILE]\n"
+    "                     [--structure monolithic|per-part|shattered] [--compression LEVEL]\n"
+    "                     [limits]\n"
     "\n"
     "Reads a 3D scene or mesh file (OBJ, STL, PLY, glTF/GLB, FBX, COLLADA, 3DS and every other\n"
     "format Assimp reads) and writes it as one JT file. Faces are triangulated; the node tree\n"
@@ -41,6 +45,15 @@ const char kExportUsage[] =
     "  --max-memory SIZE     the memory the reading process may take (default: half of the\n"
     "                        physical memory)\n"
     "  --timeout SECONDS     the time the reading process may take (default 600; 0: no limit)\n"
+    "  --config FILE         a toolkit configuration file (key = value lines) for the output\n"
+    "                        stream: every key the toolkit reads applies, and a key it sets\n"
+    "                        wins over the tool's own choice of that option\n"
+    "  --structure S         monolithic (one file, the default), per-part (OUT.jt and one file\n"
+    "                        per part in a folder beside it, named after it) or shattered (one\n"
+    "                        file per part and per assembly); the structureOption key\n"
+    "  --compression LEVEL   0 (lossless, the default) up to 1: quantised vertex data, the\n"
+    "                        coarser the higher (0.2 keeps 21 bits per coordinate); the\n"
+    "                        compressionLevel key. Both win over the same keys of --config\n"
     "\n"
     "Exit status: 0 written, 1 a file could not be read or written, 2 a usage error.\n";
 
@@ -71,6 +84,49 @@ ZYL::UnitTypeEnum DefaultUnit(const std::string& input)
     return ext == ".gltf" || ext == ".glb" ? ZYL::eUnitMeter : ZYL::eUnitMillimeter;
 }
 
+// --config, --structure and --compression into settings. False with the reason on a usage
+// error.
+bool ParseLayoutOptions(const Args& parsed, ExportSettings& settings, std::string& error)
+{
+    if (parsed.Has("--config"))
+    {
+        settings.configPath = parsed.Get("--config");
+        if (settings.configPath.empty())
+        {
+            error = "--config needs a file";
+            return false;
+        }
+    }
+    if (parsed.Has("--structure"))
+    {
+        const std::string s = parsed.Get("--structure");
+        if (s == "monolithic")
+            settings.structureOption = "monolithic";
+        else if (s == "per-part")
+            settings.structureOption = "perPart";
+        else if (s == "shattered")
+            settings.structureOption = "fullShatter";
+        else
+        {
+            error = "unknown structure \"" + s + "\" (monolithic, per-part or shattered)";
+            return false;
+        }
+    }
+    if (parsed.Has("--compression"))
+    {
+        const std::string text = parsed.Get("--compression");
+        char* end = nullptr;
+        const double level = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !(level >= 0.0 && level <= 1.0))
+        {
+            error = "the compression level must be a number from 0 to 1: \"" + text + "\"";
+            return false;
+        }
+        settings.compressionLevel = text;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunExport(const std::vector<std::string>& args)
@@ -83,7 +139,10 @@ int RunExport(const std::vector<std::string>& args)
                     {"--units", ""},
                     {"--max-input", ""},
                     {"--max-memory", ""},
-                    {"--timeout", ""}},
+                    {"--timeout", ""},
+                    {"--config", ""},
+                    {"--structure", ""},
+                    {"--compression", ""}},
                    parsed, error))
         return Usage(error);
     if (parsed.help)
@@ -106,6 +165,8 @@ int RunExport(const std::vector<std::string>& args)
         !ParseJtVersion(parsed.Get("--jt-version"), settings.versionOption))
         return Usage("unknown JT version \"" + parsed.Get("--jt-version") +
                      "\" (8.1, 9.5, 10.0 or 10.5)");
+    if (!ParseLayoutOptions(parsed, settings, error))
+        return Usage(error);
     ZYL::UnitTypeEnum unit = DefaultUnit(input);
     if (parsed.Has("--units") && !ParseUnit(parsed.Get("--units"), unit))
         return Usage("unknown unit \"" + parsed.Get("--units") + "\"");
@@ -125,6 +186,10 @@ int RunExport(const std::vector<std::string>& args)
 
     if (!CheckInput(input, maxInput, error))
         return Failed(error);
+    std::error_code ec;
+    if (!settings.configPath.empty() && (fs::is_directory(settings.configPath, ec) ||
+                                         !std::ifstream(settings.configPath, std::ios::binary)))
+        return Failed("cannot read the configuration file \"" + settings.configPath + "\"");
     if (!IsReadableSceneFile(input))
         return Failed(CannotRead(input, "unknown input format \"" + LowerExtension(input) + "\""));
     Progress progress;

@@ -35,6 +35,8 @@
 #include "tools/zyl-jt/OutputFiles.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unistd.h>
 
@@ -313,6 +315,100 @@ std::string WriteFailure(const std::string& output, const fs::path& scratch,
 }
 
 // The one JT file the toolkit wrote into folder, or empty.
+// The configuration text of the file at path as UTF-8: UTF-16 (with its byte-order mark) is
+// converted, a UTF-8 byte-order mark dropped. False when the file cannot be read.
+bool ConfigText(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+    const bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+    if (!le && !be)
+    {
+        const bool bom = bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF;
+        text = bom ? bytes.substr(3) : bytes;
+        return true;
+    }
+    text.clear();
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    {
+        uint32_t c = le ? (byte(i) | byte(i + 1) << 8) : (byte(i) << 8 | byte(i + 1));
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size())
+        {
+            const uint32_t low =
+                le ? (byte(i + 2) | byte(i + 3) << 8) : (byte(i + 2) << 8 | byte(i + 3));
+            if (low >= 0xDC00 && low < 0xE000)
+            {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c < 0x80)
+            text += static_cast<char>(c);
+        else if (c < 0x800)
+            text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        else
+            text +=
+                {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return true;
+}
+
+// The configuration the stream is handed: the user's file as it is, or, when settings of the
+// command line go in as keys, a file in the scratch folder holding the user's lines and then
+// those keys (a later line for a key wins). Empty when there is none; false when the user's file
+// cannot be read or the scratch file written.
+bool StreamConfig(const ExportSettings& settings, const fs::path& scratch, std::string& path)
+{
+    path.clear();
+    if (settings.structureOption.empty() && settings.compressionLevel.empty())
+    {
+        path = settings.configPath;
+        return true;
+    }
+    std::string text;
+    if (!settings.configPath.empty() && !ConfigText(settings.configPath, text))
+        return false;
+    if (!settings.structureOption.empty())
+        text += "\nstructureOption = " + settings.structureOption;
+    if (!settings.compressionLevel.empty())
+        text += "\ncompressionLevel = " + settings.compressionLevel;
+    text += "\n";
+    path = (scratch / "zyl-jt.config").string();
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+// Moves the folder a multi-file layout wrote beside the top file in the scratch folder (named
+// after that file) to the same name beside the output, file by file: files of an earlier run
+// with the same names are replaced, others are left alone.
+bool MoveLayoutFolder(const fs::path& writtenTop, const fs::path& outputFolder)
+{
+    const fs::path from = writtenTop.parent_path() / writtenTop.stem();
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        return true;
+    const fs::path to = outputFolder / writtenTop.stem();
+    fs::create_directory(to, ec);
+    if (!fs::is_directory(to, ec))
+        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec))
+    {
+        fs::rename(entry.path(), to / entry.path().filename(), ec);
+        if (ec)
+            return false;
+    }
+    return !ec;
+}
+
 fs::path WrittenFile(const fs::path& folder)
 {
     std::error_code ec;
@@ -379,12 +475,21 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     Plan plan;
     Planner(model, plan, report).Collect(rootId);
 
+    std::string config;
+    if (!StreamConfig(settings, scratch.Path(), config))
+    {
+        error = "cannot read the configuration file \"" + settings.configPath + "\"";
+        return false;
+    }
     JtkMessageLog::clear();
     bool written = false;
     {
         ZYL::JTUtilSession session;
         ZYL::JTUtilOutputStream stream(
             UTF16String((scratch.Path() / (settings.rootName + ".jt")).string()));
+        // Before the setters: the configuration's keys lock the options they set.
+        if (!config.empty())
+            stream.SetConfigFile(UTF16String(config));
         stream.SetVersion(settings.versionOption);
         stream.SetStructure(JtkCADExporter::kMonolithic);
         stream.SetGeometry(JtkCADExporter::kBrepAndTessellation);
@@ -416,6 +521,14 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     if (file.empty())
     {
         error = CannotWrite(settings.outputPath, "the toolkit wrote no JT file");
+        return false;
+    }
+    // A multi-file layout's folder of part files first, so that the top file, once in place,
+    // refers to files that are there.
+    if (!MoveLayoutFolder(file, folder))
+    {
+        error = CannotWrite(settings.outputPath,
+                            "the folder of part files beside it could not be put in place");
         return false;
     }
     OutputFiles out;

@@ -17,7 +17,8 @@
 // node is named rootName, and the toolkit names the file after it; the run writes into a private
 // folder beside the output, flushes the file to the disk and renames it over outputPath, so the
 // file lands where it was asked for whatever the name became, and a failed write leaves
-// outputPath as it was.
+// outputPath as it was. A per-part or per-node layout's folder of part files goes beside it
+// under the name the toolkit gave it, so that the references inside the file stay valid.
 #pragma once
 
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
@@ -35,6 +36,13 @@ struct ExportSettings
     std::string outputPath;
     std::string rootName;
     int versionOption = 19; // the stream's version option: 19 JT 8.1, 21 9.5, 23 10.0, 25 10.5
+    // A toolkit configuration file handed to the output stream (its keys win over the run's
+    // own settings, and lock them), and settings that go into it as keys of their own, after
+    // the file's: structureOption ("monolithic", "perPart", "fullShatter") and compressionLevel
+    // ("0" to "1"). Empty: not given.
+    std::string configPath;
+    std::string structureOption;
+    std::string compressionLevel;
 };
 
 // What went out.

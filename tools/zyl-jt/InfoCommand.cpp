@@ -2,8 +2,10 @@
 #include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/InfoBrep.h"
 #include "tools/zyl-jt/InfoPlacement.h"
 #include "tools/zyl-jt/Inputs.h"
+#include "tools/zyl-jt/InfoPmi.h"
 #include "tools/zyl-jt/JsonWriter.h"
 #include "tools/zyl-jt/Reports.h"
 
@@ -28,15 +30,20 @@ const char kInfoUsage[] =
     "\n"
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
-    "LOD and counts (vertices, triangles, polylines, points).\n"
+    "LOD and counts (vertices, triangles, polylines, points), whether its vertex records are\n"
+    "lossless or quantised, and for strips their count and mean length in triangles; per part\n"
+    "with a JT B-rep its regions, shells, faces, loops, edges, vertices, surface kinds, size and\n"
+    "the largest distance from its LOD-0 vertices to the nearest face; and per node its PMI\n"
+    "(each entity's kind, name and text; model views with their cameras).\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
     "           triangles, polylines, points, placed_shapes, placed_triangles,\n"
-    "           placed_points), node_list,\n"
-    "           references, bbox (min, max and the root's unit of the placed LOD-0\n"
-    "           geometry), placed (LOD-0 counts per placement) and messages; an error is\n"
-    "           a document with \"error\"\n"
+    "           placed_points), node_list (parts with a JT B-rep carry \"brep\", entries\n"
+    "           with PMI their entities by kind and model_views), references, bbox (min, max\n"
+    "           and the root's unit of the placed LOD-0 geometry), placed (LOD-0 counts per\n"
+    "           placement), pmi (segments, segments_read, segments_failed) and messages; an\n"
+    "           error is a document with \"error\"\n"
     "  --no-follow   look at this one file: the references of a multi-file assembly are\n"
     "                listed, not followed (the placed geometry and its box are then this\n"
     "                file's alone)\n"
@@ -54,6 +61,31 @@ std::string number(double v)
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
+}
+
+// How a shape's vertex records are stored, for the node tree: ", lossless" or ", quantised",
+// and for tri-strip sets the mean strip length in triangles.
+std::string ShapeEncodingText(const jt::InfoNode& n)
+{
+    if (n.counts.vertices == 0)
+        return "";
+    std::string text = n.quantised ? ", quantised" : ", lossless";
+    if (n.strips > 0)
+        text += ", " + std::to_string(n.strips) + " strips of " +
+                number(static_cast<double>(n.counts.triangles) / static_cast<double>(n.strips)) +
+                " triangles on average";
+    return text;
+}
+
+void ShapeEncodingJson(const jt::InfoNode& n, JsonWriter& j)
+{
+    j.key("quantised");
+    j.value(n.quantised);
+    j.key("strips");
+    j.value(n.strips);
+    j.key("mean_strip_triangles");
+    j.value(n.strips > 0 ? static_cast<double>(n.counts.triangles) / static_cast<double>(n.strips)
+                         : 0.0);
 }
 
 std::string transformText(const jt::Matrix4& m)
@@ -119,7 +151,7 @@ public:
         if (n.kind == jt::InfoNodeKind::Shape)
             out_ << " " << n.shapeKind << ", LOD " << n.lod << ": " << n.counts.vertices
                  << " vertices, " << n.counts.triangles << " triangles, " << n.counts.polylines
-                 << " polylines, " << n.counts.points << " points";
+                 << " polylines, " << n.counts.points << " points" << ShapeEncodingText(n);
         if (n.ignored)
             out_ << " (ignored)";
         if (!shown_.insert(id).second)
@@ -138,6 +170,9 @@ public:
             out_ << pad << "    note: " << n.note << "\n";
         for (const auto& p : n.properties)
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
+        if (n.brep)
+            PrintBrepText(out_, pad + "    ", *n.brep);
+        PrintNodePmi(n, pad, out_);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -184,6 +219,7 @@ void printText(const std::string& file, const jt::JtFileInfo& info, bool complet
         for (const auto& r : info.references)
             out << "references: " << r << "\n";
         PrintPlacedText(placed, out);
+        PrintPmiSummary(info, out);
     }
     for (const auto& m : messages)
         out << "note: " << m << "\n";
@@ -296,7 +332,10 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(n.counts.polylines);
                 j.key("points");
                 j.value(n.counts.points);
+                ShapeEncodingJson(n, j);
             }
+            if (n.brep)
+                PrintBrepJson(j, *n.brep);
             j.key("properties");
             j.beginObject();
             for (const auto& p : n.properties)
@@ -305,6 +344,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(p.value);
             }
             j.endObject();
+            WriteNodePmiJson(n, j);
             j.endObject();
         }
         j.endArray();
@@ -314,6 +354,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
             j.value(r);
         j.endArray();
         WritePlacedJson(placed, j);
+        WritePmiJson(info, j);
     }
     j.key("messages");
     j.beginArray();

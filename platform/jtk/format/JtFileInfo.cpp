@@ -362,12 +362,14 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
                 return fail(messages, notes, error);
             in.note = lod.note;
             in.counts = {lod.vertices, lod.triangles, lod.polylines, lod.points};
+            in.quantised = lod.quantised, in.strips = lod.strips;
             lod.shape = Shape{}; // only the counts are kept
         }
         index.emplace(n.id, info.nodes.size());
         info.nodes.push_back(std::move(in));
     }
     assignLods(info, index);
+    brep::AddBrepSummaries(doc, info, notes);
     for (const InfoNode& n : info.nodes)
     {
         if (n.kind != InfoNodeKind::Shape)
@@ -393,6 +395,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
         info.lods[i].placedPoints = (*placed)[i].placedPoints;
     }
+    pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
     return true;
 }

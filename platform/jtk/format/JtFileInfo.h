@@ -10,6 +10,8 @@
 
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/brep/BrepSummary.h"
+#include "platform/jtk/format/pmi/PmiInfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +66,12 @@ struct InfoNode
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
     std::string note; // why a shape has no geometry
+    // How the shape's vertex records are stored: quantised (lossy) or lossless floats; and,
+    // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
+    bool quantised = false;
+    uint64_t strips = 0;
+    std::optional<brep::BrepSummary> brep; // parts with a JT B-rep
+    std::optional<pmi::NodeInfo> pmi;      // parts and meta data nodes whose PMI was read
 };
 
 struct LodSummary
@@ -102,6 +110,7 @@ struct JtFileInfo
     int otherAttributes = 0;
     std::vector<LodSummary> lods;        // by LOD index
     std::vector<std::string> references; // other JT files the partitions stand for
+    pmi::FileInfo pmi;
 
     const InfoNode* node(int32_t id) const;
 };

@@ -10,6 +10,9 @@
 // index, so a part placed twice is one node referred to by two instances.
 #pragma once
 
+#include "platform/jtk/format/brep/PartBrep.h"
+#include "platform/jtk/format/pmi/PmiScene.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -91,6 +94,39 @@ struct ShapeSet
     std::vector<float> texCoords;
 };
 
+// The sets of a shape end to end, one array per kind, as the toolkit keeps them: set i's
+// vertices run from starts[i].vertices to starts[i + 1].vertices (the array's end for the
+// last set), and likewise for the other arrays. Only writers read this form: a million small
+// polygons then cost four arrays rather than a million sets. A shape holds its sets either
+// here or in Shape::sets, never in both; readers fill Shape::sets.
+struct PackedSets
+{
+    struct Start
+    {
+        size_t vertices = 0, normals = 0, colours = 0, texCoords = 0;
+    };
+    std::vector<float> vertices;
+    std::vector<float> normals;
+    std::vector<float> colours;
+    std::vector<float> texCoords;
+    std::vector<Start> starts;
+    int colourSize = 3;
+};
+
+// One set of a shape, in whichever form the shape holds it (see SetAt). Sizes are in floats.
+struct SetView
+{
+    const float* vertices = nullptr;
+    size_t vertexFloats = 0;
+    const float* normals = nullptr;
+    size_t normalFloats = 0;
+    const float* colours = nullptr;
+    size_t colourFloats = 0;
+    int colourSize = 3;
+    const float* texCoords = nullptr;
+    size_t texCoordFloats = 0;
+};
+
 struct Shape
 {
     enum class Kind
@@ -106,9 +142,46 @@ struct Shape
     int colourBinding = 0;
     int textureBinding = 0;
     std::vector<ShapeSet> sets;
+    PackedSets packed; // the sets end to end instead, when sets is empty
     int material = -1; // index into JtScene::materials, or -1
     int texture = -1;  // index into JtScene::textures, or -1
 };
+
+// The number of sets of shape, in either form.
+inline size_t SetCount(const Shape& shape)
+{
+    return shape.sets.empty() ? shape.packed.starts.size() : shape.sets.size();
+}
+
+// Set i (below SetCount) of shape, in either form.
+inline SetView SetAt(const Shape& shape, size_t i)
+{
+    SetView v;
+    if (!shape.sets.empty())
+    {
+        const ShapeSet& s = shape.sets[i];
+        v = {s.vertices.data(), s.vertices.size(),  s.normals.data(),
+             s.normals.size(),  s.colours.data(),   s.colours.size(),
+             s.colourSize,      s.texCoords.data(), s.texCoords.size()};
+        return v;
+    }
+    const PackedSets& p = shape.packed;
+    const PackedSets::Start& a = p.starts[i];
+    const bool last = i + 1 == p.starts.size();
+    const PackedSets::Start b = last ? PackedSets::Start{p.vertices.size(), p.normals.size(),
+                                                         p.colours.size(), p.texCoords.size()}
+                                     : p.starts[i + 1];
+    v.vertices = p.vertices.data() + a.vertices;
+    v.vertexFloats = b.vertices - a.vertices;
+    v.normals = p.normals.data() + a.normals;
+    v.normalFloats = b.normals - a.normals;
+    v.colours = p.colours.data() + a.colours;
+    v.colourFloats = b.colours - a.colours;
+    v.colourSize = p.colourSize;
+    v.texCoords = p.texCoords.data() + a.texCoords;
+    v.texCoordFloats = b.texCoords - a.texCoords;
+    return v;
+}
 
 // A reference from an override material to an occurrence: the path of node indices from the
 // scene root down.
@@ -139,6 +212,8 @@ struct Node
 
     std::vector<std::vector<Shape>> lods; // Part: LOD 0 finest
     std::vector<int> layers;              // ids of the layers the node belongs to
+    brep::PartBrep brep;                  // Part: its exact geometry, if any
+    NodePmi pmi; // Part, Assembly: annotations, reference geometry and model views
 };
 
 struct Layer

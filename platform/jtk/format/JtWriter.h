@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ struct WriteOptions
     // The name the file goes out under, kept in the root partition node. Empty: the root
     // node's name made safe for a file name (see DefaultFileName) with ".jt".
     std::string fileName;
+    // 0 writes lossless vertex records; above 0 (up to 1) quantised ones, with the bit counts
+    // producers use for that level (see ShapeLodWriter.h).
+    double compressionLevel = 0.0;
+    // One file of a multi-file layout (see JtLayout.h): the scene node written as the file's
+    // root, -1 for the scene's root in a file of its own. Its own transform then belongs to the
+    // placements in the files that refer to it and is not written.
+    int root = -1;
+    // The nodes kept in other files, by the file names (relative to this file's folder) this
+    // file refers to them with.
+    std::map<int, std::string> references;
 };
 
 // Writes scene into out (replacing its contents). Warnings (a skipped degenerate polygon, ...)

@@ -1,5 +1,8 @@
 // Turns a JtScene into an WriteGraph (see LsgWriteGraph.h for the shape of the result).
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
+
+#include "platform/jtk/format/pmi/PmiLsgLink.h"
 
 #include <algorithm>
 #include <map>
@@ -79,22 +82,28 @@ bool ValidTexture(const TextureImage& image)
 class Builder
 {
 public:
-    Builder(const JtScene& scene, WriteGraph& graph, std::vector<std::string>& messages)
-        : scene_(scene), graph_(graph), messages_(messages), visiting_(scene.nodes.size(), false),
-          placed_(scene.nodes.size(), -1), placements_(scene.nodes.size(), 0)
+    Builder(const JtScene& scene, WriteGraph& graph, std::vector<std::string>& messages,
+            const FileSplit* split)
+        : scene_(scene), graph_(graph), messages_(messages), split_(split),
+          visiting_(scene.nodes.size(), false), placed_(scene.nodes.size(), -1),
+          placements_(scene.nodes.size(), 0)
     {
     }
 
     bool build()
     {
-        graph_.nodes.push_back(WriteNode{WriteNode::Kind::Partition, {}, {}, {}, -1});
+        graph_.nodes.push_back(WriteNode{WriteNode::Kind::Partition, {}, {}, {}, -1, {}});
         Placement root;
-        if (!resolve(scene_.root, root))
+        const int rootIndex = split_ != nullptr ? split_->root : scene_.root;
+        if (!resolve(rootIndex, root))
         {
             messages_.push_back("the scene has no valid root node (root index " +
-                                std::to_string(scene_.root) + ")");
+                                std::to_string(rootIndex) + ")");
             return false;
         }
+        rootTarget_ = root.target;
+        if (split_ != nullptr && split_->placedElsewhere)
+            root.transform.reset(); // placed by the files that refer to this one
         const int top = place(root.target);
         if (top < 0)
             return false;
@@ -154,8 +163,14 @@ private:
             return placed_[static_cast<size_t>(index)];
         if (visiting_[static_cast<size_t>(index)])
             return -1;
-        visiting_[static_cast<size_t>(index)] = true;
         const Node& n = node(index);
+        if (split_ != nullptr && index != rootTarget_)
+        {
+            const auto file = split_->external.find(index);
+            if (file != split_->external.end())
+                return placeReference(index, file->second);
+        }
+        visiting_[static_cast<size_t>(index)] = true;
         WriteNode lsg;
         lsg.kind =
             n.kind == Node::Kind::Assembly ? WriteNode::Kind::MetaData : WriteNode::Kind::Part;
@@ -163,6 +178,8 @@ private:
         lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
         for (const Property& p : n.properties)
             lsg.properties.push_back(FromSceneProperty(p));
+        brep::AddPartBrep(scene_, index, lsg, graph_, Describe(scene_, index), messages_);
+        pmi::AddPmiSegment(n.pmi, Describe(scene_, index), graph_, lsg.properties, messages_);
         const int self = add(std::move(lsg));
         addMaterials(self, n.materials, Describe(scene_, index));
         if (n.kind == Node::Kind::Assembly)
@@ -172,6 +189,20 @@ private:
         visiting_[static_cast<size_t>(index)] = false;
         placed_[static_cast<size_t>(index)] = self;
         completed_.push_back(index);
+        return self;
+    }
+
+    // The partition node that stands for the file holding the node at index.
+    int placeReference(int index, const std::string& file)
+    {
+        const Node& n = node(index);
+        WriteNode lsg;
+        lsg.kind = WriteNode::Kind::Partition;
+        lsg.fileName = file;
+        lsg.properties.push_back(TextProperty(kNameKey, JtName(n, n.name, 0)));
+        lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
+        const int self = add(std::move(lsg));
+        placed_[static_cast<size_t>(index)] = self;
         return self;
     }
 
@@ -341,7 +372,7 @@ private:
         graph_.nodes[static_cast<size_t>(self)].children.push_back(rangeIndex);
         for (size_t level = 0; level < part.lods.size(); ++level)
         {
-            const int group = add(WriteNode{WriteNode::Kind::Group, {}, {}, {}, -1});
+            const int group = add(WriteNode{WriteNode::Kind::Group, {}, {}, {}, -1, {}});
             graph_.nodes[static_cast<size_t>(rangeIndex)].children.push_back(group);
             const std::vector<Shape>& shapes = part.lods[level];
             for (size_t s = 0; s < shapes.size(); ++s)
@@ -365,7 +396,9 @@ private:
                                   : Rgba{1.0f, 1.0f, 1.0f, 1.0f};
         WriteShapeSegment segment;
         segment.level = level;
-        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_))
+        ShapeLodOptions options;
+        options.compressionLevel = graph_.compressionLevel;
+        if (!EncodeShapeLod(shape, fallback, where, segment.lod, messages_, options))
             return;
         const int segmentIndex = static_cast<int>(graph_.shapes.size());
         graph_.shapes.push_back(std::move(segment));
@@ -478,6 +511,8 @@ private:
     const JtScene& scene_;
     WriteGraph& graph_;
     std::vector<std::string>& messages_;
+    const FileSplit* split_;
+    int rootTarget_ = -1;
     std::vector<bool> visiting_;
     std::vector<int> placed_;     // scene node -> LSG node
     std::vector<int> placements_; // scene node -> instances made so far
@@ -503,12 +538,15 @@ const char* UnitsText(int units)
 }
 
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
-                     std::vector<std::string>& messages)
+                     std::vector<std::string>& messages, const FileSplit* split,
+                     const ShapeLodOptions& shapeOptions)
 {
     graph = WriteGraph{};
     graph.scene = &scene;
     graph.fileName = fileName;
-    Builder builder(scene, graph, messages);
+    graph.compressionLevel =
+        shapeOptions.compressionLevel > 0.0 ? shapeOptions.compressionLevel : 0.0;
+    Builder builder(scene, graph, messages, split);
     return builder.build();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/SegmentReader.h"
 
 #include <algorithm>
 #include <array>
@@ -225,7 +226,7 @@ private:
             start = w_.beginElement(types::kPartitionNode, kGroupGraphNode);
             groupNodeData(n, index);
             w_.i32(1); // flags: the untransformed box follows
-            w_.mbString(graph_.fileName);
+            w_.mbString(index == 0 ? graph_.fileName : n.fileName);
             box(s.box);
             w_.f32(static_cast<float>(s.area));
             range(s.coarsestVertices, s.finestVertices);
@@ -288,13 +289,16 @@ private:
         range(lod.vertexCount, lod.vertexCount);
         range(1, 1);
         range(lod.triangleCount, lod.triangleCount);
-        w_.i32(0);    // size hint: unknown
-        w_.f32(0.0f); // compression level: lossless
+        w_.i32(0); // size hint: unknown
+        w_.f32(static_cast<float>(graph_.compressionLevel));
         w_.i32(lod.normalBinding);
         w_.i32(lod.textureBinding);
         w_.i32(lod.colourBinding);
-        for (int i = 0; i < 4; ++i)
-            w_.u8(0); // quantization: none
+        // The quantization the shape's LOD element was written with.
+        w_.u8(lod.quantisation.vertexBits);
+        w_.u8(lod.quantisation.normalBits);
+        w_.u8(lod.quantisation.texCoordBits);
+        w_.u8(lod.quantisation.colourBits);
         if (lod.elementType != types::kTriStripSetShapeLOD)
             w_.f32(1.0f); // area factor of polyline and point sets
         return start;
@@ -551,10 +555,23 @@ private:
             start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
             w_.i32(atom.id);
             w_.u32(0);
+            if (v.segmentType != 0)
+            {
+                w_.guid(segmentIds_[graph_.shapes.size() + static_cast<size_t>(v.segment)]);
+                w_.i32(v.segmentType);
+                break;
+            }
             w_.guid(segmentIds_[static_cast<size_t>(v.segment)]);
             w_.i32(ShapeSegmentType(graph_.shapes[static_cast<size_t>(v.segment)].level));
             break;
         }
+        case WriteValue::Kind::LateLoadedBrep:
+            start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
+            w_.i32(atom.id);
+            w_.u32(0);
+            w_.guid(graph_.breps[static_cast<size_t>(v.segment)].id);
+            w_.i32(segment_type::kJtBrep);
+            break;
         }
         w_.endElement(start);
     }

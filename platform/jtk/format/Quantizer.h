@@ -26,6 +26,25 @@ struct UniformQuantizer
     }
 };
 
+// The quantizer of bits bits over the values [min, max] (bits 0..32).
+struct UniformQuantizerEncoder
+{
+    UniformQuantizer q;
+
+    // Encoding, as the format gives it: the nearest code, clamped into 0 .. 2^bits - 1.
+    // Decoding the code gives v back within half a step, (max - min) / (2 (2^bits - 1)).
+    uint32_t encode(float v) const
+    {
+        if (q.bits == 0 || !(q.max > q.min))
+            return 0;
+        const double top = q.bits >= 32 ? 4294967295.0 : double((uint64_t(1) << q.bits) - 1);
+        const double code = (double(v) - double(q.min)) * (top / (double(q.max) - double(q.min)));
+        if (!(code > 0.0)) // below the range, or not a number
+            return 0;
+        return code + 0.5 >= top ? static_cast<uint32_t>(top) : static_cast<uint32_t>(code + 0.5);
+    }
+};
+
 // Reads F32 min, F32 max, U8 bits. Returns false on error (recorded in in).
 bool ReadUniformQuantizer(FieldReader& in, UniformQuantizer& q);
 

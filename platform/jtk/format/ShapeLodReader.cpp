@@ -85,6 +85,9 @@ bool readVertexShapeLod(FieldReader& in, const Guid& type, ReadBudget& budget, S
         !charge(in, budget, primitives.size(), sizeof(ShapeSet)))
         return false;
     out.vertices = src.count;
+    out.quantised = bitsPerVertex != 0;
+    if (shape.kind == Shape::Kind::TriStripSet || shape.kind == Shape::Kind::PolygonSet)
+        out.strips = primitives.empty() ? 0 : primitives.size() - 1;
     // Every array's final size is known up front: a mesh of small strips would otherwise spend
     // most of its time growing millions of small arrays step by step.
     if (primitives.size() > 1)

@@ -33,6 +33,8 @@ struct ShapeLod
     uint64_t triangles = 0; // tri-strips: n - 2 per strip (degenerate ones included)
     uint64_t polylines = 0;
     uint64_t points = 0;
+    bool quantised = false; // lossy (quantised) vertex records rather than lossless floats
+    uint64_t strips = 0;    // tri-strip sets: the strips (primitives) of the 8.x layout
 };
 
 // Returns false when the segment is malformed, with the reason (where, what) in error.

@@ -2,13 +2,21 @@
 
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/JtObjectTypes.h"
+#include "platform/jtk/format/StripBuilder.h"
 #include "platform/jtk/format/Triangulator.h"
+#include "platform/jtk/format/VertexDataWriter.h"
+#include "platform/jtk/format/codec/Int32Cdp.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <memory>
+
+#include <sys/mman.h>
 
 namespace jt
 {
@@ -24,33 +32,6 @@ constexpr size_t kElementHeaderSize = 4 + 16 + 1 + (2 + 4 + 4) + 2 + (2 + 3 + 4)
 // Room kept after the element for the end-of-elements marker that closes its segment, so that
 // the segment can take over the element's buffer without growing it.
 constexpr size_t kTrailingRoom = 20;
-
-// How pass one found a set to go out in pass two.
-enum class Plan : uint8_t
-{
-    Skipped,
-    Zigzag,    // a convex polygon: one strip through its corners in zigzag order
-    Triangles, // a concave polygon: one strip per triangle of its triangulation
-    InOrder,   // a strip or polyline: every vertex in order, one primitive
-    Points     // a point run: every vertex in order, one primitive each
-};
-
-// Little-endian, whatever the host's byte order.
-void PutU32(uint8_t*& out, uint32_t v)
-{
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
-    out += 4;
-}
-
-void PutF32(uint8_t*& out, float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    PutU32(out, bits);
-}
 
 void FaceNormal(const float* xyz, size_t count, float* normal)
 {
@@ -70,106 +51,84 @@ void FaceNormal(const float* xyz, size_t count, float* normal)
         normal[k] = static_cast<float>(n[k] / len);
 }
 
-// Writes vertex records straight into the element: [u v] [r g b] [nx ny nz] x y z, the
+// Builds the lossless record of each vertex of a set: [u v] [r g b] [nx ny nz] x y z, the
 // bracketed groups only when bound per vertex; a set without a fitting array of a bound group
 // takes the fallback (the face normal, the fallback colour, zero texture coordinates).
-class RecordWriter
+class RecordMaker
 {
 public:
-    RecordWriter(const Shape& shape, const Rgba& fallbackColour)
-        : normals_(shape.normalBinding == 1), colours_(shape.colourBinding == 1),
-          texCoords_(shape.textureBinding == 1), fallback_(fallbackColour)
+    RecordMaker(const Shape& shape, const Rgba& fallbackColour)
+        : bindings_(BindingsOf(shape)), layout_(bindings_), fallback_(fallbackColour)
     {
     }
 
-    int stride() const
-    {
-        return 3 + (normals_ ? 3 : 0) + (colours_ ? 3 : 0) + (texCoords_ ? 2 : 0);
-    }
-    bool normals() const { return normals_; }
-    bool colours() const { return colours_; }
-    bool texCoords() const { return texCoords_; }
+    const VertexBindings& bindings() const { return bindings_; }
+    const VertexRecordLayout& layout() const { return layout_; }
 
-    void start(uint8_t* out) { out_ = out; }
-
-    void use(const ShapeSet& set, size_t count)
+    void use(const SetView& set, size_t count)
     {
-        set_ = &set;
-        vertices_ = set.vertices.data();
-        const bool hasNormals = set.normals.size() == 3 * count;
-        colourSize_ = set.colourSize == 4 ? 4 : 3;
+        const bool hasNormals = set.normalFloats == 3 * count;
+        const size_t colourSize = set.colourSize == 4 ? 4 : 3;
         const bool hasColours =
-            set.colourSize >= 3 && set.colourSize <= 4 && set.colours.size() == colourSize_ * count;
-        const bool hasTexCoords = set.texCoords.size() == 2 * count;
+            set.colourSize >= 3 && set.colourSize <= 4 && set.colourFloats == colourSize * count;
+        const bool hasTexCoords = set.texCoordFloats == 2 * count;
         faceNormal_[0] = 0;
         faceNormal_[1] = 0;
         faceNormal_[2] = 1;
-        if (normals_ && !hasNormals)
-            FaceNormal(set.vertices.data(), count, faceNormal_);
+        if (bindings_.normal && !hasNormals)
+            FaceNormal(set.vertices, count, faceNormal_);
         // Each group reads from the set's array, or from its one fallback value for every
         // vertex (step 0).
-        normalSource_ = hasNormals ? set.normals.data() : faceNormal_;
+        vertices_ = set.vertices;
+        normalSource_ = hasNormals ? set.normals : faceNormal_;
         normalStep_ = hasNormals ? 3 : 0;
-        colourSource_ = hasColours ? set.colours.data() : fallback_.data();
-        colourStep_ = hasColours ? colourSize_ : 0;
-        texSource_ = hasTexCoords ? set.texCoords.data() : kNoTexCoord;
+        colourSource_ = hasColours ? set.colours : fallback_.data();
+        colourStep_ = hasColours ? colourSize : 0;
+        texSource_ = hasTexCoords ? set.texCoords : kNoTexCoord;
         texStep_ = hasTexCoords ? 2 : 0;
     }
 
-    void add(size_t i)
+    // Writes the record of vertex i of the current set to record (layout().stride floats).
+    void make(size_t i, float* record) const
     {
-        uint8_t* out = out_;
-        if (texCoords_)
+        if (bindings_.texture)
         {
             const float* t = texSource_ + texStep_ * i;
-            PutF32(out, t[0]);
-            PutF32(out, t[1]);
+            record[layout_.texAt] = t[0];
+            record[layout_.texAt + 1] = t[1];
         }
-        if (colours_)
+        if (bindings_.colour)
         {
             // The lossless record keeps RGB only: alpha has no place in it.
             const float* c = colourSource_ + colourStep_ * i;
-            PutF32(out, c[0]);
-            PutF32(out, c[1]);
-            PutF32(out, c[2]);
+            for (size_t k = 0; k < 3; ++k)
+                record[layout_.colourAt + k] = c[k];
         }
-        if (normals_)
+        if (bindings_.normal)
         {
             const float* n = normalSource_ + normalStep_ * i;
-            PutF32(out, n[0]);
-            PutF32(out, n[1]);
-            PutF32(out, n[2]);
+            for (size_t k = 0; k < 3; ++k)
+                record[layout_.normalAt + k] = n[k];
         }
         const float* v = vertices_ + 3 * i;
         for (size_t k = 0; k < 3; ++k)
-        {
-            PutF32(out, v[k]);
-            bboxMin_[k] = std::min(bboxMin_[k], v[k]);
-            bboxMax_[k] = std::max(bboxMax_[k], v[k]);
-        }
-        out_ = out;
-        ++vertexCount_;
-    }
-
-    uint64_t vertexCount() const { return vertexCount_; }
-    const ShapeSet& set() const { return *set_; }
-    void bbox(float* lo, float* hi) const
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            lo[k] = vertexCount_ ? bboxMin_[k] : 0.0f;
-            hi[k] = vertexCount_ ? bboxMax_[k] : 0.0f;
-        }
+            record[layout_.posAt + k] = v[k];
     }
 
 private:
-    bool normals_;
-    bool colours_;
-    bool texCoords_;
+    static VertexBindings BindingsOf(const Shape& shape)
+    {
+        VertexBindings b;
+        b.normal = shape.normalBinding == 1 ? 1 : 0;
+        b.colour = shape.colourBinding == 1 ? 1 : 0;
+        b.texture = shape.textureBinding == 1 ? 1 : 0;
+        return b;
+    }
+
+    VertexBindings bindings_;
+    VertexRecordLayout layout_;
     Rgba fallback_;
-    uint8_t* out_ = nullptr;
     static constexpr float kNoTexCoord[2] = {0.0f, 0.0f};
-    const ShapeSet* set_ = nullptr;
     const float* vertices_ = nullptr;
     const float* normalSource_ = nullptr;
     const float* colourSource_ = nullptr;
@@ -177,36 +136,161 @@ private:
     size_t normalStep_ = 0;
     size_t colourStep_ = 0;
     size_t texStep_ = 0;
-    size_t colourSize_ = 3;
     float faceNormal_[3] = {0, 0, 1};
-    uint64_t vertexCount_ = 0;
-    float bboxMin_[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                         std::numeric_limits<float>::max()};
-    float bboxMax_[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                         std::numeric_limits<float>::lowest()};
 };
 
-// The primitive list as the Stride1 residuals of a null-codec Int32 packet, entry by entry:
-// r[i] = v[i] for the four priming entries, then v[i] - (2 v[i-1] - v[i-2]), in 32-bit
-// wrap-around arithmetic.
-class Stride1Writer
+// A table of record ids, all kEmpty at first. Large tables ask for huge pages where the system
+// has them: the welder's probes land anywhere in the table, and with small pages nearly every
+// probe of a large mesh would also miss the address translation cache.
+class IdTable
 {
 public:
-    explicit Stride1Writer(uint8_t* out) : out_(out) {}
-    void add(uint64_t value)
+    static constexpr uint32_t kEmpty = ~0u;
+
+    explicit IdTable(size_t size) : size_(size)
     {
-        const uint32_t v = static_cast<uint32_t>(value);
-        PutU32(out_, count_ < 4 ? v : v - (p1_ + (p1_ - p2_)));
-        p2_ = p1_;
-        p1_ = v;
-        ++count_;
+        void* p = nullptr;
+        constexpr size_t kHuge = size_t(2) << 20;
+        const size_t bytes = size * sizeof(uint32_t);
+        if (bytes >= kHuge && posix_memalign(&p, kHuge, (bytes + kHuge - 1) / kHuge * kHuge) == 0)
+        {
+#ifdef MADV_HUGEPAGE
+            madvise(p, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+#endif
+        }
+        else
+        {
+            p = std::malloc(std::max<size_t>(bytes, 1));
+        }
+        ids_.reset(static_cast<uint32_t*>(p));
+        if (ids_)
+            std::fill(ids_.get(), ids_.get() + size, kEmpty);
+        else
+            size_ = 0;
+    }
+
+    size_t size() const
+    {
+        return size_;
+    }
+    uint32_t& operator[](size_t i)
+    {
+        return ids_.get()[i];
     }
 
 private:
-    uint8_t* out_;
-    uint32_t p1_ = 0;
-    uint32_t p2_ = 0;
-    size_t count_ = 0;
+    struct Free
+    {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t, Free> ids_;
+    size_t size_;
+};
+
+// The unique records of a shape: records equal bit for bit (every bound value exactly) are one
+// record, found through an open-addressing table of record ids. Most repeats of a vertex come
+// from the polygons just before (neighbours share corners), so a small table of the records
+// seen last is asked first: a large mesh then reaches into the big table mainly for new ones.
+class RecordWelder
+{
+public:
+    // expected: how many records may come at most, so that the table is sized once.
+    RecordWelder(size_t stride, size_t expected) : stride_(stride), table_(TableSize(expected))
+    {
+        std::fill(std::begin(recent_), std::end(recent_), IdTable::kEmpty);
+        records_.reserve(expected * stride);
+    }
+
+    uint32_t add(const float* record)
+    {
+        if (2 * (count() + 1) > table_.size())
+            grow();
+        const uint64_t h = Hash(record);
+        uint32_t& recent = recent_[h >> (64 - kRecentBits)];
+        if (recent != IdTable::kEmpty && same(recent, record))
+            return recent;
+        const size_t mask = table_.size() - 1;
+        for (size_t slot = h & mask;; slot = (slot + 1) & mask)
+        {
+            const uint32_t id = table_[slot];
+            if (id == IdTable::kEmpty)
+            {
+                table_[slot] = static_cast<uint32_t>(count());
+                records_.insert(records_.end(), record, record + stride_);
+                recent = table_[slot];
+                return recent;
+            }
+            if (same(id, record))
+            {
+                recent = id;
+                return id;
+            }
+        }
+    }
+
+    size_t count() const { return records_.size() / stride_; }
+    const float* record(uint32_t id) const { return records_.data() + size_t(id) * stride_; }
+    const std::vector<float>& records() const { return records_; }
+    // Lets the table go once every record is in: only the records are needed afterwards.
+    void seal() { table_ = IdTable(0); }
+
+private:
+    static constexpr int kRecentBits = 12;
+
+    static size_t TableSize(size_t expected)
+    {
+        size_t size = 1024;
+        while (size < 2 * expected && size < (size_t(1) << 30))
+            size *= 2;
+        return size;
+    }
+
+    bool same(uint32_t id, const float* record) const
+    {
+        return std::memcmp(records_.data() + size_t(id) * stride_, record, 4 * stride_) == 0;
+    }
+
+    uint64_t Hash(const float* record) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (size_t k = 0; k < stride_; ++k)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, record + k, 4);
+            h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 29;
+        }
+        // The table takes the low bits, and the low bits of coordinates and normals are often
+        // all zero (whole numbers, axis normals): a final mix spreads every input bit over them.
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return h;
+    }
+
+    void grow()
+    {
+        IdTable bigger(table_.size() * 2);
+        const size_t mask = bigger.size() - 1;
+        for (size_t i = 0; i < table_.size(); ++i)
+        {
+            const uint32_t id = table_[i];
+            if (id == IdTable::kEmpty)
+                continue;
+            size_t slot = Hash(record(id)) & mask;
+            while (bigger[slot] != IdTable::kEmpty)
+                slot = (slot + 1) & mask;
+            bigger[slot] = id;
+        }
+        table_ = std::move(bigger);
+    }
+
+    size_t stride_;
+    std::vector<float> records_;
+    IdTable table_;
+    uint32_t recent_[size_t(1) << kRecentBits];
 };
 
 double TriangleArea(const float* a, const float* b, const float* c)
@@ -217,18 +301,6 @@ double TriangleArea(const float* a, const float* b, const float* c)
     const double y = u[2] * v[0] - u[0] * v[2];
     const double z = u[0] * v[1] - u[1] * v[0];
     return 0.5 * std::sqrt(x * x + y * y + z * z);
-}
-
-// Adds the strip through the corners order[0..n) of the current set, and its triangle area.
-void AddStrip(RecordWriter& records, Stride1Writer& primitives, const uint32_t* order, size_t n,
-              double& area)
-{
-    const float* xyz = records.set().vertices.data();
-    for (size_t j = 0; j + 2 < n; ++j)
-        area += TriangleArea(xyz + 3 * order[j], xyz + 3 * order[j + 1], xyz + 3 * order[j + 2]);
-    for (size_t j = 0; j < n; ++j)
-        records.add(order[j]);
-    primitives.add(records.vertexCount());
 }
 
 std::string PrimitiveName(Shape::Kind kind)
@@ -247,119 +319,172 @@ std::string PrimitiveName(Shape::Kind kind)
     return "primitive";
 }
 
-} // namespace
-
-bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
-                    EncodedShapeLod& out, std::vector<std::string>& messages)
+// What a shape becomes before any byte is written: its unique records, and the primitives as
+// runs of record ids (the expanded vertex sequence) with their starts.
+struct PreparedShape
 {
-    out = EncodedShapeLod{};
-    RecordWriter records(shape, fallbackColour);
-    const std::string primitive = PrimitiveName(shape.kind);
-
-    // Pass one decides what becomes of each set and counts what the element will hold, so that
-    // pass two can write the vertex records straight into an element of the exact size: a large
-    // mesh then never has its records twice in memory.
-    std::vector<Plan> plans(shape.sets.size(), Plan::Skipped);
-    std::vector<uint32_t> concave;    // the triangles of the concave polygons, in set order
-    std::vector<size_t> concaveSizes; // how many corners of concave each of them has
-    PolygonTriangles pieces;
-    uint64_t vertexCount = 0;
-    uint64_t primitiveCount = 0;
+    PreparedShape(size_t stride, size_t corners) : unique(stride, corners) {}
+    RecordWelder unique;
+    std::vector<uint32_t> expanded;
+    std::vector<uint32_t> starts{0};
     int64_t triangles = 0;
-    for (size_t s = 0; s < shape.sets.size(); ++s)
+    double area = 0.0;
+};
+
+// Checks and welds the sets of shape. Polygons are triangulated in their own plane and their
+// triangles go into strips that follow shared edges; strips, polylines and point runs keep
+// their vertices in order, one primitive each (a point run one per point).
+void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& where,
+                  PreparedShape& out, std::vector<std::string>& messages)
+{
+    const std::string primitive = PrimitiveName(shape.kind);
+    float record[16];              // the longest record: 2 + 3 + 3 + 3 floats
+    std::vector<uint32_t> corners; // polygon sets: three record ids per triangle
+    std::vector<uint32_t> local;   // the record id of each vertex of the current set, or kNone
+    constexpr uint32_t kNone = ~0u;
+    PolygonTriangles pieces;
+    const size_t setCount = SetCount(shape);
+    for (size_t s = 0; s < setCount; ++s)
     {
-        const ShapeSet& set = shape.sets[s];
-        const size_t count = set.vertices.size() / 3;
+        const SetView set = SetAt(shape, s);
+        const size_t count = set.vertexFloats / 3;
         // Named only when there is something to say: most sets go through silently.
         const auto which = [&] { return primitive + " " + std::to_string(s) + " of " + where; };
-        if (set.vertices.size() % 3 != 0)
+        if (set.vertexFloats % 3 != 0)
         {
             messages.push_back(which() + ": vertex array is not a whole number of points; skipped");
             continue;
         }
-        if (!std::all_of(set.vertices.begin(), set.vertices.end(),
+        if (!std::all_of(set.vertices, set.vertices + set.vertexFloats,
                          [](float c) { return std::isfinite(c); }))
         {
             messages.push_back(which() + " has a coordinate that is not a finite number; skipped");
             continue;
         }
-        switch (shape.kind)
+        const size_t least = shape.kind == Shape::Kind::LineStripSet ? 2
+                             : shape.kind == Shape::Kind::PointSet   ? 1
+                                                                     : 3;
+        if (count < least)
         {
-        case Shape::Kind::PolygonSet:
-            if (count < 3)
-            {
-                messages.push_back(which() + " has fewer than three vertices; skipped");
-                continue;
-            }
-            if (!TriangulatePolygon(set.vertices.data(), count, pieces))
+            messages.push_back(which() +
+                               (least == 1   ? std::string(" has no points")
+                                : least == 2 ? std::string(" has fewer than two vertices")
+                                             : std::string(" has fewer than three vertices")) +
+                               "; skipped");
+            continue;
+        }
+        if (shape.kind == Shape::Kind::PolygonSet)
+        {
+            if (!TriangulatePolygon(set.vertices, count, pieces))
             {
                 messages.push_back(which() + " has no area; skipped");
                 continue;
             }
-            if (pieces.convex)
+            maker.use(set, count);
+            local.assign(count, kNone);
+            const size_t whole = pieces.triangles.size() / 3 * 3;
+            for (size_t t = 0; t < whole; t += 3)
             {
-                plans[s] = Plan::Zigzag;
-                vertexCount += count;
-                primitiveCount += 1;
-                triangles += static_cast<int64_t>(count) - 2;
-                continue;
+                const uint32_t* tri = pieces.triangles.data() + t;
+                uint32_t ids[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    uint32_t& id = local[tri[k]];
+                    if (id == kNone)
+                    {
+                        maker.make(tri[k], record);
+                        id = out.unique.add(record);
+                    }
+                    ids[k] = id;
+                }
+                // Corners equal in every value make a triangle of no area, which the
+                // triangulation never gives; the strips could not hold it either.
+                if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2])
+                    continue;
+                corners.insert(corners.end(), ids, ids + 3);
+                out.area += TriangleArea(set.vertices + 3 * tri[0], set.vertices + 3 * tri[1],
+                                         set.vertices + 3 * tri[2]);
+                ++out.triangles;
             }
-            plans[s] = Plan::Triangles;
-            {
-                const size_t whole = pieces.triangles.size() / 3 * 3;
-                concave.insert(concave.end(), pieces.triangles.begin(),
-                               pieces.triangles.begin() + static_cast<std::ptrdiff_t>(whole));
-                concaveSizes.push_back(whole);
-                vertexCount += whole;
-                primitiveCount += whole / 3;
-                triangles += static_cast<int64_t>(whole / 3);
-            }
-            break;
-        case Shape::Kind::TriStripSet:
-            if (count < 3)
-            {
-                messages.push_back(which() + " has fewer than three vertices; skipped");
-                continue;
-            }
-            plans[s] = Plan::InOrder;
-            vertexCount += count;
-            primitiveCount += 1;
-            triangles += static_cast<int64_t>(count) - 2;
-            break;
-        case Shape::Kind::LineStripSet:
-            if (count < 2)
-            {
-                messages.push_back(which() + " has fewer than two vertices; skipped");
-                continue;
-            }
-            plans[s] = Plan::InOrder;
-            vertexCount += count;
-            primitiveCount += 1;
-            break;
-        case Shape::Kind::PointSet:
-            if (count == 0)
-            {
-                messages.push_back(which() + " has no points; skipped");
-                continue;
-            }
-            // One primitive per point, as the format defines point sets.
-            plans[s] = Plan::Points;
-            vertexCount += count;
-            primitiveCount += count;
-            break;
+            continue;
         }
+        maker.use(set, count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            maker.make(i, record);
+            out.expanded.push_back(out.unique.add(record));
+            if (shape.kind == Shape::Kind::PointSet)
+                out.starts.push_back(static_cast<uint32_t>(out.expanded.size()));
+        }
+        if (shape.kind == Shape::Kind::TriStripSet)
+        {
+            const float* xyz = set.vertices;
+            for (size_t j = 0; j + 2 < count; ++j)
+                out.area += TriangleArea(xyz + 3 * j, xyz + 3 * (j + 1), xyz + 3 * (j + 2));
+            out.triangles += static_cast<int64_t>(count) - 2;
+        }
+        if (shape.kind != Shape::Kind::PointSet)
+            out.starts.push_back(static_cast<uint32_t>(out.expanded.size()));
     }
+    if (shape.kind == Shape::Kind::PolygonSet)
+    {
+        TriangleStrips strips;
+        BuildStrips(corners.data(), corners.size() / 3, out.unique.count(), strips);
+        std::vector<uint32_t>().swap(corners);
+        out.expanded = std::move(strips.indices);
+        out.starts = std::move(strips.starts);
+    }
+    out.unique.seal();
+}
 
+} // namespace
+
+VertexQuantisation QuantisationFor(double level)
+{
+    if (!(level > 0.0))
+        return {};
+    struct Preset
+    {
+        double level;
+        double bits[4];
+    };
+    static const Preset presets[] = {
+        {0.2, {21, 7, 14, 7}}, {0.3, {20, 7, 13, 7}}, {0.5, {17, 6, 11, 6}}, {1.0, {9, 3, 6, 4}}};
+    level = std::min(level, 1.0);
+    size_t i = 0;
+    while (i + 2 < std::size(presets) && level > presets[i + 1].level)
+        ++i;
+    const Preset& lo = presets[i];
+    const Preset& hi = presets[i + 1];
+    const double f = std::max(0.0, (level - lo.level) / (hi.level - lo.level));
+    uint8_t bits[4];
+    for (int k = 0; k < 4; ++k)
+        bits[k] = static_cast<uint8_t>(std::lround(lo.bits[k] + f * (hi.bits[k] - lo.bits[k])));
+    return {bits[0], bits[1], bits[2], bits[3]};
+}
+
+bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::string& where,
+                    EncodedShapeLod& out, std::vector<std::string>& messages,
+                    const ShapeLodOptions& options)
+{
+    out = EncodedShapeLod{};
+    RecordMaker maker(shape, fallbackColour);
+    // Every vertex of every set, the most records the shape can have.
+    size_t corners = 0;
+    for (size_t i = 0; i < SetCount(shape); ++i)
+        corners += SetAt(shape, i).vertexFloats / 3;
+    PreparedShape prepared(maker.layout().stride, corners);
+    PrepareShape(shape, maker, where, prepared, messages);
+    const uint64_t vertexCount = prepared.expanded.size();
+    const uint64_t primitiveCount = prepared.starts.size() - 1;
     if (vertexCount == 0)
     {
         messages.push_back(where + " has no vertices left to write; the shape is left out");
         return false;
     }
-    // The primitive list starts with a 0 before the end of each primitive.
-    const uint64_t listEntries = primitiveCount + 1;
-    const uint64_t dataBytes = vertexCount * static_cast<uint64_t>(records.stride()) * 4;
+    const uint64_t dataBytes = vertexCount * static_cast<uint64_t>(maker.layout().stride) * 4;
     if (dataBytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ||
-        listEntries > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        primitiveCount + 1 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
     {
         messages.push_back(where + " is too large for one JT shape (over 2 GiB of vertex data)");
         return false;
@@ -381,108 +506,81 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
         out.elementType = types::kPointSetShapeLOD;
         break;
     }
-    out.normalBinding = records.normals() ? 1 : 0;
-    out.colourBinding = records.colours() ? 1 : 0;
-    out.textureBinding = records.texCoords() ? 1 : 0;
+    const VertexBindings& b = maker.bindings();
+    out.normalBinding = b.normal;
+    out.colourBinding = b.colour;
+    out.textureBinding = b.texture;
 
-    const size_t listBytes = 1 + 4 + 4 * static_cast<size_t>(listEntries);
-    const size_t elementSize = kElementHeaderSize + listBytes + 8 + static_cast<size_t>(dataBytes);
+    // The box of every record written: each unique record is used by some vertex.
+    const VertexRecordLayout& layout = maker.layout();
+    for (int k = 0; k < 3; ++k)
+    {
+        out.bboxMin[k] = std::numeric_limits<float>::max();
+        out.bboxMax[k] = std::numeric_limits<float>::lowest();
+    }
+    for (size_t id = 0; id < prepared.unique.count(); ++id)
+    {
+        const float* p = prepared.unique.record(static_cast<uint32_t>(id)) + layout.posAt;
+        for (int k = 0; k < 3; ++k)
+        {
+            out.bboxMin[k] = std::min(out.bboxMin[k], p[k]);
+            out.bboxMax[k] = std::max(out.bboxMax[k], p[k]);
+        }
+    }
+
     ByteWriter w;
-    w.reserve(elementSize + kTrailingRoom);
     const size_t start = w.beginElement(out.elementType, kShapeLodBaseType);
     const uint32_t bindings = static_cast<uint32_t>(out.normalBinding) |
                               (static_cast<uint32_t>(out.textureBinding) << 8) |
                               (static_cast<uint32_t>(out.colourBinding) << 16);
+    // Quantization: bits per vertex (0 for lossless records), normal bits, texture
+    // coordinate bits, colour bits; the same in both places.
+    const VertexQuantisation q = QuantisationFor(options.compressionLevel);
+    out.quantisation = q;
+    const uint8_t quantization[4] = {q.vertexBits, q.normalBits, q.texCoordBits, q.colourBits};
     w.i16(1); // Vertex Shape LOD Data version
     w.u32(bindings);
-    for (int i = 0; i < 4; ++i)
-        w.u8(0); // lossless: no quantization
-    w.i16(1);    // element version
-    w.i16(1);    // compressed rep data version
+    w.bytes(quantization, 4);
+    w.i16(1); // element version
+    w.i16(1); // compressed rep data version
     w.u8(static_cast<uint8_t>(out.normalBinding));
     w.u8(static_cast<uint8_t>(out.textureBinding));
     w.u8(static_cast<uint8_t>(out.colourBinding));
-    for (int i = 0; i < 4; ++i)
-        w.u8(0);
+    w.bytes(quantization, 4);
     assert(w.size() == kElementHeaderSize);
-    w.u8(0); // null codec
-    w.i32(static_cast<int32_t>(listEntries));
-    Stride1Writer list(w.extend(4 * static_cast<size_t>(listEntries)));
-    w.i32(static_cast<int32_t>(dataBytes));
-    w.i32(-static_cast<int32_t>(dataBytes)); // negative: stored raw, not deflated
-    uint8_t* data = w.extend(static_cast<size_t>(dataBytes));
-    assert(w.size() == elementSize);
+    WriteInt32Cdp(w, Int32Predictor::Stride1,
+                  std::vector<int32_t>(prepared.starts.begin(), prepared.starts.end()));
+    std::vector<uint32_t>().swap(prepared.starts);
 
-    // Pass two: the records and the primitive list, in set order.
-    records.start(data);
-    list.add(0);
-    double area = 0.0;
-    size_t nextConcave = 0;
-    size_t nextConcaveSet = 0;
-    std::vector<uint32_t> order;
-    for (size_t s = 0; s < shape.sets.size(); ++s)
+    std::string why;
+    if (q.vertexBits != 0)
     {
-        const Plan plan = plans[s];
-        if (plan == Plan::Skipped)
-            continue;
-        const ShapeSet& set = shape.sets[s];
-        const size_t count = set.vertices.size() / 3;
-        records.use(set, count);
-        switch (plan)
+        if (!WriteLossyVertices(prepared.unique.records(), layout, b, q, prepared.expanded, w, why))
         {
-        case Plan::Skipped:
-            break;
-        case Plan::Zigzag:
-        {
-            // Zigzag through the corners: 0, 1, n-1, 2, n-2, ... keeps the winding.
-            order.clear();
-            size_t lo = 1;
-            size_t hi = count - 1;
-            order.push_back(0);
-            for (bool low = true; lo <= hi; low = !low)
-                order.push_back(static_cast<uint32_t>(low ? lo++ : hi--));
-            AddStrip(records, list, order.data(), order.size(), area);
-            break;
-        }
-        case Plan::Triangles:
-        {
-            const size_t whole = concaveSizes[nextConcaveSet++];
-            assert(nextConcave + whole <= concave.size());
-            for (size_t t = 0; t < whole; t += 3)
-                AddStrip(records, list, concave.data() + nextConcave + t, 3, area);
-            nextConcave += whole;
-            break;
-        }
-        case Plan::InOrder:
-            if (shape.kind == Shape::Kind::TriStripSet)
-            {
-                order.resize(count);
-                for (size_t i = 0; i < count; ++i)
-                    order[i] = static_cast<uint32_t>(i);
-                AddStrip(records, list, order.data(), count, area);
-                break;
-            }
-            for (size_t i = 0; i < count; ++i)
-                records.add(i);
-            list.add(records.vertexCount());
-            break;
-        case Plan::Points:
-            for (size_t i = 0; i < count; ++i)
-            {
-                records.add(i);
-                list.add(records.vertexCount());
-            }
-            break;
+            messages.push_back(where + ": " + why);
+            return false;
         }
     }
-    assert(records.vertexCount() == vertexCount);
+    else
+    {
+        LosslessVertexWriter records(layout);
+        for (uint32_t id : prepared.expanded)
+            records.add(prepared.unique.record(id));
+        std::vector<uint32_t>().swap(prepared.expanded);
+        if (!records.finish(w, why))
+        {
+            messages.push_back(where + ": " + why);
+            return false;
+        }
+    }
 
-    records.bbox(out.bboxMin, out.bboxMax);
-    out.area = area;
+    out.area = prepared.area;
     out.vertexCount = static_cast<int32_t>(vertexCount);
-    out.triangleCount = static_cast<int32_t>(std::min<int64_t>(triangles, INT32_MAX));
+    out.triangleCount = static_cast<int32_t>(std::min<int64_t>(prepared.triangles, INT32_MAX));
     out.primitiveCount = static_cast<int32_t>(primitiveCount);
     w.endElement(start);
+    // Room for the end-of-elements marker that closes the segment, which takes the buffer over.
+    w.reserve(w.size() + kTrailingRoom);
     out.element = w.take();
     return true;
 }

@@ -229,11 +229,12 @@ bool ReadLosslessVertices(FieldReader& in, const VertexBindings& b, ReadBudget& 
     int32_t compressed = in.i32("compressed data size");
     if (!in.ok())
         return false;
-    src.stride = 3 + (b.normal ? 3 : 0) + (b.colour ? 3 : 0) + (b.texture ? 2 : 0);
-    src.texAt = 0;
-    src.colourAt = b.texture ? 2 : 0;
-    src.normalAt = src.colourAt + (b.colour ? 3 : 0);
-    src.posAt = src.normalAt + (b.normal ? 3 : 0);
+    const VertexRecordLayout layout(b);
+    src.stride = layout.stride;
+    src.texAt = layout.texAt;
+    src.colourAt = layout.colourAt;
+    src.normalAt = layout.normalAt;
+    src.posAt = layout.posAt;
     size_t recordBytes = src.stride * 4;
     if (uncompressed < 0 || uncompressed % static_cast<int32_t>(recordBytes) != 0)
         return in.fail("uncompressed vertex data size " + std::to_string(uncompressed) +

@@ -23,6 +23,21 @@ struct VertexBindings
     uint8_t normal = 0, texture = 0, colour = 0;
 };
 
+// Where each group sits in a lossless record, in floats: [u v] [r g b] [nx ny nz] x y z, a group
+// present only when bound per vertex. The one rule the reader and the writer share.
+struct VertexRecordLayout
+{
+    size_t stride = 3, texAt = 0, colourAt = 0, normalAt = 0, posAt = 0;
+
+    explicit VertexRecordLayout(const VertexBindings& b)
+    {
+        colourAt = b.texture ? 2 : 0;
+        normalAt = colourAt + (b.colour ? 3 : 0);
+        posAt = normalAt + (b.normal ? 3 : 0);
+        stride = posAt + 3;
+    }
+};
+
 struct VertexRecords
 {
     uint64_t count = 0; // expanded vertices

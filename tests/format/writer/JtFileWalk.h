@@ -195,4 +195,96 @@ inline File Walk(const std::vector<uint8_t>& f)
     return file;
 }
 
+// The lossless vertex shape LOD element's data as the tests read it: the primitive list (a
+// null or bitlength packet of Stride1 residuals) and the records (raw or zlib). Decoded here
+// from the format's rules, apart from the writer's and the reader's own code.
+struct LosslessLod
+{
+    uint8_t listCodec = 0;
+    std::vector<int64_t> list;
+    int32_t compressedSize = 0; // as stored: positive for zlib, negative for raw
+    std::vector<float> records;
+    size_t end = 0; // where the element's data end
+};
+
+inline bool ReadLosslessLod(const std::vector<uint8_t>& d, LosslessLod& out)
+{
+    size_t at = 21; // vertex shape LOD data, element version, rep version, bindings, quantization
+    if (d.size() < at + 5)
+        return false;
+    out.listCodec = d.at(at++);
+    std::vector<int32_t> residuals;
+    if (out.listCodec == 0)
+    {
+        const int32_t count = I32(d, at);
+        at += 4;
+        for (int32_t i = 0; i < count; ++i, at += 4)
+            residuals.push_back(I32(d, at));
+    }
+    else if (out.listCodec == 1)
+    {
+        const int32_t bits = I32(d, at);
+        const int32_t values = I32(d, at + 4);
+        const int32_t words = I32(d, at + 8);
+        at += 12;
+        auto bit = [&](int64_t i)
+        { return (U32(d, at + 4 * size_t(i / 32)) >> (31 - i % 32)) & 1u; };
+        int64_t i = 0;
+        int width = 0;
+        while (i < bits)
+        {
+            if (bit(i++))
+            {
+                const uint32_t up = bit(i++);
+                do
+                    width += up ? 2 : -2;
+                while (bit(i++) == up);
+            }
+            uint32_t raw = 0;
+            for (int k = 0; k < width; ++k)
+                raw = (raw << 1) | bit(i++);
+            int64_t v = raw;
+            if (width > 0 && width < 32 && (raw >> (width - 1)))
+                v -= int64_t(1) << width;
+            residuals.push_back(static_cast<int32_t>(v));
+        }
+        if (static_cast<int32_t>(residuals.size()) != values)
+            return false;
+        at += 4 * size_t(words);
+    }
+    else
+    {
+        return false;
+    }
+    out.list.clear();
+    for (size_t i = 0; i < residuals.size(); ++i)
+        out.list.push_back(i < 4 ? residuals[i]
+                                 : residuals[i] + 2 * out.list[i - 1] - out.list[i - 2]);
+    const int32_t size = I32(d, at);
+    out.compressedSize = I32(d, at + 4);
+    at += 8;
+    std::vector<uint8_t> bytes;
+    if (out.compressedSize < 0)
+    {
+        bytes.assign(d.begin() + static_cast<std::ptrdiff_t>(at),
+                     d.begin() + static_cast<std::ptrdiff_t>(at) + size);
+        at += static_cast<size_t>(size);
+    }
+    else
+    {
+        bytes.resize(static_cast<size_t>(size));
+        uLongf n = static_cast<uLongf>(size);
+        if (uncompress(bytes.data(), &n, d.data() + at, static_cast<uLong>(out.compressedSize)) !=
+                Z_OK ||
+            n != static_cast<uLongf>(size))
+            return false;
+        at += static_cast<size_t>(out.compressedSize);
+    }
+    out.records.resize(bytes.size() / 4);
+    for (size_t k = 0; k < out.records.size(); ++k)
+        out.records[k] = F32(bytes, 4 * k);
+    out.end = at;
+    return true;
+}
+
 } // namespace jtwalk

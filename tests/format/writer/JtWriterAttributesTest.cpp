@@ -140,15 +140,25 @@ TEST(JtWriterAttributes, VerticesWithoutColoursTakeTheMaterialDiffuse)
         scene.nodes[0].lods[0][0].material = withMaterial ? 0 : -1;
         const jtwalk::File f = jtwalk::Walk(Write(scene));
         ASSERT_EQ(f.shapeElements.size(), 1u);
-        const std::vector<uint8_t>& d = f.shapeElements[0].data;
-        const size_t records = 26 + 4 * 3 + 8; // primitive list 0, 3, 6
-        ASSERT_EQ(d.size(), records + 6 * 6 * 4);
-        // Records are r g b x y z; the first strip keeps its colours.
-        EXPECT_EQ(Floats(d, records, 6), (std::vector<float>{1, 0, 0, 0, 0, 0}));
+        jtwalk::LosslessLod lod;
+        ASSERT_TRUE(jtwalk::ReadLosslessLod(f.shapeElements[0].data, lod));
+        ASSERT_EQ(lod.list, (std::vector<int64_t>{0, 3, 6})); // the triangles share no vertex
+        ASSERT_EQ(lod.records.size(), 6u * 6u);
+        // Records are r g b x y z. The strips may come in either order; the one at z = 0 keeps
+        // its colours, the one at z = 1 takes the fallback.
         const std::vector<float> expected =
             withMaterial ? std::vector<float>{0.25f, 0.5f, 0.75f} : std::vector<float>{1, 1, 1};
-        for (size_t v = 3; v < 6; ++v)
-            EXPECT_EQ(Floats(d, records + 24 * v, 3), expected) << v;
+        for (size_t v = 0; v < 6; ++v)
+        {
+            const std::vector<float> r(lod.records.begin() + 6 * v,
+                                       lod.records.begin() + 6 * v + 6);
+            if (r[5] == 0.0f) // (0,0,0) red, (1,0,0) green, (0,1,0) blue
+                EXPECT_EQ(std::vector<float>(r.begin(), r.begin() + 3),
+                          (std::vector<float>{r[3] == 0 && r[4] == 0 ? 1.0f : 0.0f, r[3], r[4]}))
+                    << v;
+            else
+                EXPECT_EQ(std::vector<float>(r.begin(), r.begin() + 3), expected) << v;
+        }
     }
 }
 

@@ -204,14 +204,9 @@ void CheckShapes(const jtwalk::File& f, const std::string& name)
         EXPECT_EQ(d.at(14), normals);
         EXPECT_EQ(d.at(15), textures);
         EXPECT_EQ(d.at(16), colours);
-        ASSERT_EQ(d.at(21), 0) << "null codec";
-        const int32_t count = I32(d, 22);
-        std::vector<int64_t> list;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const int32_t r = I32(d, 26 + 4 * static_cast<size_t>(i));
-            list.push_back(i < 4 ? r : r + 2 * list[i - 1] - list[i - 2]);
-        }
+        jtwalk::LosslessLod data;
+        ASSERT_TRUE(jtwalk::ReadLosslessLod(d, data));
+        const std::vector<int64_t>& list = data.list;
         ASSERT_GE(list.size(), 2u);
         EXPECT_EQ(list.front(), 0);
         EXPECT_EQ(list.back(), nodeVertices);
@@ -225,18 +220,15 @@ void CheckShapes(const jtwalk::File& f, const std::string& name)
         {
             EXPECT_EQ(triangles, nodeTriangles);
         }
-        const size_t raw = 26 + 4 * static_cast<size_t>(count);
-        const int32_t bytes = I32(d, raw);
-        EXPECT_EQ(I32(d, raw + 4), -bytes);
+        EXPECT_GT(data.compressedSize, 0) << "the records are deflated";
         const int stride = 3 + 3 * normals + 3 * colours + 2 * textures;
-        EXPECT_EQ(bytes, 4 * stride * nodeVertices);
-        ASSERT_EQ(d.size(), raw + 8 + static_cast<size_t>(bytes));
+        ASSERT_EQ(data.records.size(), static_cast<size_t>(stride * nodeVertices));
+        EXPECT_EQ(d.size(), data.end);
         for (int32_t v = 0; v < nodeVertices; ++v)
         {
             for (int k = 0; k < 3; ++k)
             {
-                const float c =
-                    F32(d, raw + 8 + 4 * static_cast<size_t>(v * stride + stride - 3 + k));
+                const float c = data.records[static_cast<size_t>(v * stride + stride - 3 + k)];
                 EXPECT_GE(c, F32(node.data, base + 4 * static_cast<size_t>(k)));
                 EXPECT_LE(c, F32(node.data, base + 12 + 4 * static_cast<size_t>(k)));
             }
@@ -375,10 +367,16 @@ TEST(JtWriter, WireSceneWritesPolylinesAndOnePrimitivePerPoint)
     const jtwalk::File f = jtwalk::Walk(Write(jt::samples::WireScene()));
     ASSERT_EQ(f.shapeElements.size(), 2u);
     EXPECT_EQ(f.shapeElements[0].type, 0x10dd10a1u);
-    EXPECT_EQ(I32(f.shapeElements[0].data, 22), 3); // two polylines: 0, 33, 38
+    jtwalk::LosslessLod lines, points;
+    ASSERT_TRUE(jtwalk::ReadLosslessLod(f.shapeElements[0].data, lines));
+    EXPECT_EQ(lines.list, (std::vector<int64_t>{0, 33, 38})); // two polylines
     EXPECT_EQ(f.shapeElements[1].type, 0x98134716u);
-    EXPECT_EQ(I32(f.shapeElements[1].data, 22), 20); // 19 points: 0 .. 19
-    EXPECT_EQ(f.shapeElements[1].data.at(16), 1);    // colours per vertex
+    ASSERT_TRUE(jtwalk::ReadLosslessLod(f.shapeElements[1].data, points));
+    std::vector<int64_t> each(20);
+    for (size_t i = 0; i < each.size(); ++i)
+        each[i] = static_cast<int64_t>(i);
+    EXPECT_EQ(points.list, each);                 // 19 points, one primitive each
+    EXPECT_EQ(f.shapeElements[1].data.at(16), 1); // colours per vertex
 }
 
 } // namespace

@@ -156,16 +156,11 @@ float TetraArea()
     return static_cast<float>(area);
 }
 
-// The tri-strip LOD element of the tetrahedron: one three-vertex strip per face.
-Bytes TetraLodElement()
+// The vertex records of the tetrahedron: normal, then position, every face its own strip (no
+// two faces share a vertex, their normals differ).
+std::vector<uint8_t> TetraRecords()
 {
     Bytes d;
-    d.i16(1).u32(1).u8(0).u8(0).u8(0).u8(0);           // Vertex Shape LOD Data: normals per vertex
-    d.i16(1);                                          // element version
-    d.i16(1).u8(1).u8(0).u8(0);                        // rep version, bindings
-    d.u8(0).u8(0).u8(0).u8(0);                         // lossless
-    d.u8(0).i32(5).i32(0).i32(3).i32(6).i32(9).i32(0); // null codec, Stride1 of 0 3 6 9 12
-    d.i32(12 * 24).i32(-12 * 24);
     for (int f = 0; f < 4; ++f)
         for (int v = 0; v < 3; ++v)
             d.f32(kNormals[f][0])
@@ -174,8 +169,25 @@ Bytes TetraLodElement()
                 .f32(kFaces[f][v][0])
                 .f32(kFaces[f][v][1])
                 .f32(kFaces[f][v][2]);
+    return d.b;
+}
+
+// The tri-strip LOD element of the tetrahedron, up to the zlib stream of its records
+// (compressedSize bytes, which follow).
+Bytes TetraLodElementHead(int32_t compressedSize)
+{
+    Bytes d;
+    d.i16(1).u32(1).u8(0).u8(0).u8(0).u8(0); // Vertex Shape LOD Data: normals per vertex
+    d.i16(1);                                // element version
+    d.i16(1).u8(1).u8(0).u8(0);              // rep version, bindings
+    d.u8(0).u8(0).u8(0).u8(0);               // lossless
+    // Primitive list 0 3 6 9 12 as Stride1 residuals 0 3 6 9 0, bitlength codec: 0 | 1110 0011 |
+    // 0 0110 | 110 001001 | 10001 (28 bits, one word).
+    d.u8(1).i32(28).i32(5).i32(1).u32(0x719B1310);
+    d.i32(12 * 24).i32(compressedSize);
     Bytes e;
-    e.element(Common(0x10dd10ab), 4, d);
+    e.i32(static_cast<int32_t>(17 + d.b.size()) + compressedSize);
+    e.raw(Common(0x10dd10ab)).u8(4).raw(d.b);
     return e;
 }
 
@@ -301,9 +313,9 @@ Layout CheckFrame(const std::vector<uint8_t>& file)
     EXPECT_EQ(I32At(file, 133), 0x01000000);
     layout.lodGuid = Slice(file, 137, 16);
     EXPECT_EQ(I32At(file, 153), 165 + lsgLength);
-    EXPECT_EQ(I32At(file, 157), 407);
+    const int32_t lodLength = I32At(file, 157);
     EXPECT_EQ(I32At(file, 161), 0x07000000);
-    EXPECT_EQ(file.size(), static_cast<size_t>(165 + lsgLength + 407));
+    EXPECT_EQ(file.size(), static_cast<size_t>(165 + lsgLength + lodLength));
 
     EXPECT_EQ(Slice(file, 165, 16), layout.lsgGuid);
     EXPECT_EQ(I32At(file, 181), 1);
@@ -314,10 +326,15 @@ Layout CheckFrame(const std::vector<uint8_t>& file)
     EXPECT_EQ(24 + 9 + zlibLength, lsgLength);
     layout.inflatedLsg = Inflate(Slice(file, 198, static_cast<size_t>(zlibLength)));
 
+    // The shape segment: header, element, end marker.
+    const size_t lodAt = static_cast<size_t>(165 + lsgLength);
+    const int32_t compressed = lodLength - 24 - 67 - 20;
     Bytes lod;
-    lod.raw(layout.lodGuid).i32(7).i32(407).raw(TetraLodElement().b).eoe();
-    EXPECT_EQ(TetraLodElement().b.size(), 4u + 359u);
-    EXPECT_EQ(Slice(file, static_cast<size_t>(165 + lsgLength), 407), lod.b);
+    lod.raw(layout.lodGuid).i32(7).i32(lodLength).raw(TetraLodElementHead(compressed).b);
+    EXPECT_EQ(Slice(file, lodAt, lod.b.size()), lod.b);
+    EXPECT_EQ(Inflate(Slice(file, lodAt + lod.b.size(), static_cast<size_t>(compressed))),
+              TetraRecords());
+    EXPECT_EQ(Slice(file, file.size() - 20, 20), Bytes().eoe().b);
     return layout;
 }
 

@@ -91,10 +91,10 @@ void Check(const jt::JtScene& scene, const Expected& expected)
 TEST(WriterBytes, TheSampleScenesKeepTheirBytes)
 {
     const Expected table[] = {
-        {"sample_assembly", 70479, 0x00c91b0317843892ull},
-        {"sample_part", 70318, 0x544902f5a0cb1bb0ull},
-        {"sample_wire", 1888, 0x83a0bf25a2cb6a5dull},
-        {"sample_properties", 1422, 0x3ee222920d621addull},
+        {"sample_assembly", 13207, 0x1984651003919d64ull},
+        {"sample_part", 13034, 0xca117af44c5c3eb1ull},
+        {"sample_wire", 1289, 0x3fbd5088520fc94dull},
+        {"sample_properties", 1371, 0x166fb09e7bc8f4a4ull},
     };
     const std::vector<jt::samples::NamedScene> scenes = jt::samples::AllSampleScenes();
     ASSERT_EQ(scenes.size(), std::size(table));
@@ -107,23 +107,23 @@ TEST(WriterBytes, TheSampleScenesKeepTheirBytes)
 
 TEST(WriterBytes, AGridKeepsItsBytes)
 {
-    Check(jt::samples::GridScene(5000), {"grid", 250687, 0xfca40ce0f9822027ull});
+    Check(jt::samples::GridScene(5000), {"grid", 15231, 0x75906341a8db3e6cull});
 }
 
 TEST(WriterBytes, PolygonsOfEveryKindKeepTheirBytes)
 {
-    Check(PolygonsScene(), {"polygons", 2012, 0x20a5afd5fdfd6977ull});
+    Check(PolygonsScene(), {"polygons", 900, 0x76f2c78c8f6ceb99ull});
 }
 
 TEST(WriterBytes, StripsPolylinesAndPointsKeepTheirBytes)
 {
     const std::vector<float> run = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0};
     Check(OneShape(jt::Shape::Kind::TriStripSet, {Set(run), Set({0, 0, 1, 1, 0, 1})}, 1, 0),
-          {"strips", 791, 0x33d66249c9818207ull});
+          {"strips", 707, 0x7781864a0397de01ull});
     Check(OneShape(jt::Shape::Kind::LineStripSet, {Set(run), Set({5, 5, 5})}, 0, 1),
-          {"polylines", 786, 0xaae26d359dc44673ull});
+          {"polylines", 705, 0x2f8f523d8c55ac8bull});
     Check(OneShape(jt::Shape::Kind::PointSet, {Set(run, {}, std::vector<float>(15, 0.5f))}, 0, 1),
-          {"points", 815, 0x40f216ccfbe4f8eeull});
+          {"points", 723, 0x95ef2903519855bdull});
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "platform/jtk/format/codec/ProbabilityContexts.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace jt
 {
 
@@ -21,9 +24,9 @@ std::string named(const char* field, const std::string& what)
     return std::string(field) + ": " + what;
 }
 
-// Reads W code text words in the file's byte order and lays them out as big-endian bytes, so
-// that a byte-wise MSB-first reader sees the words' bits from bit 31 down.
-bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+} // namespace
+
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
                   std::vector<uint8_t>& bytes, const char* field)
 {
     int32_t words = in.i32("code text word count");
@@ -46,6 +49,9 @@ bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
     }
     return in.ok();
 }
+
+namespace
+{
 
 bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out, int depth,
                   const char* field)
@@ -103,7 +109,7 @@ bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out
     if (bitCount < 0 || valueCount < 0 || symbolCount < 0)
         return in.fail(named(field, "negative code text length or count"));
     std::vector<uint8_t> code;
-    if (!readCodeText(in, budget, uint64_t(bitCount), code, field))
+    if (!ReadCodeText(in, budget, uint64_t(bitCount), code, field))
         return false;
 
     // Every value but an out-of-band one costs at least one bit of code text, except in the
@@ -216,6 +222,279 @@ bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
         return false;
     UnpackResiduals(predictor, values);
     return true;
+}
+
+namespace
+{
+
+// Packs bits MSB first into 32-bit words.
+class BitWriter
+{
+public:
+    explicit BitWriter(std::vector<uint32_t>& words) : words_(words) { words_.clear(); }
+    // Appends the low count bits of v (count up to 32), most significant first.
+    void put(uint32_t v, unsigned count)
+    {
+        for (unsigned done = 0; done < count;)
+        {
+            if (used_ == 0)
+                words_.push_back(0);
+            const unsigned take = std::min(count - done, 32 - used_);
+            const unsigned shift = count - done - take;
+            const uint32_t part = take == 32 ? v : (v >> shift) & ((1u << take) - 1u);
+            words_.back() |= take == 32 ? part : part << (32 - used_ - take);
+            used_ = (used_ + take) % 32;
+            done += take;
+            bits_ += take;
+        }
+    }
+    uint64_t bits() const { return bits_; }
+
+private:
+    std::vector<uint32_t>& words_;
+    unsigned used_ = 0; // bits used in the last word
+    uint64_t bits_ = 0;
+};
+
+// The narrowest even width w that holds v as a w-bit two's complement number (0 for 0).
+unsigned NeededWidth(int32_t v)
+{
+    if (v == 0)
+        return 0;
+    uint32_t magnitude = v < 0 ? ~static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    unsigned bits = 1; // the sign bit
+    while (magnitude != 0)
+    {
+        ++bits;
+        magnitude >>= 1;
+    }
+    return std::min(32u, (bits + 1) & ~1u);
+}
+
+} // namespace
+
+void EncodeBitlength(const std::vector<int32_t>& residuals, std::vector<uint32_t>& words,
+                     uint64_t& bitCount)
+{
+    BitWriter out(words);
+    unsigned width = 0;
+    for (int32_t v : residuals)
+    {
+        const unsigned need = NeededWidth(v);
+        if (need == width)
+        {
+            out.put(0, 1);
+        }
+        else
+        {
+            // 1, then a direction bit per 2-bit step, then the opposite bit to end the change.
+            const bool up = need > width;
+            out.put(1, 1);
+            for (unsigned steps = (up ? need - width : width - need) / 2; steps > 0; --steps)
+                out.put(up ? 1 : 0, 1);
+            out.put(up ? 0 : 1, 1);
+            width = need;
+        }
+        if (width > 0)
+            out.put(static_cast<uint32_t>(v), width);
+    }
+    bitCount = out.bits();
+}
+
+namespace
+{
+
+// Bits MSB first into bytes, as the probability contexts are read.
+class ByteBits
+{
+public:
+    void put(uint64_t v, unsigned count)
+    {
+        for (unsigned i = count; i-- > 0;)
+        {
+            if (used_ == 0)
+                bytes_.push_back(0);
+            if ((v >> i) & 1u)
+                bytes_.back() |= static_cast<uint8_t>(0x80u >> used_);
+            used_ = (used_ + 1) % 8;
+        }
+    }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    unsigned used_ = 0;
+};
+
+unsigned BitWidth(uint64_t v)
+{
+    unsigned w = 0;
+    while (v != 0)
+    {
+        ++w;
+        v >>= 1;
+    }
+    return w;
+}
+
+// The null or bitlength packet of values as they are, whichever is smaller.
+void WritePlainPacket(ByteWriter& out, const std::vector<int32_t>& values)
+{
+    std::vector<uint32_t> words;
+    uint64_t bits = 0;
+    EncodeBitlength(values, words, bits);
+    const uint64_t nullSize = 1 + 4 + 4 * uint64_t(values.size());
+    const uint64_t bitlengthSize = 1 + 4 + 4 + 4 + 4 * uint64_t(words.size());
+    if (nullSize <= bitlengthSize || bits > uint64_t(INT32_MAX))
+    {
+        out.u8(static_cast<uint8_t>(Int32Codec::Null));
+        out.i32(static_cast<int32_t>(values.size()));
+        for (int32_t v : values)
+            out.i32(v);
+        return;
+    }
+    out.u8(static_cast<uint8_t>(Int32Codec::Bitlength));
+    out.i32(static_cast<int32_t>(bits));
+    out.i32(static_cast<int32_t>(values.size()));
+    out.i32(static_cast<int32_t>(words.size()));
+    for (uint32_t w : words)
+        out.u32(w);
+}
+
+// Most entries a Huffman table is given: values rarer than the table's go out of band.
+constexpr size_t kHuffmanEntries = 4096;
+
+// The Huffman packet of values (one context table: the most frequent values, and an escape
+// for the rest, which go out of band in a plain packet). False when it cannot be made (no
+// values, a code too long).
+bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
+{
+    if (values.empty())
+        return false;
+    std::vector<int32_t> sorted(values);
+    std::sort(sorted.begin(), sorted.end());
+    struct Count
+    {
+        int32_t value;
+        uint64_t count;
+    };
+    std::vector<Count> counts;
+    for (int32_t v : sorted)
+    {
+        if (counts.empty() || counts.back().value != v)
+            counts.push_back({v, 0});
+        ++counts.back().count;
+    }
+    // The most frequent first (ties by value, so that the table does not depend on the sort).
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const Count& a, const Count& b) { return a.count > b.count; });
+    size_t kept = std::min(counts.size(), kHuffmanEntries);
+    while (kept > 1 && counts[kept - 1].count < 2)
+        --kept; // a value seen once costs less out of band than in the table
+    uint64_t escapes = 0;
+    for (size_t i = kept; i < counts.size(); ++i)
+        escapes += counts[i].count;
+    std::vector<ContextEntry> table;
+    std::vector<int32_t> tableValues;
+    for (size_t i = 0; i < kept; ++i)
+    {
+        ContextEntry e;
+        e.symbol = static_cast<int32_t>(i);
+        e.occurrences = static_cast<uint32_t>(std::min<uint64_t>(counts[i].count, UINT32_MAX));
+        e.value = counts[i].value;
+        table.push_back(e);
+        tableValues.push_back(counts[i].value);
+    }
+    if (escapes > 0)
+    {
+        ContextEntry e;
+        e.symbol = kEscapeSymbol;
+        e.occurrences = static_cast<uint32_t>(std::min<uint64_t>(escapes, UINT32_MAX));
+        table.push_back(e);
+    }
+    std::vector<uint64_t> codes;
+    std::vector<uint8_t> lengths;
+    if (!HuffmanCodes(table, codes, lengths))
+        return false;
+
+    const int32_t minValue = *std::min_element(tableValues.begin(), tableValues.end());
+    uint64_t valueSpan = 0, topCount = 0;
+    for (const ContextEntry& e : table)
+    {
+        if (e.symbol != kEscapeSymbol)
+            valueSpan = std::max<uint64_t>(valueSpan, uint32_t(e.value) - uint32_t(minValue));
+        topCount = std::max<uint64_t>(topCount, e.occurrences);
+    }
+    const unsigned symbolBits = BitWidth(uint64_t(kept) + 1);
+    const unsigned countBits = BitWidth(topCount);
+    const unsigned valueBits = BitWidth(valueSpan);
+    ByteBits contexts;
+    contexts.put(table.size(), 32);
+    contexts.put(symbolBits, 6);
+    contexts.put(countBits, 6);
+    contexts.put(valueBits, 6);
+    contexts.put(0, 6); // next-context bits: one table
+    contexts.put(static_cast<uint32_t>(minValue), 32);
+    for (const ContextEntry& e : table)
+    {
+        contexts.put(static_cast<uint32_t>(e.symbol + 2), symbolBits);
+        contexts.put(e.occurrences, countBits);
+        contexts.put(e.symbol == kEscapeSymbol ? 0u : uint32_t(e.value) - uint32_t(minValue),
+                     valueBits);
+    }
+
+    // The code text, and the values that went out of band, in order.
+    std::unordered_map<int32_t, size_t> entryOf;
+    for (size_t i = 0; i < kept; ++i)
+        entryOf.emplace(table[i].value, i);
+    std::vector<uint32_t> words;
+    BitWriter code(words);
+    std::vector<int32_t> outOfBand;
+    for (int32_t v : values)
+    {
+        const auto it = entryOf.find(v);
+        size_t entry = table.size() - 1; // the escape
+        if (it != entryOf.end())
+            entry = it->second;
+        else
+            outOfBand.push_back(v);
+        const uint64_t c = codes[entry];
+        const unsigned n = lengths[entry];
+        if (n > 32)
+            code.put(static_cast<uint32_t>(c >> 32), n - 32);
+        code.put(static_cast<uint32_t>(c), std::min(n, 32u));
+    }
+    if (code.bits() > uint64_t(INT32_MAX))
+        return false;
+    out.u8(static_cast<uint8_t>(Int32Codec::Huffman));
+    out.u8(1); // one context table
+    out.bytes(contexts.bytes().data(), contexts.bytes().size());
+    out.i32(static_cast<int32_t>(outOfBand.size()));
+    if (!outOfBand.empty())
+        WritePlainPacket(out, outOfBand);
+    out.i32(static_cast<int32_t>(code.bits()));
+    out.i32(static_cast<int32_t>(values.size()));
+    out.i32(static_cast<int32_t>(words.size()));
+    for (uint32_t w : words)
+        out.u32(w);
+    return true;
+}
+
+} // namespace
+
+void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values)
+{
+    PackResiduals(predictor, values);
+    // The packets are made apart to compare their sizes, in the byte order of out.
+    ByteWriter plain;
+    plain.setBigEndian(out.bigEndian());
+    WritePlainPacket(plain, values);
+    ByteWriter huffman;
+    huffman.setBigEndian(out.bigEndian());
+    if (values.size() > 8 && WriteHuffmanPacket(huffman, values) && huffman.size() < plain.size())
+        out.append(huffman.bytes());
+    else
+        out.append(plain.bytes());
 }
 
 } // namespace jt

@@ -6,6 +6,7 @@
 // tables in a nested packet of their own ("out of band").
 #pragma once
 
+#include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/FieldReader.h"
 #include "platform/jtk/format/ReadBudget.h"
 #include "platform/jtk/format/codec/Int32Predictor.h"
@@ -30,9 +31,28 @@ enum class Int32Codec : uint8_t
 bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
                   std::vector<int32_t>& values, const char* field);
 
+// Reads a code text: an I32 word count W, then W words in the file's byte order, laid out in
+// bytes as big-endian words so that a byte-wise MSB-first reader sees each word from bit 31 down.
+// bitCount (the declared length) must fit in the words. Returns false on error.
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+                  std::vector<uint8_t>& bytes, const char* field);
+
+
 // Decodes the bitlength code text of bitCount bits at words (big-endian bytes) into values,
 // expecting valueCount of them. Exposed for tests. Returns false on error.
 bool DecodeBitlength(const uint8_t* bytes, uint64_t bitCount, uint64_t valueCount,
                      std::vector<int32_t>& values, std::string& error);
+
+// Writes values as one packet: their residuals under predictor, in the null, bitlength or
+// Huffman codec, whichever gives the smallest packet (null, then bitlength, on a tie). A Huffman
+// packet has one context table of the most frequent residuals and an escape whose values go out
+// of band. ReadInt32Cdp with the same predictor gives values back.
+void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values);
+
+// Encodes residuals as bitlength code text: bits MSB first in 32-bit words, the unused low bits
+// of the last word 0. Each value takes the narrowest even width that holds it. Exposed for
+// tests.
+void EncodeBitlength(const std::vector<int32_t>& residuals, std::vector<uint32_t>& words,
+                     uint64_t& bitCount);
 
 } // namespace jt

@@ -52,4 +52,18 @@ void UnpackResiduals(Int32Predictor predictor, std::vector<int32_t>& values)
         values[i] = static_cast<int32_t>(v[i]);
 }
 
+void PackResiduals(Int32Predictor predictor, std::vector<int32_t>& values)
+{
+    if (predictor == Int32Predictor::Null || values.size() <= 4)
+        return;
+    // Predictions come from the original values, so they are kept until every residual is made.
+    std::vector<uint32_t> v(values.begin(), values.end());
+    bool isXor = predictor == Int32Predictor::Xor1 || predictor == Int32Predictor::Xor2;
+    for (size_t i = 4; i < v.size(); ++i)
+    {
+        uint32_t p = predict(predictor, v.data(), i);
+        values[i] = static_cast<int32_t>(isXor ? (v[i] ^ p) : (v[i] - p));
+    }
+}
+
 } // namespace jt

@@ -28,5 +28,7 @@ enum class Int32Predictor
 
 // Rebuilds values from residuals in place.
 void UnpackResiduals(Int32Predictor predictor, std::vector<int32_t>& values);
+// The inverse: turns values into the residuals that UnpackResiduals rebuilds them from.
+void PackResiduals(Int32Predictor predictor, std::vector<int32_t>& values);
 
 } // namespace jt

@@ -203,6 +203,42 @@ bool ReadProbabilityContexts(FieldReader& in, ProbabilityContexts& contexts)
     return in.skip(static_cast<size_t>(bits.position() / 8), "probability contexts");
 }
 
+bool HuffmanCodes(const std::vector<ContextEntry>& table, std::vector<uint64_t>& codes,
+                  std::vector<uint8_t>& lengths)
+{
+    codes.assign(table.size(), 0);
+    lengths.assign(table.size(), 1);
+    if (table.size() <= 1)
+        return !table.empty();
+    HuffmanTree tree;
+    tree.build(table);
+    // Depth first from the root, each node with the code that leads to it.
+    struct Step
+    {
+        int node;
+        uint64_t code;
+        uint8_t length;
+    };
+    std::vector<Step> stack{{tree.root, 0, 0}};
+    while (!stack.empty())
+    {
+        const Step s = stack.back();
+        stack.pop_back();
+        const HuffmanTree::Node& n = tree.nodes[static_cast<size_t>(s.node)];
+        if (n.entry >= 0)
+        {
+            codes[static_cast<size_t>(n.entry)] = s.code;
+            lengths[static_cast<size_t>(n.entry)] = s.length;
+            continue;
+        }
+        if (s.length >= 56)
+            return false;
+        stack.push_back({n.left, (s.code << 1) | 1u, static_cast<uint8_t>(s.length + 1)});
+        stack.push_back({n.right, s.code << 1, static_cast<uint8_t>(s.length + 1)});
+    }
+    return true;
+}
+
 bool DecodeHuffman(const EntropyInput& in, std::vector<int32_t>& out, std::string& error)
 {
     const auto& tables = in.contexts->tables;

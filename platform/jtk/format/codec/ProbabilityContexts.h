@@ -47,6 +47,12 @@ struct EntropyInput
     uint64_t symbolCount = 0; // symbols to decode (arithmetic)
 };
 
+// The Huffman code of every entry of table, as the decoder's tree gives it (bit 1 goes left):
+// codes[j] holds lengths[j] bits, the first at the most significant end. A one-entry table's
+// code is one bit, 0. Returns false when a code would be longer than 56 bits.
+bool HuffmanCodes(const std::vector<ContextEntry>& table, std::vector<uint64_t>& codes,
+                  std::vector<uint8_t>& lengths);
+
 // Huffman (codec 2): decodes until the code text is used up. Returns false on error.
 bool DecodeHuffman(const EntropyInput& in, std::vector<int32_t>& out, std::string& error);
 // Arithmetic (codec 3): decodes symbolCount symbols. Returns false on error.
