@@ -118,7 +118,7 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
 {
     zyljt::MeshScene scene;
     std::string error;
-    if (!zyljt::ReadSceneFileIsolated(files.input, scene, error))
+    if (!zyljt::ReadSceneFileIsolated(files.input, zyljt::DefaultChildLimits(), scene, error))
         return false;
     zyljt::HostModel model;
     zyljt::BuildHostModel(scene, ZYL::eUnitMillimeter, model);

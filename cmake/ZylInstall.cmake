@@ -34,6 +34,24 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/platform/jtk/format/JtFileInfo.h
   DESTINATION ${ZYL_INSTALL_INCLUDEDIR}/platform/jtk/format
   COMPONENT development)
+# The parts' B-rep, as the scene contract and the file view carry it.
+install(FILES
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/brep/PartBrep.h
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/brep/BrepElement.h
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/brep/BrepGeometry.h
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/brep/BrepSummary.h
+  DESTINATION ${ZYL_INSTALL_INCLUDEDIR}/platform/jtk/format/brep
+  COMPONENT development)
+install(FILES ${CMAKE_SOURCE_DIR}/platform/jtk/format/codec/Int32Predictor.h
+  DESTINATION ${ZYL_INSTALL_INCLUDEDIR}/platform/jtk/format/codec
+  COMPONENT development)
+# The PMI the scene contract and the structure view carry.
+install(FILES
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/pmi/PmiScene.h
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/pmi/PmiManager.h
+    ${CMAKE_SOURCE_DIR}/platform/jtk/format/pmi/PmiInfo.h
+  DESTINATION ${ZYL_INSTALL_INCLUDEDIR}/platform/jtk/format/pmi
+  COMPONENT development)
 
 install(TARGETS zyl_jt_util EXPORT zyl_jt_utilTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime

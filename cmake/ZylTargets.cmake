@@ -22,6 +22,7 @@ function(zyl_add_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ZYL_SAMPLES_DIR="${ZYL_SAMPLES_DIR}"
+    ZYL_BREP_SAMPLES_DIR="${ZYL_BREP_SAMPLES_DIR}"
     ZYL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     ZYL_FETCHED_DATA_DIR="${ZYL_FETCHED_DATA_DIR}"
     ZYL_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -38,6 +38,9 @@ JtkUnitHierarchy* JTUtilAssemblyExporter::JTHierarchy()
 
 bool JTUtilAssemblyExporter::Export()
 {
+    // The first export of the assembly stays whole: a second one adds no node of its own.
+    if (jtAssembly != nullptr || registry->FindEntity(assembly->Id()) != nullptr)
+        return true;
     jtAssembly = JtkEntityFactory::createAssembly(JtkString(name.str()), 0, -1);
     if (jtAssembly == nullptr)
         return false;
@@ -105,6 +108,9 @@ void JTUtilAssemblyExporter::HandlePropertyOverrides()
         if (path.IsEmpty() || styleIds.IsEmpty())
             continue;
         JtkEntityList* list = registry->PathToJtkReference(path);
+        // Without a path the material would reference nothing, and so colour everything.
+        if (list == nullptr)
+            continue;
         // Only the first style counts: styles of one occurrence are not blended.
         const IRenderStyle* style = registry->RenderStyleCache().GetStyle(styleIds.First());
         if (style == nullptr)

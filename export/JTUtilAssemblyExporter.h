@@ -34,7 +34,9 @@ public:
                            const JTUtilOutputStream* stream);
 
     // Builds and registers the assembly node. Returns true once it has run; false only when the
-    // toolkit made no assembly node (nothing is registered then).
+    // toolkit made no assembly node (nothing is registered then). Once the assembly is registered,
+    // by this exporter or another, a further Export keeps that first export whole and makes
+    // nothing.
     bool Export();
 
     JtkUnitHierarchy* JTHierarchy() override;

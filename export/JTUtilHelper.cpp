@@ -206,9 +206,9 @@ void JTUtilHelper::AddAssemblyEntityList(JtkEntityList* list) const
 {
     if (list == nullptr)
         return;
-    // The set holds one reference per list: a reference handed over a second time is surplus.
-    if (!impl_->assemblyEntityLists.insert(list).second)
-        list->unref();
+    // The set holds the one reference handed over with the first add; adding the list again
+    // hands nothing over.
+    impl_->assemblyEntityLists.insert(list);
 }
 
 JtkEntityList* JTUtilHelper::PathToJtkReference(const IdSet& path) const

@@ -122,7 +122,7 @@ public:
     bool QueryComponentChildrenMap(const UTF8String& id, JTUtilComponentChildrenMap& out) const;
 
     // Takes over one reference on list and releases it when the registry is destroyed. A list
-    // already held is held once: the reference handed over again is released at once.
+    // already held is held once, and adding it again changes no reference count.
     void AddAssemblyEntityList(JtkEntityList* list) const;
     // An entity list holding, in order, the JT entities registered under the ids of path (an
     // occurrence path from the top of the structure down). A path with an id that has no JT

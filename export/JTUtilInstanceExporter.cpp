@@ -5,6 +5,7 @@
 #include "export/JTUtilHelper.h"
 #include "platform/host/IInstance.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 
 namespace ZYL
 {
@@ -39,6 +40,10 @@ bool JTUtilInstanceExporter::Export()
     registry->FindLengthUnit(componentId, componentUnit);
     m = JTUtilUtility::UnitScaleTransform(&m, componentUnit, instanceUnit);
 
+    // A placement the toolkit cannot take is a failure, not the identity: nothing is registered.
+    const JtkEntityPtr<JtkTransform> transform(JTUtilUtility::TransformToJtk(&m));
+    if (!transform)
+        return false;
     const UTF8String instanceId = instance->Id();
     if (registry->IsInstanced(target))
     {
@@ -46,12 +51,12 @@ bool JTUtilInstanceExporter::Export()
         if (jtInstance == nullptr)
             return false;
         registry->AddJTEntity(instanceId, jtInstance, false);
-        jtInstance->setTransform(JTUtilUtility::TransformToJtk(&m));
+        jtInstance->setTransform(transform.get());
     }
     else
     {
         registry->AddJTEntity(instanceId, target, false);
-        target->setTransform(JTUtilUtility::TransformToJtk(&m));
+        target->setTransform(transform.get());
         registry->AddInstancedHierarchy(target);
     }
     registry->AddBoundingBox(instanceId, box.Transformed(&m));

@@ -31,8 +31,9 @@ public:
     JTUtilInstanceExporter(const JTUtilInstanceExporter&) = delete;
     JTUtilInstanceExporter& operator=(const JTUtilInstanceExporter&) = delete;
 
-    // False when the component has no registered node that can be placed, or when the toolkit
-    // made no instance node for a later placement; nothing is registered then.
+    // False when the component has no registered node that can be placed, when the toolkit
+    // refuses the placement's transform, or when it made no instance node for a later
+    // placement; nothing is registered then.
     bool Export();
 
 private:

@@ -64,6 +64,10 @@ JtkUnitHierarchy* JTUtilPartExporter::JTHierarchy()
 
 bool JTUtilPartExporter::Export()
 {
+    // The first export of the part stays whole, node and children map alike: a second one,
+    // by this exporter or another, makes nothing.
+    if (jtPart != nullptr || registry->FindEntity(part->Id()) != nullptr)
+        return true;
     jtPart = JtkEntityFactory::createPart(JtkString(name.str()), 0, -1);
     if (jtPart == nullptr)
         return false;

@@ -38,7 +38,8 @@ public:
                        const UTF16String& name);
 
     // Builds and registers the part node. Returns true once it has run; false only when the
-    // toolkit made no part node (nothing is registered then).
+    // toolkit made no part node (nothing is registered then). Once the part is registered, by
+    // this exporter or another, a further Export keeps that first export whole and makes nothing.
     bool Export();
 
     JtkUnitHierarchy* JTHierarchy() override;

@@ -8,6 +8,7 @@
 #include "platform/host/IBrep.h"
 #include "platform/host/INurbsSurfaceData.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 
 namespace ZYL
 {
@@ -119,9 +120,9 @@ bool JTUtilBodyExporter::ExportSolidBody(const IBodyData* body, TopologyList& li
         return false;
     for (const ILumpData* lump : topology_->Lumps(body))
     {
-        JtkRegion* region = nullptr;
-        if (ExportLump(lump, region) && region != nullptr)
-            list.emplace_back(region);
+        JtkEntityPtr<JtkRegion> region;
+        if (ExportLump(lump, region) && region)
+            list.emplace_back(region.get());
         else
             Dropped();
     }
@@ -136,16 +137,20 @@ bool JTUtilBodyExporter::ExportSheetBody(const IBodyData* body, TopologyList& li
     {
         for (const IShellData* shell : topology_->Shells(lump))
         {
-            JtkShell* jtShell = nullptr;
-            JtkRegion* region = nullptr;
-            if (!ExportShell(shell, jtShell) || jtShell == nullptr ||
-                (region = JtkEntityFactory::createRegion(-1)) == nullptr)
+            JtkEntityPtr<JtkShell> jtShell;
+            if (!ExportShell(shell, jtShell) || !jtShell)
             {
                 Dropped();
                 continue;
             }
-            region->addShell(jtShell);
-            list.emplace_back(region);
+            const JtkEntityPtr<JtkRegion> region(JtkEntityFactory::createRegion(-1));
+            if (!region)
+            {
+                Dropped();
+                continue;
+            }
+            region->addShell(jtShell.get());
+            list.emplace_back(region.get());
         }
     }
     return true;
@@ -157,32 +162,36 @@ bool JTUtilBodyExporter::ExportWireBody(const IBodyData* body, TopologyList& lis
         return false;
     for (const IEdgeData* edge : topology_->WireEdges(body))
     {
-        JtkXYZCurve* curve = nullptr;
-        JtkWire* wire = nullptr;
-        if (!ExportCurve(edge, curve) || curve == nullptr ||
-            (wire = JtkEntityFactory::createWire(-1)) == nullptr)
+        JtkEntityPtr<JtkXYZCurve> curve;
+        if (!ExportCurve(edge, curve) || !curve)
         {
             Dropped();
             continue;
         }
-        wire->addCurve(curve);
-        list.emplace_back(wire);
+        const JtkEntityPtr<JtkWire> wire(JtkEntityFactory::createWire(-1));
+        if (!wire)
+        {
+            Dropped();
+            continue;
+        }
+        wire->addCurve(curve.get());
+        list.emplace_back(wire.get());
     }
     return true;
 }
 
-bool JTUtilBodyExporter::ExportLump(const ILumpData* lump, JtkRegion*& region)
+bool JTUtilBodyExporter::ExportLump(const ILumpData* lump, JtkEntityPtr<JtkRegion>& region)
 {
     if (lump == nullptr)
         return false;
-    JtkRegion* made = JtkEntityFactory::createRegion(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkRegion> made(JtkEntityFactory::createRegion(-1));
+    if (!made)
         return false;
     for (const IShellData* shell : topology_->Shells(lump))
     {
-        JtkShell* jtShell = nullptr;
-        if (ExportShell(shell, jtShell) && jtShell != nullptr)
-            made->addShell(jtShell);
+        JtkEntityPtr<JtkShell> jtShell;
+        if (ExportShell(shell, jtShell) && jtShell)
+            made->addShell(jtShell.get());
         else
             Dropped();
     }
@@ -190,18 +199,18 @@ bool JTUtilBodyExporter::ExportLump(const ILumpData* lump, JtkRegion*& region)
     return true;
 }
 
-bool JTUtilBodyExporter::ExportShell(const IShellData* shell, JtkShell*& out)
+bool JTUtilBodyExporter::ExportShell(const IShellData* shell, JtkEntityPtr<JtkShell>& out)
 {
     if (shell == nullptr)
         return false;
-    JtkShell* made = JtkEntityFactory::createShell(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkShell> made(JtkEntityFactory::createShell(-1));
+    if (!made)
         return false;
     for (const IFaceData* face : topology_->Faces(shell))
     {
-        JtkFace* jtFace = nullptr;
-        if (ExportFace(face, jtFace) && jtFace != nullptr)
-            made->addFace(jtFace);
+        JtkEntityPtr<JtkFace> jtFace;
+        if (ExportFace(face, jtFace) && jtFace)
+            made->addFace(jtFace.get());
         else
             Dropped();
     }
@@ -209,7 +218,7 @@ bool JTUtilBodyExporter::ExportShell(const IShellData* shell, JtkShell*& out)
     return true;
 }
 
-bool JTUtilBodyExporter::ExportFace(const IFaceData* face, JtkFace*& out)
+bool JTUtilBodyExporter::ExportFace(const IFaceData* face, JtkEntityPtr<JtkFace>& out)
 {
     if (face == nullptr)
         return false;
@@ -220,35 +229,36 @@ bool JTUtilBodyExporter::ExportFace(const IFaceData* face, JtkFace*& out)
     auto nurbs = dynamic_cast<const INurbsSurfaceData*>(surface);
     if (nurbs == nullptr)
         return false;
-    JtkFace* made = JtkEntityFactory::createFace(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkFace> made(JtkEntityFactory::createFace(-1));
+    if (!made)
         return false;
     for (const ILoopData* loop : topology_->Loops(face))
     {
         if (IsVertexLoop(loop))
             continue;
-        JtkLoop* jtLoop = nullptr;
-        if (ExportLoop(loop, jtLoop) && jtLoop != nullptr)
-            made->addLoop(jtLoop);
+        JtkEntityPtr<JtkLoop> jtLoop;
+        if (ExportLoop(loop, jtLoop) && jtLoop)
+            made->addLoop(jtLoop.get());
         else
             Dropped();
     }
-    JtkNURBSSurface* jtSurface = nullptr;
+    JtkEntityPtr<JtkNURBSSurface> jtSurface;
     if (!CreateJtkNURBSSurface(nurbs, jtSurface))
         return false;
-    made->setSurface(jtSurface);
+    made->setSurface(jtSurface.get());
     made->setReversed(kFaceAlongSurface);
-    ProcessRenderStyle(face, made);
+    JtkFace* styled = made.get();
+    ProcessRenderStyle(face, styled);
     out = made;
     return true;
 }
 
-bool JTUtilBodyExporter::ExportLoop(const ILoopData* loop, JtkLoop*& out)
+bool JTUtilBodyExporter::ExportLoop(const ILoopData* loop, JtkEntityPtr<JtkLoop>& out)
 {
     if (loop == nullptr)
         return false;
-    JtkLoop* made = JtkEntityFactory::createLoop(-1);
-    if (made == nullptr || !SetLoop(loop, made))
+    const JtkEntityPtr<JtkLoop> made(JtkEntityFactory::createLoop(-1));
+    if (!made || !SetLoop(loop, made.get()))
         return false;
     bool outer = false;
     if (!IsSuccess(loop->IsOuter(outer)))
@@ -262,7 +272,7 @@ bool JTUtilBodyExporter::SetLoop(const ILoopData* loop, JtkLoop* jtLoop)
 {
     struct Entry
     {
-        JtkCoedge* coedge;
+        JtkEntityPtr<JtkCoedge> coedge;
         JTParamUV start;
         JTParamUV end;
     };
@@ -276,9 +286,9 @@ bool JTUtilBodyExporter::SetLoop(const ILoopData* loop, JtkLoop* jtLoop)
     std::vector<Entry> entries;
     for (size_t k = 0; k < coedges.size(); ++k)
     {
-        JtkCoedge* jtCoedge = nullptr;
+        JtkEntityPtr<JtkCoedge> jtCoedge;
         UVRange range;
-        if (!ExportCoEdge(coedges[k], jtCoedge, singular, &range) || jtCoedge == nullptr)
+        if (!ExportCoEdge(coedges[k], jtCoedge, singular, &range) || !jtCoedge)
             return false;
         if (entries.empty() || !singular)
         {
@@ -290,7 +300,7 @@ bool JTUtilBodyExporter::SetLoop(const ILoopData* loop, JtkLoop* jtLoop)
         const JTParamUV from = entries.back().end;
         if (!JTParamUV::IsEqual(from, range.first, tolerance))
         {
-            JtkCoedge* closing = nullptr;
+            JtkEntityPtr<JtkCoedge> closing;
             if (!CreateCoedgeAtSingularPoint(from, range.first, coedges[k], closing))
             {
                 Dropped();
@@ -302,14 +312,14 @@ bool JTUtilBodyExporter::SetLoop(const ILoopData* loop, JtkLoop* jtLoop)
         if (k + 1 == coedges.size() &&
             !JTParamUV::IsEqual(range.second, entries.front().start, tolerance))
         {
-            JtkCoedge* closing = nullptr;
+            JtkEntityPtr<JtkCoedge> closing;
             if (CreateCoedgeAtSingularPoint(range.second, entries.front().start, coedges[k],
                                             closing))
                 entries.push_back({closing, range.second, entries.front().start});
         }
     }
     for (const Entry& entry : entries)
-        jtLoop->addCoedge(entry.coedge);
+        jtLoop->addCoedge(entry.coedge.get());
     return true;
 }
 
@@ -325,31 +335,31 @@ bool JTUtilBodyExporter::IsVertexLoop(const ILoopData* loop) const
     return !IsSuccess(coedges.front()->PCurve(pcurve)) || pcurve == nullptr;
 }
 
-bool JTUtilBodyExporter::ExportCoEdge(const ICoEdgeData* coedge, JtkCoedge*& out, bool singular,
-                                      UVRange* uvRange)
+bool JTUtilBodyExporter::ExportCoEdge(const ICoEdgeData* coedge, JtkEntityPtr<JtkCoedge>& out,
+                                      bool singular, UVRange* uvRange)
 {
     if (coedge == nullptr)
         return false;
-    JtkCoedge* made = JtkEntityFactory::createCoedge(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkCoedge> made(JtkEntityFactory::createCoedge(-1));
+    if (!made)
         return false;
     IEdgeData* edge = nullptr;
     if (!IsSuccess(coedge->Edge(edge)) || edge == nullptr)
         return false;
-    JtkEdge* jtEdge = nullptr;
-    if (!ExportEdge(edge, jtEdge) || jtEdge == nullptr)
+    JtkEntityPtr<JtkEdge> jtEdge;
+    if (!ExportEdge(edge, jtEdge) || !jtEdge)
         return false;
-    made->setEdge(jtEdge);
+    made->setEdge(jtEdge.get());
     made->setSense(coedge->IsReversed() ? kAgainstEdge : kAlongEdge);
-    JtkUVCurve* uvCurve = nullptr;
-    if (!ExportPCurve(coedge, uvCurve, singular, uvRange) || uvCurve == nullptr)
+    JtkEntityPtr<JtkUVCurve> uvCurve;
+    if (!ExportPCurve(coedge, uvCurve, singular, uvRange) || !uvCurve)
         return false;
-    made->setUVCurve(uvCurve);
+    made->setUVCurve(uvCurve.get());
     out = made;
     return true;
 }
 
-bool JTUtilBodyExporter::ExportEdge(const IEdgeData* edge, JtkEdge*& out)
+bool JTUtilBodyExporter::ExportEdge(const IEdgeData* edge, JtkEntityPtr<JtkEdge>& out)
 {
     if (edge == nullptr)
         return false;
@@ -360,31 +370,32 @@ bool JTUtilBodyExporter::ExportEdge(const IEdgeData* edge, JtkEdge*& out)
         out = exported;
         return true;
     }
-    JtkEdge* made = JtkEntityFactory::createEdge(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkEdge> made(JtkEntityFactory::createEdge(-1));
+    if (!made)
         return false;
     IVertexData* start = nullptr;
     IVertexData* end = nullptr;
-    JtkVertex* jtStart = nullptr;
-    JtkVertex* jtEnd = nullptr;
+    JtkEntityPtr<JtkVertex> jtStart;
+    JtkEntityPtr<JtkVertex> jtEnd;
     if (!IsSuccess(edge->StartVertex(start)) || !ExportVertex(start, jtStart))
         return false;
-    made->setStartVertex(jtStart);
-    jtStart->addEdge(made);
+    made->setStartVertex(jtStart.get());
     if (!IsSuccess(edge->EndVertex(end)) || !ExportVertex(end, jtEnd))
         return false;
-    made->setEndVertex(jtEnd);
-    jtEnd->addEdge(made);
-    JtkXYZCurve* curve = nullptr;
-    if (!ExportCurve(edge, curve) || curve == nullptr)
+    made->setEndVertex(jtEnd.get());
+    JtkEntityPtr<JtkXYZCurve> curve;
+    if (!ExportCurve(edge, curve) || !curve)
         return false;
-    made->setCurve(curve);
-    topology_->AddEdge(tag, made);
+    made->setCurve(curve.get());
+    // Only a complete edge is named by its vertices: one that failed above goes away unlisted.
+    jtStart->addEdge(made.get());
+    jtEnd->addEdge(made.get());
+    topology_->AddEdge(tag, made.get());
     out = made;
     return true;
 }
 
-bool JTUtilBodyExporter::ExportVertex(const IVertexData* vertex, JtkVertex*& out)
+bool JTUtilBodyExporter::ExportVertex(const IVertexData* vertex, JtkEntityPtr<JtkVertex>& out)
 {
     if (vertex == nullptr)
         return false;
@@ -394,23 +405,23 @@ bool JTUtilBodyExporter::ExportVertex(const IVertexData* vertex, JtkVertex*& out
         out = exported;
         return true;
     }
-    JtkVertex* made = JtkEntityFactory::createVertex(-1);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkVertex> made(JtkEntityFactory::createVertex(-1));
+    if (!made)
         return false;
     JTPoint3d position;
     if (!IsSuccess(vertex->Position(position.x, position.y, position.z)))
         return false;
-    JtkPoint* point = JtkEntityFactory::createPoint();
-    if (point == nullptr)
+    const JtkEntityPtr<JtkPoint> point(JtkEntityFactory::createPoint());
+    if (!point)
         return false;
     point->setCoordinates(position.x, position.y, position.z);
-    made->setPoint(point);
-    topology_->AddVertex(tag, made, position);
+    made->setPoint(point.get());
+    topology_->AddVertex(tag, made.get(), position);
     out = made;
     return true;
 }
 
-bool JTUtilBodyExporter::ExportCurve(const IEdgeData* edge, JtkXYZCurve*& out)
+bool JTUtilBodyExporter::ExportCurve(const IEdgeData* edge, JtkEntityPtr<JtkXYZCurve>& out)
 {
     if (edge == nullptr)
         return false;
@@ -420,9 +431,9 @@ bool JTUtilBodyExporter::ExportCurve(const IEdgeData* edge, JtkXYZCurve*& out)
     JtkXYZCurve* made = nullptr;
     if (JTUtilCurveExporter(curve).ExportXYZCurve(made))
     {
-        if (edge->IsReversed())
-            made->reverse();
         out = made;
+        if (edge->IsReversed())
+            out->reverse();
         return true;
     }
     return CreateJtkXYZCurveByEdge(edge, out);

@@ -96,40 +96,47 @@ private:
     bool ExportSolidBody(const IBodyData* body, TopologyList& list);
     bool ExportSheetBody(const IBodyData* body, TopologyList& list);
     bool ExportWireBody(const IBodyData* body, TopologyList& list);
-    bool ExportLump(const ILumpData* lump, JtkRegion*& region);
-    bool ExportShell(const IShellData* shell, JtkShell*& out);
-    bool ExportFace(const IFaceData* face, JtkFace*& out);
-    bool ExportLoop(const ILoopData* loop, JtkLoop*& out);
+    // Each entity is held from its creation until its parent takes it, so that one dropped
+    // part-way goes away with everything it holds.
+    bool ExportLump(const ILumpData* lump, JtkEntityPtr<JtkRegion>& region);
+    bool ExportShell(const IShellData* shell, JtkEntityPtr<JtkShell>& out);
+    bool ExportFace(const IFaceData* face, JtkEntityPtr<JtkFace>& out);
+    bool ExportLoop(const ILoopData* loop, JtkEntityPtr<JtkLoop>& out);
     // Fills jtLoop with the loop's coedges, closing the gaps in parameter space that a loop
     // leaves where it runs through a singular point of its face.
     bool SetLoop(const ILoopData* loop, JtkLoop* jtLoop);
     // A loop of one coedge without edge or p-curve: a loop at a single point.
     bool IsVertexLoop(const ILoopData* loop) const;
-    bool ExportCoEdge(const ICoEdgeData* coedge, JtkCoedge*& out, bool singular, UVRange* uvRange);
-    bool ExportEdge(const IEdgeData* edge, JtkEdge*& out);
-    bool ExportVertex(const IVertexData* vertex, JtkVertex*& out);
-    bool ExportCurve(const IEdgeData* edge, JtkXYZCurve*& out);
+    bool ExportCoEdge(const ICoEdgeData* coedge, JtkEntityPtr<JtkCoedge>& out, bool singular,
+                      UVRange* uvRange);
+    // An edge joins the edge lists of its vertices only once it is complete.
+    bool ExportEdge(const IEdgeData* edge, JtkEntityPtr<JtkEdge>& out);
+    bool ExportVertex(const IVertexData* vertex, JtkEntityPtr<JtkVertex>& out);
+    bool ExportCurve(const IEdgeData* edge, JtkEntityPtr<JtkXYZCurve>& out);
     bool ProcessRenderStyle(const IFaceData* face, JtkFace*& jtFace);
 
     // Geometry: surfaces, p-curves, substitutes and singular points.
-    bool CreateJtkNURBSSurface(const INurbsSurfaceData* surface, JtkNURBSSurface*& out);
-    bool ExportPCurve(const ICoEdgeData* coedge, JtkUVCurve*& out, bool singular, UVRange* uvRange);
+    bool CreateJtkNURBSSurface(const INurbsSurfaceData* surface,
+                               JtkEntityPtr<JtkNURBSSurface>& out);
+    bool ExportPCurve(const ICoEdgeData* coedge, JtkEntityPtr<JtkUVCurve>& out, bool singular,
+                      UVRange* uvRange);
     // With singular set and a uvRange, reports the unweighted first and last control points.
-    bool CreateJtkUVCurveFromPCurve(const INurbsCurveData* pcurve, JtkUVCurve*& out, bool singular,
-                                    UVRange* uvRange);
+    bool CreateJtkUVCurveFromPCurve(const INurbsCurveData* pcurve, JtkEntityPtr<JtkUVCurve>& out,
+                                    bool singular, UVRange* uvRange);
     // The straight segment between the x, y coordinates of the coedge's end vertices.
-    bool CreateJtkUVCurveByCoEdge(const ICoEdgeData* coedge, JtkUVCurve*& out);
+    bool CreateJtkUVCurveByCoEdge(const ICoEdgeData* coedge, JtkEntityPtr<JtkUVCurve>& out);
     // The straight segment between the edge's end vertices.
-    bool CreateJtkXYZCurveByEdge(const IEdgeData* edge, JtkXYZCurve*& out);
+    bool CreateJtkXYZCurveByEdge(const IEdgeData* edge, JtkEntityPtr<JtkXYZCurve>& out);
     // The number of sides of the face's parameter box that collapse to a point; with points,
     // each such side with its surface point.
     int HasSingularPoints(const IFaceData* face, std::vector<JTSingularPoint>* points) const;
     // A coedge on a new edge without vertices whose curve is the singular point at from, with
     // the straight UV segment from from to to.
     bool CreateCoedgeAtSingularPoint(const JTParamUV& from, const JTParamUV& to,
-                                     const ICoEdgeData* coedge, JtkCoedge*& out);
-    JtkXYZCurve* CreateXYZCurveAtSingularPoint(const JTPoint3d& point);
-    JtkUVCurve* CreateDefaultUVCurveByPosition(const JTParamUV& from, const JTParamUV& to);
+                                     const ICoEdgeData* coedge, JtkEntityPtr<JtkCoedge>& out);
+    JtkEntityPtr<JtkXYZCurve> CreateXYZCurveAtSingularPoint(const JTPoint3d& point);
+    JtkEntityPtr<JtkUVCurve> CreateDefaultUVCurveByPosition(const JTParamUV& from,
+                                                            const JTParamUV& to);
 
     // The positions of the recorded ends of edge.
     bool EndPositions(const IEdgeData* edge, JTPoint3d& start, JTPoint3d& end) const;

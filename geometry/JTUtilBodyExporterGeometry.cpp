@@ -8,6 +8,7 @@
 #include "platform/host/IBodyData.h"
 #include "platform/host/INurbsSurfaceData.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 
 namespace ZYL
 {
@@ -21,25 +22,27 @@ constexpr int kSegmentDegree = 1;
 constexpr int kSegmentPoints = 2;
 const double kSegmentKnots[4] = {0.0, 0.0, 1.0, 1.0};
 
-JtkUVCurve* MakeUVSegment(double u0, double v0, double u1, double v1)
+// Null when the toolkit refuses the segment; a refused one is not kept.
+JtkEntityPtr<JtkUVCurve> MakeUVSegment(double u0, double v0, double u1, double v1)
 {
-    JtkUVCurve* curve = JtkEntityFactory::createUVCurve(kSegmentDegree, kSegmentPoints);
-    if (curve == nullptr)
-        return nullptr;
+    JtkEntityPtr<JtkUVCurve> curve(JtkEntityFactory::createUVCurve(kSegmentDegree, kSegmentPoints));
+    if (!curve)
+        return {};
     const double points[4] = {u0, v0, u1, v1};
     if (!curve->setKnots(kSegmentKnots, 4) || !curve->setControlPoints(points, 2))
-        return nullptr;
+        return {};
     return curve;
 }
 
-JtkXYZCurve* MakeXYZSegment(const JTPoint3d& a, const JTPoint3d& b)
+JtkEntityPtr<JtkXYZCurve> MakeXYZSegment(const JTPoint3d& a, const JTPoint3d& b)
 {
-    JtkXYZCurve* curve = JtkEntityFactory::createXYZCurve(kSegmentDegree, kSegmentPoints);
-    if (curve == nullptr)
-        return nullptr;
+    JtkEntityPtr<JtkXYZCurve> curve(
+        JtkEntityFactory::createXYZCurve(kSegmentDegree, kSegmentPoints));
+    if (!curve)
+        return {};
     const double points[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     if (!curve->setKnots(kSegmentKnots, 4) || !curve->setControlPoints(points, 3))
-        return nullptr;
+        return {};
     return curve;
 }
 
@@ -51,14 +54,14 @@ bool PositionOf(const IVertexData* vertex, JTPoint3d& position)
 } // namespace
 
 bool JTUtilBodyExporter::CreateJtkNURBSSurface(const INurbsSurfaceData* surface,
-                                               JtkNURBSSurface*& out)
+                                               JtkEntityPtr<JtkNURBSSurface>& out)
 {
     JTUtilNurbsSurfaceArrays arrays;
     if (!JTUtilNurbsReader::ReadSurface(surface, arrays))
         return false;
-    JtkNURBSSurface* made = JtkEntityFactory::createNURBSSurface(arrays.uDegree, arrays.vDegree,
-                                                                 arrays.uCount, arrays.vCount);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkNURBSSurface> made(JtkEntityFactory::createNURBSSurface(
+        arrays.uDegree, arrays.vDegree, arrays.uCount, arrays.vCount));
+    if (!made)
         return false;
     // A surface whose knots or control points the toolkit refuses is no surface.
     if (!made->setKnots(arrays.uKnots.data(), static_cast<int>(arrays.uKnots.size()),
@@ -70,8 +73,8 @@ bool JTUtilBodyExporter::CreateJtkNURBSSurface(const INurbsSurfaceData* surface,
     return true;
 }
 
-bool JTUtilBodyExporter::ExportPCurve(const ICoEdgeData* coedge, JtkUVCurve*& out, bool singular,
-                                      UVRange* uvRange)
+bool JTUtilBodyExporter::ExportPCurve(const ICoEdgeData* coedge, JtkEntityPtr<JtkUVCurve>& out,
+                                      bool singular, UVRange* uvRange)
 {
     if (coedge == nullptr)
         return false;
@@ -81,14 +84,16 @@ bool JTUtilBodyExporter::ExportPCurve(const ICoEdgeData* coedge, JtkUVCurve*& ou
     return CreateJtkUVCurveByCoEdge(coedge, out);
 }
 
-bool JTUtilBodyExporter::CreateJtkUVCurveFromPCurve(const INurbsCurveData* pcurve, JtkUVCurve*& out,
-                                                    bool singular, UVRange* uvRange)
+bool JTUtilBodyExporter::CreateJtkUVCurveFromPCurve(const INurbsCurveData* pcurve,
+                                                    JtkEntityPtr<JtkUVCurve>& out, bool singular,
+                                                    UVRange* uvRange)
 {
     JTUtilNurbsCurveArrays arrays;
     if (!JTUtilNurbsReader::ReadCurve(pcurve, 2, arrays))
         return false;
-    JtkUVCurve* made = JtkEntityFactory::createUVCurve(arrays.degree, arrays.controlPointCount);
-    if (made == nullptr)
+    const JtkEntityPtr<JtkUVCurve> made(
+        JtkEntityFactory::createUVCurve(arrays.degree, arrays.controlPointCount));
+    if (!made)
         return false;
     if (!made->setKnots(arrays.knots.data(), static_cast<int>(arrays.knots.size())) ||
         !made->setControlPoints(arrays.controlPoints.data(), arrays.doublesPerPoint))
@@ -115,7 +120,8 @@ bool JTUtilBodyExporter::EndPositions(const IEdgeData* edge, JTPoint3d& start, J
     return PositionOf(ends.first, start) && PositionOf(ends.second, end);
 }
 
-bool JTUtilBodyExporter::CreateJtkUVCurveByCoEdge(const ICoEdgeData* coedge, JtkUVCurve*& out)
+bool JTUtilBodyExporter::CreateJtkUVCurveByCoEdge(const ICoEdgeData* coedge,
+                                                  JtkEntityPtr<JtkUVCurve>& out)
 {
     if (coedge == nullptr)
         return false;
@@ -130,21 +136,22 @@ bool JTUtilBodyExporter::CreateJtkUVCurveByCoEdge(const ICoEdgeData* coedge, Jtk
         std::swap(start, end);
     // The model x and y stand in for u and v: right for a face in a plane of constant z whose
     // parameters are its x and y.
-    JtkUVCurve* made = MakeUVSegment(start.x, start.y, end.x, end.y);
-    if (made == nullptr)
+    JtkEntityPtr<JtkUVCurve> made = MakeUVSegment(start.x, start.y, end.x, end.y);
+    if (!made)
         return false;
     out = made;
     return true;
 }
 
-bool JTUtilBodyExporter::CreateJtkXYZCurveByEdge(const IEdgeData* edge, JtkXYZCurve*& out)
+bool JTUtilBodyExporter::CreateJtkXYZCurveByEdge(const IEdgeData* edge,
+                                                 JtkEntityPtr<JtkXYZCurve>& out)
 {
     JTPoint3d start;
     JTPoint3d end;
     if (!EndPositions(edge, start, end))
         return false;
-    JtkXYZCurve* made = MakeXYZSegment(start, end);
-    if (made == nullptr)
+    JtkEntityPtr<JtkXYZCurve> made = MakeXYZSegment(start, end);
+    if (!made)
         return false;
     out = made;
     return true;
@@ -197,13 +204,14 @@ int JTUtilBodyExporter::HasSingularPoints(const IFaceData* face,
 }
 
 bool JTUtilBodyExporter::CreateCoedgeAtSingularPoint(const JTParamUV& from, const JTParamUV& to,
-                                                     const ICoEdgeData* coedge, JtkCoedge*& out)
+                                                     const ICoEdgeData* coedge,
+                                                     JtkEntityPtr<JtkCoedge>& out)
 {
     if (coedge == nullptr)
         return false;
-    JtkCoedge* made = JtkEntityFactory::createCoedge(-1);
-    JtkEdge* edge = JtkEntityFactory::createEdge(-1);
-    if (made == nullptr || edge == nullptr)
+    const JtkEntityPtr<JtkCoedge> made(JtkEntityFactory::createCoedge(-1));
+    const JtkEntityPtr<JtkEdge> edge(JtkEntityFactory::createEdge(-1));
+    if (!made || !edge)
         return false;
     const IFaceData* face = topology_->FaceOf(topology_->LoopOf(coedge));
     ISurfaceData* surface = nullptr;
@@ -216,28 +224,28 @@ bool JTUtilBodyExporter::CreateCoedgeAtSingularPoint(const JTParamUV& from, cons
     if (!IsSuccess(surface->Evaluate(fromUV, singular, nullptr, nullptr)) ||
         !IsSuccess(surface->Evaluate(toUV, other, nullptr, nullptr)))
         return false;
-    JtkXYZCurve* curve =
+    const JtkEntityPtr<JtkXYZCurve> curve =
         CreateXYZCurveAtSingularPoint(JTPoint3d{singular[0], singular[1], singular[2]});
-    if (curve == nullptr)
+    if (!curve)
         return false;
-    edge->setCurve(curve);
-    made->setEdge(edge);
+    edge->setCurve(curve.get());
+    made->setEdge(edge.get());
     made->setSense(1);
-    JtkUVCurve* uvCurve = CreateDefaultUVCurveByPosition(from, to);
-    if (uvCurve == nullptr)
+    const JtkEntityPtr<JtkUVCurve> uvCurve = CreateDefaultUVCurveByPosition(from, to);
+    if (!uvCurve)
         return false;
-    made->setUVCurve(uvCurve);
+    made->setUVCurve(uvCurve.get());
     out = made;
     return true;
 }
 
-JtkXYZCurve* JTUtilBodyExporter::CreateXYZCurveAtSingularPoint(const JTPoint3d& point)
+JtkEntityPtr<JtkXYZCurve> JTUtilBodyExporter::CreateXYZCurveAtSingularPoint(const JTPoint3d& point)
 {
     return MakeXYZSegment(point, point);
 }
 
-JtkUVCurve* JTUtilBodyExporter::CreateDefaultUVCurveByPosition(const JTParamUV& from,
-                                                               const JTParamUV& to)
+JtkEntityPtr<JtkUVCurve> JTUtilBodyExporter::CreateDefaultUVCurveByPosition(const JTParamUV& from,
+                                                                            const JTParamUV& to)
 {
     return MakeUVSegment(from.u, from.v, to.u, to.v);
 }

@@ -8,6 +8,7 @@
 #include "platform/host/IStraightData.h"
 #include "platform/host/MathUtil.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 
 namespace ZYL
 {
@@ -24,9 +25,16 @@ struct Xyz
     double z = 0.0;
 };
 
-JtkPoint* MakePoint(const Xyz& p)
+// Held until the curve made from it keeps it, so that a point whose curve is refused goes away.
+JtkEntityPtr<JtkPoint> MakePoint(const Xyz& p)
 {
-    return JtkEntityFactory::createPoint(p.x, p.y, p.z);
+    return JtkEntityPtr<JtkPoint>(JtkEntityFactory::createPoint(p.x, p.y, p.z));
+}
+
+// Frees an entity made here that nobody took: taking and dropping its first reference.
+void Discard(JtkEntity* made)
+{
+    const JtkEntityPtr<JtkEntity> last(made);
 }
 
 } // namespace
@@ -114,11 +122,11 @@ bool JTUtilCurveExporter::ExportLine(const IStraightData* line, JtkLineCurve*& o
         !IsSuccess(curve->EndPoint_ex(end.x, end.y, end.z)))
         return false;
     out = nullptr;
-    JtkPoint* startPoint = MakePoint(start);
-    JtkPoint* endPoint = MakePoint(end);
-    if (startPoint == nullptr || endPoint == nullptr)
+    const JtkEntityPtr<JtkPoint> startPoint = MakePoint(start);
+    const JtkEntityPtr<JtkPoint> endPoint = MakePoint(end);
+    if (!startPoint || !endPoint)
         return false;
-    out = JtkEntityFactory::createLineCurve(startPoint, endPoint);
+    out = JtkEntityFactory::createLineCurve(startPoint.get(), endPoint.get());
     return out != nullptr;
 }
 
@@ -138,13 +146,13 @@ bool JTUtilCurveExporter::ExportCircularArc(const IEllipseData* arc, JtkCircleCu
         !IsSuccess(curve->EndPoint_ex(end.x, end.y, end.z)) ||
         !IsSuccess(arc->PlaneNormal(normal[0], normal[1], normal[2])))
         return false;
-    JtkPoint* centerPoint = MakePoint(center);
-    JtkPoint* startPoint = MakePoint(start);
-    JtkPoint* endPoint = MakePoint(end);
-    if (centerPoint == nullptr || startPoint == nullptr || endPoint == nullptr)
+    const JtkEntityPtr<JtkPoint> centerPoint = MakePoint(center);
+    const JtkEntityPtr<JtkPoint> startPoint = MakePoint(start);
+    const JtkEntityPtr<JtkPoint> endPoint = MakePoint(end);
+    if (!centerPoint || !startPoint || !endPoint)
         return false;
-    JtkCircleCurve* made =
-        JtkEntityFactory::createCircleCurve(startPoint, endPoint, centerPoint, normal);
+    JtkCircleCurve* made = JtkEntityFactory::createCircleCurve(startPoint.get(), endPoint.get(),
+                                                               centerPoint.get(), normal);
     if (made == nullptr)
         return false;
     out = made;
@@ -167,15 +175,16 @@ bool JTUtilCurveExporter::ExportEllipticArc(const IEllipseData* arc, JtkEllipseC
         !IsSuccess(arc->MajorAxis(majorAxis[0], majorAxis[1], majorAxis[2])) ||
         !IsSuccess(arc->RadiusRatio(ratio)))
         return false;
-    JtkPoint* centerPoint = MakePoint(center);
-    JtkPoint* startPoint = MakePoint(start);
-    JtkPoint* endPoint = MakePoint(end);
+    const JtkEntityPtr<JtkPoint> centerPoint = MakePoint(center);
+    const JtkEntityPtr<JtkPoint> startPoint = MakePoint(start);
+    const JtkEntityPtr<JtkPoint> endPoint = MakePoint(end);
     const double majorRadius = MathUtil::VectorLength(majorAxis);
     const double minorRadius = majorRadius * ratio;
-    if (centerPoint == nullptr || startPoint == nullptr || endPoint == nullptr)
+    if (!centerPoint || !startPoint || !endPoint)
         return false;
-    JtkEllipseCurve* made = JtkEntityFactory::createEllipseCurve(
-        startPoint, endPoint, centerPoint, majorRadius, minorRadius, normal, majorAxis);
+    JtkEllipseCurve* made =
+        JtkEntityFactory::createEllipseCurve(startPoint.get(), endPoint.get(), centerPoint.get(),
+                                             majorRadius, minorRadius, normal, majorAxis);
     if (made == nullptr)
         return false;
     out = made;
@@ -191,10 +200,13 @@ bool JTUtilCurveExporter::ExportNurbsCurve(const INurbsCurveData* curve, JtkXYZC
     if (made == nullptr)
         return false;
     // A curve whose knots or control points the toolkit refuses is no curve: report failure
-    // rather than hand on one without them.
+    // rather than hand on one without them, and let it go.
     if (!made->setKnots(arrays.knots.data(), static_cast<int>(arrays.knots.size())) ||
         !made->setControlPoints(arrays.controlPoints.data(), arrays.doublesPerPoint))
+    {
+        Discard(made);
         return false;
+    }
     made->setPeriodic(kOpenCurve);
     out = made;
     return true;

@@ -6,6 +6,7 @@
 #include "platform/host/UnitUtil.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "session/JTUtilOutputStream.h"
+#include "session/JTUtilSession.h"
 
 namespace ZYL
 {
@@ -32,8 +33,12 @@ JTUtilMeshExporter::JTUtilMeshExporter(IPolygonMesh* mesh, bool scaleToMeters,
                                        const ParasolidBridgeRenderStyleCache* colorCache,
                                        JTVersionEnum version)
     : m_mesh(mesh), m_scaleToMeters(scaleToMeters), m_ownsStream(true), m_colorCache(colorCache),
-      m_stream(new JTUtilOutputStream(UTF16String(UTF8String(""))))
+      m_stream(nullptr)
 {
+    // Only a started toolkit is nested in: without one the stream gets no exporter, as before.
+    if (JtkEntityFactory::initCount() > 0)
+        m_session = std::make_unique<JTUtilSession>();
+    m_stream = new JTUtilOutputStream(UTF16String(UTF8String("")));
     m_stream->SetVersion(VersionOption(version));
 }
 
@@ -41,6 +46,8 @@ JTUtilMeshExporter::~JTUtilMeshExporter()
 {
     if (m_ownsStream && m_stream != nullptr)
         delete m_stream;
+    // The session ends after the stream: the toolkit's exporter goes with it.
+    m_session.reset();
 }
 
 int JTUtilMeshExporter::VersionOption(JTVersionEnum version)
@@ -76,8 +83,18 @@ bool JTUtilMeshExporter::Export(JtkPolygonSet*& polygonSet)
         return true;
     JTUtilMeshPolygonWriter writer(*m_mesh, ScaleFactor(), m_colorCache);
     const unsigned long count = m_mesh->PolygonCount();
-    for (unsigned long i = 0; i < count; ++i)
-        writer.Write(i, polygonSet);
+    try
+    {
+        for (unsigned long i = 0; i < count; ++i)
+            writer.Write(i, polygonSet);
+    }
+    catch (...)
+    {
+        // The host's exception goes on to the caller, who never sees the set: it goes here.
+        const JtkEntityPtr<JtkPolygonSet> unfinished(polygonSet);
+        polygonSet = nullptr;
+        throw;
+    }
     return true;
 }
 

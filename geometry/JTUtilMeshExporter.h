@@ -10,8 +10,11 @@
 //
 // Ownership: the mesh and the colour cache belong to the caller. A stream given to the first
 // constructor stays the caller's; the second constructor makes a stream of its own and deletes
-// it with the exporter. A polygon set handed out is new and unreferenced: the caller places it
-// in a scene or releases it. A buffer handed out goes back through DeleteMemory.
+// it with the exporter. That stream is made in a session of the exporter's own (nested in the
+// caller's), so that the toolkit's exporter behind it goes with this exporter too: a host that
+// makes one image per mesh in one long session keeps nothing per image. A polygon set handed out is
+// new and unreferenced: the caller places it in a scene or releases it. A buffer handed out goes
+// back through DeleteMemory.
 //
 // The toolkit must be started (a JTUtilSession) while the exporter works. Nothing here throws
 // on its own account; exceptions of the host mesh pass through.
@@ -19,11 +22,14 @@
 
 #include "platform/jtk/JtkPolygonSet.h"
 
+#include <memory>
+
 namespace ZYL
 {
 
 class IPolygonMesh;
 class JTUtilOutputStream;
+class JTUtilSession;
 class ParasolidBridgeRenderStyleCache;
 
 class JTUtilMeshExporter
@@ -71,6 +77,8 @@ private:
     bool m_ownsStream;
     const ParasolidBridgeRenderStyleCache* m_colorCache;
     JTUtilOutputStream* m_stream;
+    // The session the own stream was made in; null with a caller's stream or no toolkit.
+    std::unique_ptr<JTUtilSession> m_session;
 };
 
 } // namespace ZYL

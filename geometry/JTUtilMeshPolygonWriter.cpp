@@ -1,6 +1,7 @@
 #include "geometry/JTUtilMeshPolygonWriter.h"
 
 #include "import/JTUtilMeshUtil.h"
+#include "platform/host/AssertOption.h"
 #include "platform/host/IPolygonMesh.h"
 #include "platform/host/MathUtil.h"
 #include "platform/host/NumericConverter.h"
@@ -8,6 +9,7 @@
 #include "platform/jtk/JtkEntityFactory.h"
 
 #include <cfloat>
+#include <climits>
 
 namespace ZYL
 {
@@ -17,6 +19,8 @@ namespace
 
 constexpr JtkShape::Binding kNone = 0;
 constexpr JtkShape::Binding kPerVertex = 1;
+// The toolkit counts a polygon's corners, and the three floats of each, in int.
+constexpr unsigned kMaxCorners = INT_MAX / 3;
 
 // A value a float holds goes straight across; only the rest (out of range, infinite, NaN) needs
 // the host's checked conversion, which is far too slow to call for every coordinate of a mesh.
@@ -117,6 +121,12 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
     if (m_mesh.PolygonAt(index, polygon) == eValueNotSpecified || polygon == nullptr)
         return;
     const unsigned n = polygon->VertexCount();
+    // A corner count the toolkit cannot even be given is no polygon: nothing is sized by it.
+    if (n > kMaxCorners)
+    {
+        AssertOption::IsAssertEnabled();
+        return;
+    }
     const uint32_t* vertexIndices = polygon->VertexIndices();
     // Without vertex indices there are no positions to write.
     if (n > 0 && vertexIndices == nullptr)

@@ -29,7 +29,7 @@ public:
 
     // Adds polygon index of the mesh to set; a null set is created first, with the bindings of
     // this polygon. A polygon the mesh does not give, or one without vertex indices, is
-    // skipped.
+    // skipped; so is one whose corner count the toolkit cannot take (with the assertion hook).
     void Write(unsigned long index, JtkPolygonSet*& set);
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/host/INurbsSurfaceData.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace ZYL
@@ -11,8 +12,7 @@ namespace ZYL
 namespace
 {
 
-// The most doubles one array may hold: far above any real curve or surface, and low enough
-// that a corrupt count cannot make the allocation itself fail.
+// The most doubles one array may hold: far above any real curve or surface.
 constexpr size_t kMaxDoubles = size_t(1) << 28;
 
 bool CountFits(int count)
@@ -20,12 +20,26 @@ bool CountFits(int count)
     return count >= 0 && static_cast<size_t>(count) <= kMaxDoubles;
 }
 
+// A knot vector has control points + degree + 1 knots; a longer one cannot belong to the data
+// (a shorter one is the toolkit's to refuse).
+bool KnotsFit(int knotCount, int degree, int points)
+{
+    return knotCount >= 0 && degree >= 0 && points >= 0 &&
+           static_cast<int64_t>(knotCount) <= int64_t{points} + int64_t{degree} + 1;
+}
+
+// The arrays grow as the reads succeed rather than being sized by the host's counts up front:
+// a count the data do not bear out costs no more than the reads that did succeed.
 template <class Read> bool ReadKnots(int count, std::vector<double>& knots, Read read)
 {
-    knots.assign(static_cast<size_t>(count), 0.0);
+    knots.clear();
     for (int i = 0; i < count; ++i)
-        if (!IsSuccess(read(i, knots[static_cast<size_t>(i)])))
+    {
+        double knot = 0.0;
+        if (!IsSuccess(read(i, knot)))
             return false;
+        knots.push_back(knot);
+    }
     return true;
 }
 
@@ -53,15 +67,14 @@ bool JTUtilNurbsReader::ReadCurve(const INurbsCurveData* curve, int dimension,
         return false;
     result.doublesPerPoint = result.rational ? dimension + 1 : dimension;
     const int n = result.controlPointCount;
-    if (!CountFits(knotCount) || !CountFits(n) ||
-        static_cast<size_t>(n) * static_cast<size_t>(result.doublesPerPoint) > kMaxDoubles)
+    if (!CountFits(n) ||
+        static_cast<size_t>(n) * static_cast<size_t>(result.doublesPerPoint) > kMaxDoubles ||
+        !KnotsFit(knotCount, result.degree, n))
         return false;
     if (!ReadKnots(knotCount, result.knots,
                    [curve](int i, double& knot) { return curve->KnotAt(i, knot); }))
         return false;
 
-    result.controlPoints.reserve(static_cast<size_t>(n) *
-                                 static_cast<size_t>(result.doublesPerPoint));
     for (int i = 0; i < n; ++i)
     {
         double xyz[3] = {0.0, 0.0, 0.0};
@@ -102,7 +115,8 @@ bool JTUtilNurbsReader::ReadSurface(const INurbsSurfaceData* surface, JTUtilNurb
     result.doublesPerPoint = result.rational ? 4 : 3;
     const int nu = result.uCount;
     const int nv = result.vCount;
-    if (!CountFits(uKnotCount) || !CountFits(vKnotCount) || !CountFits(nu) || !CountFits(nv))
+    if (!CountFits(nu) || !CountFits(nv) || !KnotsFit(uKnotCount, result.uDegree, nu) ||
+        !KnotsFit(vKnotCount, result.vDegree, nv))
         return false;
     const size_t points = static_cast<size_t>(nu) * static_cast<size_t>(nv);
     if (nv != 0 && points / static_cast<size_t>(nv) != static_cast<size_t>(nu))
@@ -115,8 +129,10 @@ bool JTUtilNurbsReader::ReadSurface(const INurbsSurfaceData* surface, JTUtilNurb
                    [surface](int i, double& knot) { return surface->VKnotAt(i, knot); }))
         return false;
 
+    // The host is read u-major; the toolkit takes u fastest. The points are gathered in read
+    // order and placed once every read has succeeded.
     const size_t d = static_cast<size_t>(result.doublesPerPoint);
-    result.controlPoints.assign(points * d, 0.0);
+    std::vector<double> read;
     for (int i = 0; i < nu; ++i)
     {
         for (int j = 0; j < nv; ++j)
@@ -125,16 +141,15 @@ bool JTUtilNurbsReader::ReadSurface(const INurbsSurfaceData* surface, JTUtilNurb
             double w = 1.0;
             if (!IsSuccess(surface->ControlPointAt(i, j, xyz[0], xyz[1], xyz[2], w)))
                 return false;
-            double* target =
-                &result.controlPoints[(static_cast<size_t>(j) * static_cast<size_t>(nu) +
-                                       static_cast<size_t>(i)) *
-                                      d];
-            for (size_t k = 0; k < 3; ++k)
-                target[k] = result.rational ? xyz[k] * w : xyz[k];
-            if (result.rational)
-                target[3] = w;
+            Append(read, xyz, 3, w, result.rational);
         }
     }
+    result.controlPoints.resize(points * d);
+    for (size_t i = 0; i < static_cast<size_t>(nu); ++i)
+        for (size_t j = 0; j < static_cast<size_t>(nv); ++j)
+            for (size_t k = 0; k < d; ++k)
+                result.controlPoints[(j * static_cast<size_t>(nu) + i) * d + k] =
+                    read[(i * static_cast<size_t>(nv) + j) * d + k];
     out = std::move(result);
     return true;
 }

@@ -4,8 +4,10 @@
 // u·w, v·w, w for parameter space, where the host's z is dropped).
 //
 // The host is read in a fixed order and the first failing read ends the conversion; counts
-// that cannot describe NURBS data (negative, or too large to hold) fail too, before anything
-// is allocated. The arrays are owned by the result and released with it.
+// that cannot describe NURBS data (negative, too large to hold, or more knots than control
+// points + degree + 1) fail too, before anything is read. No array is sized by a host count
+// before the reads that fill it have succeeded. The arrays are owned by the result and released
+// with it.
 #pragma once
 
 #include <vector>

@@ -26,18 +26,16 @@ void JTCacheHelper::LogJtkObject(JtkEntity* entity, IObject* object)
     const UTF8String id = object->Id();
     if (id.IsEmpty())
         return;
-    // An entry left by a freed entity at the same address is stale and gives way.
-    m_entityRecord->shapeIds[entity] = ShapeEntry{entity->allocIndex(), id};
+    m_entityRecord->shapeIds[entity] = ShapeEntry{JtkEntityPtr<JtkEntity>(entity), id};
 }
 
 UTF8String JTCacheHelper::QueryJtkObject(JtkEntity* entity)
 {
     if (entity == nullptr)
         return UTF8String();
+    // Found only by address: the entity behind a pointer the log does not hold is never read.
     auto found = m_entityRecord->shapeIds.find(entity);
     if (found == m_entityRecord->shapeIds.end())
-        return UTF8String();
-    if (found->second.allocIndex != entity->allocIndex())
         return UTF8String();
     return found->second.id;
 }

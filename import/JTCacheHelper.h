@@ -7,16 +7,18 @@
 // information and the Parasolid attribute definition for entity names.
 //
 // The three logs are written once per key and never replaced; the two id-record maps are
-// replaced on every write. The toolkit entities named here are not owned. A toolkit shape is
-// remembered together with its allocation index, so that a later shape that happens to occupy
-// the address of a freed one is not taken for it. The cache is neither copyable nor
-// assignable and uses no locks: one import thread at a time.
+// replaced on every write. A logged toolkit shape is held by a reference for the life of the
+// cache: its address then always names that shape, and a query never reads a pointer whose
+// entity may be gone (a pointer the log does not hold is only compared). The id record's
+// entities are not owned. The cache is neither copyable nor assignable and uses no locks: one
+// import thread at a time.
 #pragma once
 
 #include "import/JTAttribCollector.h"
 #include "platform/host/IObject.h"
 #include "platform/host/ParasolidBridgeRenderInfo.h"
 #include "platform/host/UTF8String.h"
+#include "platform/jtk/JtkEntityPtr.h"
 
 #include <cstdint>
 #include <map>
@@ -73,10 +75,10 @@ public:
     JTLODCollector* PolyLODCollector() { return m_lodCollector.get(); }
 
 private:
-    // What was recorded for one toolkit shape: its allocation index at the time and the id.
+    // What was recorded for one toolkit shape: the shape, held, and the id.
     struct ShapeEntry
     {
-        long allocIndex;
+        JtkEntityPtr<JtkEntity> shape;
         UTF8String id;
     };
     struct EntityRecord

@@ -97,10 +97,9 @@ void JTPolygonMesh::ReadShape(JtkShape& shape)
             m_normals.emplace_back(n[0], n[1], n[2]);
             normalIndices[k] = static_cast<uint32_t>(m_normals.size() - 1);
         }
-        // One colour step per strip triangle; a polygon-set set is one polygon and gets one,
-        // so that the index list stays polygon by polygon.
-        if (set.ColourCount() >= 3)
-            AddColourStyles(set, polygonSet ? 1 : set.ColourCount() - 2);
+        // The set's first colour stands for every polygon the set gives; a set of fewer than
+        // three colours gives its polygons none.
+        const uint32_t styleIndex = set.ColourCount() >= 3 ? ColourStyleIndex(set) : kNoColour;
 
         std::vector<uint32_t> textureIndices;
         if (useTexture && set.TexCount() > 0)
@@ -119,12 +118,15 @@ void JTPolygonMesh::ReadShape(JtkShape& shape)
             AddPolygon(vertexIndices, normalIndices, textureIndices);
         else
             AddStripTriangles(vertexIndices, normalIndices, textureIndices);
+        // One entry per polygon, so that every polygon's entry names its own colour whatever
+        // the sets before it gave.
+        m_polygonStyleIndex.resize(m_polygons.size(), styleIndex);
     }
     if (textureSet->VertexCount() > 0)
         m_textureVertexSets.push_back(std::move(textureSet));
 }
 
-void JTPolygonMesh::AddColourStyles(const JTShapeSetData& set, int steps)
+uint32_t JTPolygonMesh::ColourStyleIndex(const JTShapeSetData& set)
 {
     const float* c = set.Colours();
     Color colour;
@@ -152,8 +154,7 @@ void JTPolygonMesh::AddColourStyles(const JTShapeSetData& set, int steps)
         m_polygonStyleSets.AddWithUniquenessCheck(single);
         index = m_polygonStyleSets.Size() - 1;
     }
-    m_polygonStyleIndex.insert(m_polygonStyleIndex.end(), static_cast<size_t>(steps),
-                               static_cast<uint32_t>(index));
+    return static_cast<uint32_t>(index);
 }
 
 void JTPolygonMesh::AddPolygon(const std::vector<uint32_t>& vertices,
@@ -224,7 +225,10 @@ IsValueSpecifiedEnum JTPolygonMesh::PolygonStyleIndex(int polygonIndex, unsigned
 {
     if (polygonIndex < 0 || static_cast<size_t>(polygonIndex) >= m_polygonStyleIndex.size())
         return eValueNotSpecified;
-    index = m_polygonStyleIndex[static_cast<size_t>(polygonIndex)];
+    const uint32_t entry = m_polygonStyleIndex[static_cast<size_t>(polygonIndex)];
+    if (entry == kNoColour)
+        return eValueNotSpecified;
+    index = entry;
     return eValueSpecified;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/host/ITextureVertexSet.h"
 #include "platform/host/IdSetSet.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -84,7 +85,9 @@ private:
 
     void ReadShape(JtkShape& shape);
     void ReadMaterialAndTexture(JtkShape& shape);
-    void AddColourStyles(const JTShapeSetData& set, int steps);
+    // The entry in the polygon style sets for the colour style of set's first colour, made
+    // (and the style collected) when first met.
+    uint32_t ColourStyleIndex(const JTShapeSetData& set);
     void AddPolygon(const std::vector<uint32_t>& vertices, const std::vector<uint32_t>& normals,
                     const std::vector<uint32_t>& texture);
     void AddStripTriangles(const std::vector<uint32_t>& vertices,
@@ -103,6 +106,8 @@ private:
     bool m_visible = true;
     IdSet m_styles;
     IdSetSet m_polygonStyleSets;
+    // Polygon by polygon, the entry of its colour style, or kNoColour.
+    static constexpr uint32_t kNoColour = UINT32_MAX;
     std::vector<uint32_t> m_polygonStyleIndex;
     JTCacheHelper* m_cache;
     ObjectCollector* m_collector;

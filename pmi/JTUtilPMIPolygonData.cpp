@@ -1,9 +1,12 @@
 #include "pmi/JTUtilPMIPolygonData.h"
 
 #include "appearance/JTUtilPMIStyle.h"
+#include "platform/host/AssertOption.h"
 #include "platform/host/IPolygonMesh.h"
 #include "platform/host/Transf.h"
 #include "platform/jtk/JtkPMIVisualEntity.h"
+
+#include <climits>
 
 namespace ZYL
 {
@@ -31,6 +34,14 @@ int GroupKindOfFaceType(int faceType)
 // The group kind of a group made only of triangles.
 constexpr int kTriangleGroupKind = 0;
 constexpr int kCoordinatesPerVertex = 3;
+// The toolkit takes every count, offset and index as int, and the vertices as 3 floats each.
+constexpr unsigned long kMaxVertices = INT_MAX / kCoordinatesPerVertex;
+
+// Whether a + b stays an int offset; both are non-negative.
+bool SumFits(long long a, long long b)
+{
+    return a + b <= INT_MAX;
+}
 
 bool IndicesInRange(const uint32_t* indices, unsigned count, unsigned long vertexCount)
 {
@@ -62,6 +73,12 @@ void JTUtilPMIPolygonData::SetFromMesh(IPolygonMesh* mesh)
     const unsigned long polygonCount = mesh->PolygonCount();
     if (vertexCount == 0 || polygonCount == 0)
         return;
+    // More vertices than the toolkit can number cannot be right: the mesh is left out.
+    if (vertexCount > kMaxVertices)
+    {
+        AssertOption::IsAssertEnabled();
+        return;
+    }
     const int faceKind = GroupKindOfFaceType(mesh->FaceType());
 
     vertices.reserve(vertexCount * kCoordinatesPerVertex);
@@ -88,6 +105,12 @@ void JTUtilPMIPolygonData::SetFromMesh(IPolygonMesh* mesh)
         // polygon is left out on its own.
         if (!IndicesInRange(polygonIndices, count, vertexCount))
             continue;
+        if (!SumFits(faceOffsets.back(), count) || faceOffsets.size() >= INT_MAX)
+        {
+            AssertOption::IsAssertEnabled();
+            *this = JTUtilPMIPolygonData();
+            return;
+        }
         if (count != 3)
             allTriangles = false;
         for (unsigned k = 0; k < count; ++k)
@@ -114,19 +137,30 @@ void JTUtilPMIPolygonData::Append(const JTUtilPMIPolygonData& other)
         *this = other;
         return;
     }
-    const int vertexCount = static_cast<int>(vertices.size() / kCoordinatesPerVertex);
-    const int faceOffsetCount = static_cast<int>(faceOffsets.size());
+    const size_t vertexCount = vertices.size() / kCoordinatesPerVertex;
+    const size_t faceOffsetCount = faceOffsets.size();
     const int lastOffset = faceOffsets.back();
+    // Faces that would number past what the toolkit can count are not appended.
+    const size_t otherVertices = other.vertices.size() / kCoordinatesPerVertex;
+    if (vertexCount + otherVertices > kMaxVertices ||
+        !SumFits(lastOffset, other.faceOffsets.back()) ||
+        !SumFits(static_cast<long long>(faceOffsetCount), other.faceOffsets.size()) ||
+        !SumFits(static_cast<long long>(groups.size()), other.groups.size()) ||
+        !SumFits(static_cast<long long>(indices.size()), other.indices.size()))
+    {
+        AssertOption::IsAssertEnabled();
+        return;
+    }
 
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
     colors.insert(colors.end(), other.colors.begin(), other.colors.end());
     for (int index : other.indices)
-        indices.push_back(index + vertexCount);
+        indices.push_back(index + static_cast<int>(vertexCount));
     for (size_t i = 1; i < other.faceOffsets.size(); ++i)
         faceOffsets.push_back(other.faceOffsets[i] + lastOffset);
     for (size_t i = 0; i + 1 < other.groups.size(); i += 2)
     {
-        groups.push_back(other.groups[i] + faceOffsetCount - 1);
+        groups.push_back(other.groups[i] + static_cast<int>(faceOffsetCount) - 1);
         groups.push_back(other.groups[i + 1]);
     }
 }

@@ -1,10 +1,13 @@
 #include "pmi/JTUtilPMIPolylineData.h"
 
 #include "appearance/JTUtilPMIStyle.h"
+#include "platform/host/AssertOption.h"
 #include "platform/host/ICurve.h"
 #include "platform/host/IPolyLineData.h"
 #include "platform/host/IStraightData.h"
 #include "platform/host/Transf.h"
+
+#include <climits>
 
 namespace ZYL
 {
@@ -15,6 +18,8 @@ constexpr int kCoordinatesPerPoint = 3;
 constexpr int kColorComponents = 4;
 // The group kind of polylines.
 constexpr int kPolylineGroupKind = 0;
+// The toolkit takes the offsets as int, and the points as 3 doubles each.
+constexpr unsigned kMaxPoints = INT_MAX / kCoordinatesPerPoint;
 
 struct FontStyle
 {
@@ -67,6 +72,12 @@ void JTUtilPMIPolylineData::Visit(IPolyLineData* data)
     unsigned count = 0;
     if (data->PointCount(count) != eDataSuccess || count == 0)
         return;
+    // More points than the toolkit can count cannot be right: the piece is left out.
+    if (count > kMaxPoints)
+    {
+        AssertOption::IsAssertEnabled();
+        return;
+    }
     // A point the piece cannot give is left out; the others still make the polyline.
     int read = 0;
     for (unsigned i = 0; i < count; ++i)
@@ -136,6 +147,15 @@ void JTUtilPMIPolylineData::Append(const JTUtilPMIPolylineData& other)
     const size_t count = PolylineCount();
     const int lastOffset = offsets.back();
     const size_t otherCount = other.PolylineCount();
+    // Polylines that would run past what the toolkit's offsets can count are not appended.
+    const size_t allPoints = (points.size() + other.points.size()) / kCoordinatesPerPoint;
+    if (allPoints > kMaxPoints || other.offsets.back() > INT_MAX - lastOffset ||
+        offsets.size() + other.offsets.size() > size_t(INT_MAX) ||
+        groups.size() + other.groups.size() > size_t(INT_MAX))
+    {
+        AssertOption::IsAssertEnabled();
+        return;
+    }
 
     points.insert(points.end(), other.points.begin(), other.points.end());
     for (size_t i = 1; i < other.offsets.size(); ++i)

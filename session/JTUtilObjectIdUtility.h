@@ -21,7 +21,6 @@ public:
     static UTF8String NewObjectId();
 
 private:
-    friend struct JTUtilObjectIdUtilityTestAccess;
     static uint32_t s_objectId;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCADExporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkEnvironment.h"
@@ -48,7 +50,7 @@ void postAll(const std::vector<std::string>& messages, int stream)
 int JtkCADExporter::setOption(Options value)
 {
     JtkCallLog::record("JtkCADExporter::setOption", {value});
-    m_optionLog.push_back(value);
+    JtkAppendBounded(m_optionLog, value, kJtkObjectLogLimit);
     switch (value)
     {
     case kVersion81:
@@ -147,7 +149,9 @@ bool JtkCADExporter::writeImage(JtkHierarchy* root, const WriteStep& write) cons
     }
     jt::JtScene scene;
     std::vector<std::string> messages;
-    if (!JtkSceneExport::build(root, scene, messages))
+    JtkSceneExportOptions sceneOptions;
+    sceneOptions.jtBrep = m_geometry != kTessellationOnly && m_brepKind == kJtBrep;
+    if (!JtkSceneExport::build(root, scene, messages, sceneOptions))
     {
         postAll(messages, JtkMessageLog::kError);
         return false;
@@ -183,7 +187,7 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
     }
     if (m_structure != kMonolithic)
@@ -204,16 +208,23 @@ int JtkCADExporter::exportToFile(JtkHierarchy* root)
         }
         else
         {
-            const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            const bool closed = std::fclose(f) == 0;
-            if (written && closed)
+            bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+                           std::fflush(f) == 0;
+            int reason = errno;
+            if (std::fclose(f) != 0 && written)
+            {
+                written = false;
+                reason = errno;
+            }
+            if (written)
                 record.result = 1;
             else
-                JtkMessageLog::post(JtkMessageLog::kError,
-                                    "JtkCADExporter: writing " + record.path + " failed");
+                JtkMessageLog::post(JtkMessageLog::kError, "JtkCADExporter: writing " +
+                                                               record.path +
+                                                               " failed: " + std::strerror(reason));
         }
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
 }
 
@@ -227,14 +238,14 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
     {
         buffer = static_cast<unsigned char*>(JtkMemory::allocate(1));
         record.result = 1;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return 1;
     }
     const int forced = JtkSwitchboard::forcedExportResult();
     if (forced >= 0)
     {
         record.result = forced;
-        m_exports.push_back(record);
+        JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
         return forced;
     }
     if (m_structure != kMonolithic)
@@ -272,7 +283,7 @@ int JtkCADExporter::exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, i
             JtkMessageLog::post(JtkMessageLog::kError,
                                 "JtkCADExporter: the image is too large for a buffer");
     }
-    m_exports.push_back(record);
+    JtkAppendBounded(m_exports, record, kJtkObjectLogLimit);
     return record.result;
 }
 

@@ -22,7 +22,8 @@
 // buffer holds one image: exportToBuffer writes the whole scene into it whatever the structure.
 //
 // The exporter keeps no scene and no buffer after a call returns. It is not reference counted:
-// the toolkit owns it until the process ends.
+// the toolkit owns it, until the session in which it was made ends (JtkEntityFactory::fini
+// takes the level below the one it was made at).
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"
@@ -90,7 +91,8 @@ public:
     // failure buffer is null and length 0.
     int exportToBuffer(JtkHierarchy* root, unsigned char*& buffer, int& length);
 
-    // Every value setOption received, in order; the exports made.
+    // The values setOption received, in order, and the exports made: the newest
+    // kJtkObjectLogLimit of each.
     const std::vector<Options>& optionLog() const { return m_optionLog; }
     const std::vector<JtkExportRecord>& exports() const { return m_exports; }
 

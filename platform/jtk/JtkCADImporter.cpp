@@ -1,13 +1,16 @@
 #include "platform/jtk/JtkCADImporter.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include "platform/jtk/JtkCallLog.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkMessageLog.h"
 #include "platform/jtk/JtkSceneImport.h"
 #include "platform/jtk/JtkTestImages.h"
+#include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtReader.h"
 
-#include <fstream>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -43,7 +46,9 @@ JtkHierarchy* readImage(const unsigned char* data, size_t size, const std::strin
 JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int size)
 {
     JtkCallLog::record("JtkCADImporter::importFromMemory", {size});
-    m_imports.push_back({JtkEntityFactory::initCount(), size, nullptr});
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), size, nullptr},
+                     kJtkObjectLogLimit);
     if (buffer == nullptr || size <= 0)
     {
         JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: no image to read");
@@ -57,16 +62,25 @@ JtkHierarchy* JtkCADImporter::importFromMemory(const unsigned char* buffer, int 
 JtkHierarchy* JtkCADImporter::importFromFile(const JtkString& path)
 {
     JtkCallLog::record("JtkCADImporter::importFromFile");
-    m_imports.push_back({JtkEntityFactory::initCount(), 0, nullptr});
-    std::ifstream in(path.utf8(), std::ios::binary);
-    if (!in)
+    ++m_importCount;
+    JtkAppendBounded(m_imports, JtkImportRecord{JtkEntityFactory::initCount(), 0, nullptr},
+                     kJtkObjectLogLimit);
+    const std::string p = path.utf8();
+    // The file layer's own checks: a regular file (a FIFO or device could block the read or feed
+    // it without end), no larger than what one read may spend.
+    std::error_code ec;
+    std::vector<unsigned char> bytes;
+    std::string problem;
+    if (!std::filesystem::is_regular_file(p, ec))
+        problem = "not a regular file";
+    else
+        jt::ReadExternalFile(p, jt::ReadOptions{}.memoryLimit, bytes, problem);
+    if (!problem.empty())
     {
-        JtkMessageLog::post(JtkMessageLog::kError, "JtkCADImporter: cannot open " + path.utf8());
+        JtkMessageLog::post(JtkMessageLog::kError,
+                            "JtkCADImporter: cannot open " + p + ": " + problem);
         return nullptr;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    const std::string p = path.utf8();
     const size_t slash = p.find_last_of("/\\");
     const std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash);
     if (bytes.empty())

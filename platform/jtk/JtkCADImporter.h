@@ -5,7 +5,8 @@
 // comes back new and unreferenced: the caller references it (and so keeps the whole scene) or
 // drops it. Reader errors, with what was wrong and where, go to the message log and the read
 // answers null. The importer keeps no scene after a call returns. It is not reference counted:
-// the toolkit owns it until the process ends.
+// the toolkit owns it, until the session in which it was made ends (JtkEntityFactory::fini
+// takes the level below the one it was made at).
 #pragma once
 
 #include "platform/jtk/JtkHierarchy.h"
@@ -30,7 +31,8 @@ public:
     // The root of the JT file at path, or null.
     JtkHierarchy* importFromFile(const JtkString& path);
 
-    int importCount() const { return static_cast<int>(m_imports.size()); }
+    // The imports made (the newest kJtkObjectLogLimit of them are recorded).
+    int importCount() const { return m_importCount; }
     const std::vector<JtkImportRecord>& imports() const { return m_imports; }
 
 private:
@@ -38,4 +40,5 @@ private:
     JtkCADImporter() = default;
 
     std::vector<JtkImportRecord> m_imports;
+    int m_importCount = 0;
 };

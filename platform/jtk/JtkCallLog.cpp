@@ -1,5 +1,7 @@
 #include "platform/jtk/JtkCallLog.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
+
 #include <mutex>
 
 namespace
@@ -26,7 +28,7 @@ void JtkCallLog::record(const std::string& name, std::vector<long> arguments)
     CallLogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     const long sequence = s.source ? s.source() : ++s.counter;
-    s.calls.push_back({sequence, name, std::move(arguments)});
+    JtkAppendBounded(s.calls, JtkCall{sequence, name, std::move(arguments)}, kJtkProcessLogLimit);
 }
 
 std::vector<JtkCall> JtkCallLog::calls()

@@ -10,7 +10,10 @@
 #include "platform/jtk/JtkSwitchboard.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -53,6 +56,8 @@ int JtkEntityFactory::fini()
     while (level > 0 && !g_level.compare_exchange_weak(level, level - 1))
     {
     }
+    if (level > 0)
+        reclaimSessionOwned(level - 1);
     return 1;
 }
 
@@ -335,13 +340,63 @@ JtkPMIEntity* JtkEntityFactory::createPMI(JtkEntity::TypeID type, JtkUnitHierarc
 namespace
 {
 JtkCADExporter* g_lastExporter = nullptr; // test seam: the exporter made last
+
+// The exporters, importers and configurations the toolkit owns, each with the level it was made
+// at. A host makes one per output stream or import, so keeping them until the process ends would
+// grow without bound; they go when their session does.
+struct SessionOwned
+{
+    std::mutex mutex;
+    std::vector<std::pair<JtkEntity*, int>> entities;
+};
+
+SessionOwned& sessionOwned()
+{
+    static SessionOwned* owned = new SessionOwned;
+    return *owned;
+}
+
+template <class T> T* ownForSession(T* entity)
+{
+    if (entity == nullptr)
+        return nullptr;
+    SessionOwned& owned = sessionOwned();
+    std::lock_guard<std::mutex> lock(owned.mutex);
+    owned.entities.emplace_back(entity, g_level.load());
+    return entity;
+}
 } // namespace
+
+void JtkEntityFactory::reclaimSessionOwned(int level)
+{
+    std::vector<JtkEntity*> ended;
+    {
+        SessionOwned& owned = sessionOwned();
+        std::lock_guard<std::mutex> lock(owned.mutex);
+        auto kept = owned.entities.begin();
+        for (const auto& entry : owned.entities)
+        {
+            if (entry.second > level)
+                ended.push_back(entry.first);
+            else
+                *kept++ = entry;
+        }
+        owned.entities.erase(kept, owned.entities.end());
+    }
+    for (JtkEntity* entity : ended)
+    {
+        if (entity == g_lastExporter)
+            g_lastExporter = nullptr;
+        if (JtkEntity::isLive(entity))
+            delete entity;
+    }
+}
 
 JtkCADExporter* JtkEntityFactory::createCADExporter()
 {
     if (!mayCreate("createCADExporter"))
         return nullptr;
-    g_lastExporter = new JtkCADExporter;
+    g_lastExporter = ownForSession(new JtkCADExporter);
     return g_lastExporter;
 }
 
@@ -352,12 +407,12 @@ JtkCADExporter* JtkEntityFactory::lastCADExporter()
 
 JtkCADImporter* JtkEntityFactory::createCADImporter()
 {
-    return mayCreate("createCADImporter") ? new JtkCADImporter : nullptr;
+    return mayCreate("createCADImporter") ? ownForSession(new JtkCADImporter) : nullptr;
 }
 
 JtkConfig* JtkEntityFactory::createConfig()
 {
-    return mayCreate("createConfig") ? new JtkConfig : nullptr;
+    return mayCreate("createConfig") ? ownForSession(new JtkConfig) : nullptr;
 }
 
 JtkLayerManager* JtkEntityFactory::getLayerManager()

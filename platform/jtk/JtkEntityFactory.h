@@ -3,8 +3,9 @@
 //
 // Level: init raises the level by one and fini lowers it (never below 0). Creation works only
 // at level 1 or more; below it every create... answers null and the refusal is logged. The level
-// does not decide how long entities live: they live by their reference counts, and whatever is
-// still alive when the process ends is freed then.
+// does not decide how long reference-counted entities live: they live by their reference counts,
+// and whatever is still alive when the process ends is freed then. The toolkit-owned exporters,
+// importers and configurations belong to the session they were made in and go when it ends.
 //
 // Every create... answers a new, unreferenced entity or null (also when a test switched the
 // function off, see JtkTesting). The id arguments are kept for the calling convention only.
@@ -116,7 +117,8 @@ public:
     // attached to node (which keeps it); null for a null node or any other type.
     static JtkPMIEntity* createPMI(JtkEntity::TypeID type, JtkUnitHierarchy* node);
 
-    // Toolkit-owned objects (not reference counted; released when the process ends).
+    // Toolkit-owned objects (not reference counted): released by the fini that ends the session
+    // they were made in (the level falls below the one they were made at).
     static JtkCADExporter* createCADExporter();
     static JtkCADImporter* createCADImporter();
     static JtkConfig* createConfig();
@@ -132,6 +134,10 @@ public:
     static int finiCalls();
     static int refusedBelowLevelOne();
     static void resetLifecycle();
-    // The exporter createCADExporter made last (exporters live until the process ends), or null.
+    // The exporter createCADExporter made last, or null (also once its session has ended).
     static JtkCADExporter* lastCADExporter();
+
+private:
+    // Frees the toolkit-owned objects made above level.
+    static void reclaimSessionOwned(int level);
 };

@@ -1,5 +1,6 @@
 #include "platform/jtk/JtkMessageLog.h"
 
+#include "platform/jtk/JtkBoundedLog.h"
 #include "platform/jtk/JtkInfo.h"
 
 #include <cstdio>
@@ -42,7 +43,7 @@ void JtkMessageLog::post(int stream, const std::string& text)
     {
         LogState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.messages.push_back({stream, text});
+        JtkAppendBounded(s.messages, JtkMessage{stream, text}, kJtkProcessLogLimit);
     }
     if ((JtkInfo::getFilter() & stream) == 0)
         std::fprintf(stderr, "jtk %s: %s\n", streamName(stream), text.c_str());

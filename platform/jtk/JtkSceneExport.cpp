@@ -1,10 +1,13 @@
 #include "platform/jtk/JtkSceneExport.h"
 
 #include "platform/jtk/JtkAssembly.h"
+#include "platform/jtk/JtkBrepConvert.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkInstance.h"
 #include "platform/jtk/JtkLayerManager.h"
 #include "platform/jtk/JtkPart.h"
+#include "platform/jtk/JtkScenePmi.h"
+#include "platform/jtk/format/brep/BrepWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +60,9 @@ constexpr size_t kMaxDepth = 256;
 class Builder
 {
 public:
-    Builder(jt::JtScene& scene, std::vector<std::string>& messages)
-        : m_scene(scene), m_messages(messages)
+    Builder(jt::JtScene& scene, std::vector<std::string>& messages,
+            const JtkSceneExportOptions& options)
+        : m_scene(scene), m_messages(messages), m_options(options)
     {
     }
 
@@ -137,8 +141,10 @@ private:
         if (const auto* u = dynamic_cast<const JtkUnitHierarchy*>(&h))
         {
             n.units = u->getUnits();
-            if (u->numPMI(JtkEntity::kPMIEntity) > 0)
-                note("PMI is not written yet");
+            std::vector<std::string> notes;
+            n.pmi = JtkScenePmi::fromNode(*u, notes);
+            for (const std::string& text : notes)
+                note(text);
         }
         if (const auto* part = dynamic_cast<const JtkPart*>(&h))
         {
@@ -273,10 +279,26 @@ private:
         }
         if (part.numPrimLODs() > 0)
             note("primitive shapes are not written");
+        brep(part, n);
+    }
+
+    void brep(const JtkPart& part, jt::Node& n)
+    {
+        if (!part.xtBodies().empty())
+            note("XT B-rep bodies are kept by the toolkit and not written");
         const JtkBrep* brep = part.getBrep();
-        if ((brep != nullptr && brep->numRegions() + brep->numShells() + brep->numWires() > 0) ||
-            !part.xtBodies().empty())
-            note("B-rep is not written yet");
+        if (brep == nullptr || brep->numRegions() + brep->numShells() + brep->numWires() == 0)
+            return;
+        if (!m_options.jtBrep)
+            return;
+        jt::brep::BrepElement element;
+        if (!JtkBrepConvert::toElement(*brep, element, m_messages))
+        {
+            note("a B-rep with nothing the file can hold is not written");
+            return;
+        }
+        jt::brep::SetReservedHeader(element);
+        n.brep.element = std::move(element);
     }
 
     jt::Shape shape(const JtkShape& s)
@@ -319,6 +341,7 @@ private:
 
     jt::JtScene& m_scene;
     std::vector<std::string>& m_messages;
+    const JtkSceneExportOptions& m_options;
     std::map<const JtkHierarchy*, int> m_nodes;
     std::set<const JtkHierarchy*> m_onPath;
     std::vector<const JtkHierarchy*> m_exported;
@@ -338,7 +361,7 @@ private:
 } // namespace
 
 bool JtkSceneExport::build(const JtkHierarchy* root, jt::JtScene& scene,
-                           std::vector<std::string>& messages)
+                           std::vector<std::string>& messages, const JtkSceneExportOptions& options)
 {
     scene = jt::JtScene{};
     if (root == nullptr)
@@ -346,7 +369,7 @@ bool JtkSceneExport::build(const JtkHierarchy* root, jt::JtScene& scene,
         messages.push_back("no root node");
         return false;
     }
-    Builder builder(scene, messages);
+    Builder builder(scene, messages, options);
     scene.root = builder.node(root);
     if (builder.failed())
     {

@@ -1,6 +1,8 @@
 #include "platform/jtk/JtkSceneImport.h"
 
+#include "platform/jtk/JtkBrepConvert.h"
 #include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkScenePmi.h"
 
 #include <map>
 
@@ -144,7 +146,10 @@ private:
         {
             JtkEntityPtr<JtkPart> part(JtkEntityFactory::createPart(name, 0, -1));
             if (part)
+            {
                 lods(n, *part);
+                brep(n, *part);
+            }
             made = part;
         }
         else
@@ -162,6 +167,7 @@ private:
         made->setUnits(n.units);
         made->setTransform(transform(n.transform));
         properties(n, *made);
+        JtkScenePmi::toNode(n.pmi, *made, m_messages);
         for (int m : n.materials)
         {
             if (JtkMaterial* material = this->material(m))
@@ -284,6 +290,19 @@ private:
         }
         m_textures[index] = made;
         return made.get();
+    }
+
+    void brep(const jt::Node& n, JtkPart& part)
+    {
+        if (!n.brep.element)
+            return;
+        JtkEntityPtr<JtkBrep> brep = JtkBrepConvert::fromElement(*n.brep.element, m_messages);
+        if (!brep)
+        {
+            note("the toolkit made no B-rep for part \"" + n.name + "\"");
+            return;
+        }
+        part.setBrep(brep.get());
     }
 
     void lods(const jt::Node& n, JtkPart& part)

@@ -5,9 +5,9 @@
 // becomes the node it places itself for that node's first placement (taking the instance's
 // transform), and a JtkInstance referring to it for every later one; a node placed directly a
 // second time becomes a JtkInstance carrying the node's own transform. Names, units, transforms,
-// properties, materials, texture images, override references, and every shape set's arrays and
-// bindings come along. Layers are not made: the layer manager is process-wide and an import must
-// not change it.
+// properties, materials, texture images, override references, every shape set's arrays and
+// bindings, and the PMI of parts and assemblies (JtkScenePmi) come along. Layers are not made: the
+// layer manager is process-wide and an import must not change it.
 //
 // The scene is not trusted: out-of-range indices, cycles, arrays whose sizes do not fit their
 // layout and over-deep nesting are reported, and the offending item is left out (or the build

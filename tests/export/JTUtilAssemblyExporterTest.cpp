@@ -145,6 +145,55 @@ TEST_F(AssemblyExporterTest, EachUsableOverrideBecomesAMaterialNamingTheOccurren
     EXPECT_EQ(unresolved->numEntities(), 0);
 }
 
+TEST_F(AssemblyExporterTest, OnlyTheFirstStyleDecidesAndAPathIsResolvedOnlyForAUsableOverride)
+{
+    // An unknown first style skips the override even when a later style is known; overrides
+    // without a path or without styles resolve no path at all.
+    AddStyles();
+    MemoryAssembly& top = TwoBoltsAndAGhost();
+    top.AddPropertyOverride(MakeIdSet({"a"}), MakeIdSet({"green", "red"}));
+    top.AddPropertyOverride(MakeIdSet({}), MakeIdSet({"red"}));
+    top.AddPropertyOverride(MakeIdSet({"a"}), MakeIdSet({}));
+    const int lists = JtkTesting::createCalls("createEntityList");
+    JtkAssembly* node = ExportAssembly(top, nullptr);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(OverrideMaterials(node).empty());
+    EXPECT_EQ(JtkTesting::createCalls("createEntityList"), lists + 1);
+}
+
+TEST_F(AssemblyExporterTest, AnOverrideWithoutAPathFromTheToolkitIsSkipped)
+{
+    // A material referencing no path would colour the whole assembly.
+    AddStyles();
+    MemoryAssembly& top = TwoBoltsAndAGhost();
+    top.AddPropertyOverride(MakeIdSet({"a"}), MakeIdSet({"red"}));
+    top.AddPropertyOverride(MakeIdSet({"b"}), MakeIdSet({"blue"}));
+    JtkTesting::failCreate("createEntityList", 2);
+    JtkAssembly* node = ExportAssembly(top, nullptr);
+    ASSERT_NE(node, nullptr);
+    const std::vector<JtkMaterial*> materials = OverrideMaterials(node);
+    ASSERT_EQ(materials.size(), 1u);
+    ASSERT_NE(materials[0]->getReference(0)->getPath(), nullptr);
+    EXPECT_EQ(materials[0]->getReference(0)->getPath()->getEntity(0), registry.FindEntity("a"));
+    for (int i = 0; i < node->numAttribs(); ++i)
+    {
+        auto* m = dynamic_cast<JtkMaterial*>(node->getAttrib(i));
+        for (int r = 0; m != nullptr && r < m->numReferences(); ++r)
+            EXPECT_NE(m->getReference(r)->getPath(), nullptr);
+    }
+}
+
+TEST_F(AssemblyExporterTest, AnAssemblyExportedAgainKeepsItsFirstNode)
+{
+    MemoryAssembly& top = TwoBoltsAndAGhost();
+    const size_t live = JtkTesting::liveEntities(JtkEntity::kAssembly);
+    JtkAssembly* first = ExportAssembly(top, nullptr);
+    JTUtilAssemblyExporter again(&top, registry, UTF16String("Again"), nullptr);
+    EXPECT_TRUE(again.Export());
+    EXPECT_EQ(registry.FindEntity("top"), first);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kAssembly), live + 1);
+}
+
 TEST_F(AssemblyExporterTest, AnOverrideTheHostCannotGiveIsSkippedNotRepeated)
 {
     AddStyles();

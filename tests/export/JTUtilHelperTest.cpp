@@ -357,19 +357,21 @@ TEST_F(JTUtilHelperTest, AListKeptByANodeOutlivesTheRegistryByItsOwnReference)
     path->unref();
 }
 
-TEST_F(JTUtilHelperTest, AnAssemblyEntityListHandedOverTwiceIsReleasedOnce)
+TEST_F(JTUtilHelperTest, AnAssemblyEntityListAddedAgainKeepsItsReferenceCounts)
 {
-    JtkEntityList* list = JtkEntityFactory::createEntityList(0);
+    // The caller keeps a reference of its own and hands one over; adding the same list again
+    // hands nothing over, so it must take nothing away.
+    const JtkEntityPtr<JtkEntityList> kept(JtkEntityFactory::createEntityList(0));
     {
         JTUtilHelper registry;
-        list->ref();
-        registry.AddAssemblyEntityList(list);
-        list->ref();
-        registry.AddAssemblyEntityList(list);
+        kept->ref();
+        registry.AddAssemblyEntityList(kept.get());
+        registry.AddAssemblyEntityList(kept.get());
         registry.AddAssemblyEntityList(nullptr);
-        EXPECT_EQ(JtkTesting::refCount(list), 1);
+        EXPECT_EQ(JtkTesting::refCount(kept.get()), 2);
     }
-    EXPECT_FALSE(JtkTesting::isLive(list));
+    ASSERT_TRUE(JtkTesting::isLive(kept.get()));
+    EXPECT_EQ(JtkTesting::refCount(kept.get()), 1);
 }
 
 TEST_F(JTUtilHelperTest, APathWithoutAListFromTheToolkitGivesNull)

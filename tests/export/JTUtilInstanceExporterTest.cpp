@@ -145,4 +145,24 @@ TEST_F(InstanceExporterTest, ALaterPlacementTheToolkitCannotMakeIsDropped)
     EXPECT_FALSE(registry.FindBoundingBox("second", box));
 }
 
+TEST_F(InstanceExporterTest, APlacementWhoseTransformTheToolkitRefusesIsAFailure)
+{
+    // Refused for the first placement (the component node itself) and for a later one (a new
+    // instance node): neither may silently stand at the identity.
+    const Matrix3d moved = MemoryModel::Translation(10, 0, 0);
+    JtkPart* part = RegisterPartNode("bolt");
+    ASSERT_TRUE(ExportInstance("first", "bolt", &moved));
+    JtkTesting::failCreate("createTransform");
+    EXPECT_FALSE(ExportInstance("second", "bolt", &moved));
+    EXPECT_EQ(registry.FindEntity("second"), nullptr);
+    EXPECT_EQ(JtkTesting::createCalls("createInstance"), 0);
+
+    JtkPart* other = RegisterPartNode("nut");
+    EXPECT_FALSE(ExportInstance("third", "nut", &moved));
+    EXPECT_EQ(registry.FindEntity("third"), nullptr);
+    EXPECT_FALSE(registry.IsInstanced(other));
+    EXPECT_EQ(other->getTransform(), nullptr);
+    EXPECT_EQ(TranslationOf(TransformOf(part)), (std::array<double, 3>{10, 0, 0}));
+}
+
 } // namespace

@@ -191,6 +191,34 @@ TEST_F(PartExporterTest, TheBoxIsTheUnionOfTheChildrenBoxes)
     EXPECT_EQ(box.Max(), Position(3, 2, 5));
 }
 
+TEST_F(PartExporterTest, APartExportedAgainKeepsItsFirstNodeAndChildrenMap)
+{
+    // Once by the same exporter, once by another: the part's node and its children map stay
+    // those of the first export, and no second node is made to be left alive.
+    MemoryPart& part = model.AddPart("bolt");
+    const size_t live = JtkTesting::liveEntities(JtkEntity::kPart);
+    JTUtilPartExporter exporter(&part, registry, stream.get(), UTF16String("Bolt"));
+    ASSERT_TRUE(exporter.Export());
+    JtkUnitHierarchy* first = exporter.JTHierarchy();
+    JTUtilComponentChildrenMap filed;
+    ASSERT_TRUE(registry.QueryComponentChildrenMap("bolt", filed));
+    // A mark on the filed map shows whether a later export files one of its own.
+    JTUtilComponentChildrenMap marked = filed;
+    marked.Add(JTUtilComponentChildrenMap::Key(112, 1), JTUtilComponentChildrenMap::Entry());
+    registry.AddComponentChildrenMap("bolt", marked);
+
+    EXPECT_TRUE(exporter.Export());
+    EXPECT_EQ(exporter.JTHierarchy(), first);
+    JTUtilPartExporter other(&part, registry, stream.get(), UTF16String("Other"));
+    EXPECT_TRUE(other.Export());
+    EXPECT_EQ(registry.FindEntity("bolt"), first);
+    EXPECT_EQ(JtkTesting::createCalls("createPart"), 1);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kPart), live + 1);
+    JTUtilComponentChildrenMap kept;
+    ASSERT_TRUE(registry.QueryComponentChildrenMap("bolt", kept));
+    EXPECT_EQ(kept.Size(), filed.Size() + 1);
+}
+
 TEST_F(PartExporterTest, NoPartNodeMeansNothingIsRegistered)
 {
     JtkTesting::failCreate("createPart");

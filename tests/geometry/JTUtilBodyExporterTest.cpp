@@ -403,5 +403,71 @@ TEST_F(BodyExporterTest, ASecondExportMakesNothingNew)
     EXPECT_EQ(JtkTesting::createCalls("createFace"), faces);
 }
 
+struct LeftoverCase
+{
+    const char* label;
+    const char* refused;   // a toolkit creation refused from its call...
+    int fromCall;          // ...number fromCall on, or
+    const char* hostQuery; // a host query that fails for...
+    const char* objectId;  // ...this object
+};
+
+class BodyLeftoverTest : public BodyExporterTest, public ::testing::WithParamInterface<LeftoverCase>
+{
+};
+
+TEST_P(BodyLeftoverTest, WhatFailsPartWayGoesAwayWithTheRegistry)
+{
+    // Each case drops an item after some of its entities were made: a face whose surface is
+    // refused after its loops were built, a loop whose kind cannot be read after its coedges,
+    // an edge whose curve fails after its vertices, a vertex without point, a coedge without UV
+    // curve. Once exporter and registry are gone, nothing of the body may still be alive.
+    const LeftoverCase& c = GetParam();
+    const size_t before = JtkTesting::liveEntities(JtkEntity::kRefCounted);
+    if (c.refused != nullptr)
+        JtkTesting::failCreate(c.refused, c.fromCall);
+    if (c.hostQuery != nullptr)
+        HostSwitchboard::ForceFailure(c.hostQuery, c.objectId);
+    {
+        JTUtilHelper scoped;
+        JTUtilBodyExporter exporter(scoped, &Block("block"));
+        EXPECT_TRUE(exporter.Export());
+        EXPECT_GT(testing::AssertCallCount(), 0u);
+    }
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kRefCounted), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PartlyBuilt, BodyLeftoverTest,
+    ::testing::Values(LeftoverCase{"RefusedSurface", "createNURBSSurface", 6, nullptr, nullptr},
+                      LeftoverCase{"LoopKind", nullptr, 0, "ILoopData::IsOuter", "loop2"},
+                      LeftoverCase{"EdgeCurve", nullptr, 0, "IEdgeData::Curve", "edge0"},
+                      LeftoverCase{"VertexPoint", "createPoint", 5, nullptr, nullptr},
+                      LeftoverCase{"UVCurve", "createUVCurve", 20, nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<LeftoverCase>& info) { return info.param.label; });
+
+TEST_F(BodyExporterTest, VerticesListOnlyTheEdgesTheirCoedgesUse)
+{
+    // The curve of edge0 fails after both its vertices were exported: the two attempts at it
+    // must not stay on the edge lists of corners 0 and 2.
+    HostSwitchboard::ForceFailure("IEdgeData::Curve", "edge0");
+    Export(&Block("block"));
+    std::set<const JtkEdge*> used;
+    std::set<const JtkVertex*> vertices;
+    for (const JtkCoedge* coedge : AllCoedges(AllFaces(Registered(registry, "block"))))
+    {
+        used.insert(coedge->getEdge());
+        vertices.insert(coedge->getEdge()->getStartVertex());
+        vertices.insert(coedge->getEdge()->getEndVertex());
+    }
+    ASSERT_EQ(used.size(), 11u);
+    ASSERT_EQ(vertices.size(), 8u);
+    int listed = 0;
+    for (const JtkVertex* vertex : vertices)
+        for (int e = 0; e < vertex->numEdges(); ++e, ++listed)
+            EXPECT_EQ(used.count(vertex->getEdge(e)), 1u);
+    EXPECT_EQ(listed, 2 * 11);
+}
+
 } // namespace
 } // namespace ZYL

@@ -242,9 +242,12 @@ TEST_P(CurveExporterFailureTest, FailsWithoutWritingOut)
     MemoryStraightData line(root, direction);
     MemoryIntCurveData intersection(std::make_unique<MemoryNurbsCurveData>(Cubic()));
     const ICurveData* curves[] = {&nurbs, &circle, &ellipse, &line, &intersection};
+    const size_t live = JtkTesting::liveEntities(JtkEntity::kRefCounted);
     JtkCurve* out = nullptr;
     EXPECT_FALSE(JTUtilCurveExporter(curves[static_cast<int>(c.kind)]).ExportCurve(out));
     EXPECT_EQ(out, nullptr);
+    // Points made for a curve that was then refused go with it.
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kRefCounted), live);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -376,15 +379,28 @@ TEST_F(CurveExporterTest, NonRationalCurveIgnoresTheWeightsItsHostGives)
 
 TEST_F(CurveExporterTest, KnotCountThatDoesNotFitTheControlPointsIsAFailure)
 {
-    // The host claims one knot too many; the toolkit refuses the knots, and a curve without
-    // knots is not handed on.
-    NurbsCurveForm form = Cubic();
-    form.knots.push_back(1.0);
-    MemoryNurbsCurveData curve(form);
+    // One knot too few: the toolkit refuses the knots, and a curve without knots is not handed
+    // on (nor kept). One knot too many cannot belong to the curve at all: it is refused before
+    // a single knot is read or a curve made.
+    NurbsCurveForm fewer = Cubic();
+    fewer.knots.pop_back();
+    MemoryNurbsCurveData shortKnots(fewer, "short");
+    const size_t live = JtkTesting::liveEntities(JtkEntity::kRefCounted);
     JtkXYZCurve* xyz = nullptr;
-    EXPECT_FALSE(JTUtilCurveExporter(&curve).ExportXYZCurve(xyz));
+    EXPECT_FALSE(JTUtilCurveExporter(&shortKnots).ExportXYZCurve(xyz));
     EXPECT_EQ(xyz, nullptr);
     EXPECT_TRUE(JtkTesting::hasMessage("setKnots"));
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kRefCounted), live);
+
+    NurbsCurveForm more = Cubic();
+    more.knots.push_back(1.0);
+    MemoryNurbsCurveData longKnots(more, "long");
+    HostSwitchboard::ForceFailure("INurbsCurveData::KnotAt", "long"); // counts the reads
+    const int made = JtkTesting::createCalls("createXYZCurve");
+    EXPECT_FALSE(JTUtilCurveExporter(&longKnots).ExportXYZCurve(xyz));
+    EXPECT_EQ(xyz, nullptr);
+    EXPECT_EQ(HostSwitchboard::FiredCount("INurbsCurveData::KnotAt"), 0u);
+    EXPECT_EQ(JtkTesting::createCalls("createXYZCurve"), made);
 }
 
 } // namespace

@@ -77,6 +77,23 @@ TEST_F(MeshBufferTest, RepeatedExportsKeepNothingAlive)
     EXPECT_EQ(JtkTesting::createCalls("createPart"), 4) << "a new part for every export";
 }
 
+TEST_F(MeshBufferTest, ImagesInOneLongSessionLeaveNoToolkitExporterBehind)
+{
+    // One exporter per image, all in the fixture's one session: each must go with its image.
+    const size_t exporters = JtkTesting::liveEntities(JtkEntity::kCADExporter);
+    for (int i = 0; i < 20; ++i)
+    {
+        JTUtilMeshExporter exporter(&ColouredMesh(), true, &cache,
+                                    JTUtilMeshExporter::eJTVersion81);
+        int length = 0;
+        unsigned char* buffer = nullptr;
+        ASSERT_TRUE(exporter.Export(length, buffer));
+        JTUtilMeshExporter::DeleteMemory(buffer);
+    }
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCADExporter), exporters);
+    EXPECT_EQ(JtkTesting::level(), 1);
+}
+
 TEST_F(MeshBufferTest, FailuresGiveNoBufferAndLeakNothing)
 {
     MemoryPolygonMesh& coloured = ColouredMesh();

@@ -2,11 +2,14 @@
 #include "geometry/JTUtilMeshExporter.h"
 
 #include "MeshExporterFixture.h"
+#include "platform/host/GeneralException.h"
 #include "platform/host/HostSwitchboard.h"
+#include "platform/host/HostTesting.h"
 #include "platform/jtk/JtkEntityFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 using ZYL::IdSet;
@@ -231,6 +234,64 @@ TEST_F(MeshExporterTest, APolygonWithoutVertexIndicesIsSkipped)
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->numSets(), 1);
     EXPECT_EQ(set->sets()[0].vertices, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+}
+
+// A polygon claiming far more corners than any array could hold; only three indices exist.
+class OverclaimingPolygon : public ZYL::IPolygon
+{
+public:
+    unsigned VertexCount() const override { return UINT_MAX; }
+    const uint32_t* VertexIndices() const override { return indices_; }
+    const uint32_t* NormalIndices() const override { return nullptr; }
+
+private:
+    uint32_t indices_[3] = {0, 1, 2};
+};
+
+class MeshWithOverclaimingPolygon : public MemoryPolygonMesh
+{
+public:
+    using MemoryPolygonMesh::MemoryPolygonMesh;
+    ZYL::IsValueSpecifiedEnum PolygonAt(unsigned long index,
+                                        const ZYL::IPolygon*& polygon) const override
+    {
+        if (index != 1)
+            return MemoryPolygonMesh::PolygonAt(index, polygon);
+        polygon = &overclaiming_;
+        return ZYL::eValueSpecified;
+    }
+
+private:
+    OverclaimingPolygon overclaiming_;
+};
+
+TEST_F(MeshExporterTest, APolygonWhoseCornerCountCannotBeRightIsSkippedWithTheHook)
+{
+    MeshWithOverclaimingPolygon mesh("overclaiming");
+    mesh.SetVertices({0, 0, 0, 1, 0, 0, 0, 1, 0})
+        .AddPolygon({0, 1, 2})
+        .AddPolygon({0, 1, 2})
+        .AddPolygon({2, 1, 0});
+    JtkPolygonSet* set = Export(mesh);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->numSets(), 2);
+    EXPECT_EQ(set->sets()[1].vertices, (std::vector<float>{0, 1, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ZYL::testing::AssertCallCount(), 1u);
+}
+
+TEST_F(MeshExporterTest, AHostExceptionPartWayLeavesNoSetBehind)
+{
+    // The host's exception reaches the caller; the set built from the polygons before it must
+    // not outlive the call.
+    MemoryPolygonMesh& mesh = SquareAndTriangle();
+    mesh.AddPolygon({0, 1, 2});
+    ZYL::HostSwitchboard::ForceThrow("IPolygonMesh::PolygonAt", "bad polygon", mesh.Id(), 2);
+    const size_t sets = JtkTesting::liveEntities(JtkEntity::kPolygonSet);
+    JTUtilMeshExporter exporter(&mesh, false, nullptr, nullptr);
+    JtkPolygonSet* set = nullptr;
+    EXPECT_THROW(exporter.Export(set), ZYL::GeneralException);
+    EXPECT_EQ(set, nullptr);
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kPolygonSet), sets);
 }
 
 TEST_F(MeshExporterTest, VersionEnumerationToVersionOption)

@@ -58,29 +58,30 @@ TEST_F(JTCacheHelperTest, ToolkitShapeKeepsItsFirstNonEmptyId)
     EXPECT_EQ(cache_.QueryJtkObject(shape.get()), UTF8String("a"));
 }
 
-// A shape made after a logged one was freed may take its address; it must not be taken for
-// the freed shape, or its mesh would never be made.
-TEST_F(JTCacheHelperTest, NewShapeAtAFreedShapesAddressIsNotKnown)
+// A logged shape whose caller lets it go stays what its address names: it lives on with the
+// cache, so no later shape can take its address and be taken for it (nor is a freed shape read
+// to find out), and it goes with the cache.
+TEST_F(JTCacheHelperTest, ALoggedShapeLivesAsLongAsTheCache)
 {
-    const JtkEntity* oldAddress = nullptr;
+    const JtkEntity* logged = nullptr;
     {
-        JtkEntityPtr<JtkPolygonSet> shape(JtkEntityFactory::createPolygonSet(1, 0, 0));
-        cache_.LogJtkObject(shape.get(), Object("old"));
-        oldAddress = shape.get();
+        JTCacheHelper cache;
+        {
+            JtkEntityPtr<JtkPolygonSet> shape(JtkEntityFactory::createPolygonSet(1, 0, 0));
+            cache.LogJtkObject(shape.get(), Object("old"));
+            logged = shape.get();
+        }
+        ASSERT_TRUE(JtkTesting::isLive(logged));
+        EXPECT_EQ(cache.QueryJtkObject(const_cast<JtkEntity*>(logged)), UTF8String("old"));
+        std::vector<JtkEntityPtr<JtkPolygonSet>> made;
+        for (int i = 0; i < 100; ++i)
+        {
+            made.emplace_back(JtkEntityFactory::createPolygonSet(1, 0, 0));
+            EXPECT_NE(made.back().get(), logged);
+            EXPECT_TRUE(cache.QueryJtkObject(made.back().get()).IsEmpty());
+        }
     }
-    std::vector<JtkEntityPtr<JtkPolygonSet>> made;
-    JtkPolygonSet* reused = nullptr;
-    for (int i = 0; i < 1000 && reused == nullptr; ++i)
-    {
-        made.emplace_back(JtkEntityFactory::createPolygonSet(1, 0, 0));
-        if (made.back().get() == oldAddress)
-            reused = made.back().get();
-    }
-    if (reused == nullptr)
-        GTEST_SKIP() << "the allocator did not hand the freed address out again";
-    EXPECT_TRUE(cache_.QueryJtkObject(reused).IsEmpty());
-    cache_.LogJtkObject(reused, Object("new"));
-    EXPECT_EQ(cache_.QueryJtkObject(reused), UTF8String("new"));
+    EXPECT_FALSE(JtkTesting::isLive(logged));
 }
 
 TEST_F(JTCacheHelperTest, XTBrepIdsIgnoreTheNullTagAndKeepTheFirstId)

@@ -11,6 +11,7 @@
 #include "import/JTPolygonMesh.h"
 #include "import/JTStyle.h"
 #include "import/JTTexture.h"
+#include "platform/host/ObjectIdUtil.h"
 #include "platform/host/TextureVertexSet2D.h"
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
@@ -160,7 +161,11 @@ TEST_F(JTImportRoundTripTest, TexturedColouredPartOverThreeLevels)
         const UTF8String textureId = cache_->TextureCollector()->All()[0];
         auto* texture = dynamic_cast<JTTexture*>(collector_->QueryObject(textureId));
         ASSERT_NE(texture, nullptr);
-        const UTF8String materialStyle = JTUtilUtility::udoubles2str(0.8f, 0.3f, 0.2f, textureId);
+        IdSet styleTexts;
+        for (const char* text : {"0.800", "0.300", "0.200"})
+            styleTexts.AddWithoutUniquenessCheck(text);
+        styleTexts.AddWithoutUniquenessCheck(textureId);
+        const UTF8String materialStyle = ObjectIdUtil::ComposeSingleSegmentId(styleTexts);
         for (JTPolygonMesh* mesh : meshes)
         {
             ASSERT_EQ(mesh->Styles().Size(), 1u);
@@ -248,6 +253,7 @@ TEST_F(JTImportRoundTripTest, PolylinesBecomeOneGeometricSetAndPointsAreSkipped)
 TEST_F(JTImportRoundTripTest, AssemblyRootsAndBadImagesImportNothing)
 {
     const size_t live = JtkTesting::liveEntities(2);
+    const size_t importers = JtkTesting::liveEntities(JtkEntity::kCADImporter);
     std::vector<uint8_t> assembly = Image(jt::samples::AssemblyScene());
     Import(assembly, eLODAll);
     EXPECT_TRUE(objects_.empty());
@@ -274,9 +280,13 @@ TEST_F(JTImportRoundTripTest, AssemblyRootsAndBadImagesImportNothing)
     objects_.clear();
     collector_ = std::make_unique<ObjectCollector>();
     EXPECT_EQ(JtkTesting::liveEntities(2), live);
+    // Every import made its importer in its own session, all inside the fixture's one: none of
+    // them may stay behind.
+    EXPECT_EQ(JtkTesting::liveEntities(JtkEntity::kCADImporter), importers);
 }
 
-// The imported objects keep what they read later; once they are gone, so is the scene.
+// The imported objects keep what they read later, and the cache the shapes it logged; once
+// both are gone, so is the scene.
 TEST_F(JTImportRoundTripTest, NothingOfTheImageOutlivesTheObjects)
 {
     const size_t live = JtkTesting::liveEntities(2);
@@ -287,6 +297,9 @@ TEST_F(JTImportRoundTripTest, NothingOfTheImageOutlivesTheObjects)
         delete object;
     objects_.clear();
     collector_ = std::make_unique<ObjectCollector>();
+    // The cache holds the shapes it logged for as long as it lives.
+    EXPECT_GT(JtkTesting::liveEntities(2), live);
+    cache_ = std::make_unique<JTCacheHelper>();
     EXPECT_EQ(JtkTesting::liveEntities(2), live);
 }
 

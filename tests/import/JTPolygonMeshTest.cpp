@@ -185,6 +185,27 @@ TEST_F(JTPolygonMeshTest, PolygonSetColoursGiveOneStyleEntryPerPolygon)
     EXPECT_EQ(mesh->PolygonStyleIndex(2, index), eValueNotSpecified);
 }
 
+TEST_F(JTPolygonMeshTest, APolygonWithoutColoursShiftsNoOtherPolygonsColour)
+{
+    // Polygon 0 is degenerate with two colours; 1 is green, 2 red.
+    JtkEntityPtr<JtkPolygonSet> shape(JtkEntityFactory::createPolygonSet(1, 1, 0));
+    shape->addPolygon(Points(2).data(), 2, Normals(2).data(), 2, Colours(2, 0, 0, 1).data(), 2);
+    shape->addPolygon(Points(3).data(), 3, Normals(3).data(), 3, Colours(3, 0, 1, 0).data(), 3);
+    shape->addPolygon(Points(4).data(), 4, Normals(4).data(), 4, Colours(4, 1, 0, 0).data(), 4);
+    auto mesh = Mesh(shape.get());
+    ASSERT_EQ(mesh->PolygonCount(), 3u);
+    IdSetSet sets;
+    ASSERT_EQ(mesh->PolygonStyles(sets), eValueSpecified);
+    unsigned index = 9;
+    EXPECT_EQ(mesh->PolygonStyleIndex(0, index), eValueNotSpecified);
+    ASSERT_EQ(mesh->PolygonStyleIndex(1, index), eValueSpecified);
+    ASSERT_LT(index, sets.Size());
+    EXPECT_EQ(sets[index][0], MeshColourId(0, 255, 0));
+    ASSERT_EQ(mesh->PolygonStyleIndex(2, index), eValueSpecified);
+    ASSERT_LT(index, sets.Size());
+    EXPECT_EQ(sets[index][0], MeshColourId(255, 0, 0));
+}
+
 TEST_F(JTPolygonMeshTest, MaterialAndTextureMakeTheMeshStyle)
 {
     JtkEntityPtr<JtkTriStripSet> shape(JtkEntityFactory::createTriStripSet(1, 0, 1));
@@ -224,13 +245,18 @@ TEST_F(JTPolygonMeshTest, MaterialAndTextureMakeTheMeshStyle)
     ASSERT_EQ(mesh->LengthUnit(unit), eValueSpecified);
     EXPECT_EQ(unit, eUnitMillimeter);
 
-    // Styles given by the driver stand instead of the material: nothing more is made.
-    const size_t objects = collector_->ObjectCount();
+    // Styles given by the driver stand instead of the material: in a fresh collector and cache,
+    // no material style and no texture is made for them.
+    mesh.reset();
+    collector_ = std::make_unique<ObjectCollector>();
+    cache_ = std::make_unique<JTCacheHelper>();
     IdSet given;
     given.AddWithoutUniquenessCheck("given");
     auto styled = Mesh(shape.get(), given);
     EXPECT_EQ(styled->Styles(), given);
-    EXPECT_EQ(collector_->ObjectCount(), objects);
+    EXPECT_EQ(collector_->ObjectCount(), 0u);
+    EXPECT_EQ(cache_->StyleCollector()->All().Size(), 0u);
+    EXPECT_EQ(cache_->TextureCollector()->All().Size(), 0u);
 }
 
 TEST_F(JTPolygonMeshTest, TextureCoordinatesNeedThePerVertexBinding)

@@ -4,6 +4,7 @@
 
 #include "ImportTestFixture.h"
 #include "appearance/JTUtilUtility.h"
+#include "platform/host/ObjectIdUtil.h"
 
 using namespace ZYL;
 
@@ -111,16 +112,25 @@ TEST_F(JTStyleTest, StylesHoldAReferenceOnTheirMaterial)
     EXPECT_FALSE(JtkTesting::isLive(material));
 }
 
+// A style id stated as its texts, joined by the host's rule for one id segment.
+UTF8String StyleIdOf(std::initializer_list<const char*> texts)
+{
+    IdSet parts;
+    for (const char* text : texts)
+        parts.AddWithoutUniquenessCheck(text);
+    return ObjectIdUtil::ComposeSingleSegmentId(parts);
+}
+
 TEST_F(JTStyleTest, StyleIdsComeFromTheDiffuseColourAndTheTexture)
 {
     JtkEntityPtr<JtkMaterial> a(Material(1.0f, 0.5f, 0.25f, 1.0f));
     JtkEntityPtr<JtkMaterial> b(Material(1.0f, 0.5f, 0.25f, 0.3f));
     b->setShininess(100.0f);
     const UTF8String id = JTUtilUtility::GetStyleIdFromMaterial(a.get(), UTF8String());
-    EXPECT_EQ(id, JTUtilUtility::udoubles2str(1.0, 0.5, 0.25, UTF8String()));
+    EXPECT_EQ(id, StyleIdOf({"1.000", "0.500", "0.250"}));
     EXPECT_EQ(JTUtilUtility::GetStyleIdFromMaterial(b.get(), UTF8String()), id);
     const UTF8String textured = JTUtilUtility::GetStyleIdFromMaterial(a.get(), "texture:3");
-    EXPECT_EQ(textured, JTUtilUtility::udoubles2str(1.0, 0.5, 0.25, "texture:3"));
+    EXPECT_EQ(textured, StyleIdOf({"1.000", "0.500", "0.250", "texture:3"}));
     EXPECT_NE(textured, id);
 
     EXPECT_TRUE(JTUtilUtility::GetStyleIdFromMaterial(nullptr, UTF8String()).IsEmpty());
@@ -181,12 +191,16 @@ TEST_F(JTStyleTest, TextColoursRunFromRedInTheLowByteToBlue)
     {
         const char* text;
         double r, g, b;
-    } cases[] = {{"FF", 1, 0, 0}, {"FF0000", 0, 0, 1}, {"00FF00", 0, 1, 0}, {"zz", 0, 0, 0}};
+        const char* id[3];
+    } cases[] = {{"FF", 1, 0, 0, {"1.000", "0.000", "0.000"}},
+                 {"FF0000", 0, 0, 1, {"0.000", "0.000", "1.000"}},
+                 {"00FF00", 0, 1, 0, {"0.000", "1.000", "0.000"}},
+                 {"zz", 0, 0, 0, {"0.000", "0.000", "0.000"}}};
     for (const Case& c : cases)
     {
         const UTF8String id =
             JTUtilUtility::JTKTextColorToStyle(JtkString(c.text), collector_.get(), cache_.get());
-        EXPECT_EQ(id, JTUtilUtility::udoubles2str(c.r, c.g, c.b, UTF8String())) << c.text;
+        EXPECT_EQ(id, StyleIdOf({c.id[0], c.id[1], c.id[2]})) << c.text;
         auto* style = dynamic_cast<JTStyle*>(collector_->QueryObject(id));
         ASSERT_NE(style, nullptr) << c.text;
         Color colour;

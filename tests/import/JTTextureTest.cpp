@@ -88,10 +88,10 @@ TEST_F(JTTextureTest, FloatChannelsBecomeBytesAndAlphaGetsItsPlane)
     const std::vector<uint8_t> file = Bytes(FilePath(texture));
     ASSERT_EQ(file.size(), 516u);
     EXPECT_EQ(Big16(file, 10), 4u);
-    EXPECT_EQ(file[512], NumericConverter::FloatToUChar(127.5f));
+    EXPECT_EQ(file[512], 128); // 0.5 of 255, to the nearest byte
     EXPECT_EQ(file[513], 255);
     EXPECT_EQ(file[514], 0);
-    EXPECT_EQ(file[515], NumericConverter::FloatToUChar(63.75f));
+    EXPECT_EQ(file[515], 64); // 0.25 of 255
     IMaterialTexture::ImageTypeEnum type = IMaterialTexture::eImageTypeUnknown;
     texture.TextureImageType(type);
     EXPECT_EQ(type, IMaterialTexture::eImageTypeRGBA);

@@ -314,14 +314,17 @@ TEST_F(JTUtilMeshUtilTest, ShapesKnownToTheCacheMakeNothingNew)
 }
 
 // A primitive shape whose new id the collector already holds ends the primitive-shape walk:
-// the object found is appended and no later primitive shape is made.
+// the object found is appended and no later primitive shape is made, neither in its level nor
+// in a later one.
 TEST_F(JTUtilMeshUtilTest, PrimitiveWalkEndsAtAnIdTheCollectorHolds)
 {
     AddMesh(0, 0); // draws jt_obj_1
     JtkEntityPtr<JtkPrimShape> first(JtkEntityFactory::createPrimShape("JtkPrimBox", 0, 0));
     JtkEntityPtr<JtkPrimShape> second(JtkEntityFactory::createPrimShape("JtkPrimCone", 0, 0));
+    JtkEntityPtr<JtkPrimShape> later(JtkEntityFactory::createPrimShape("JtkPrimCylinder", 0, 0));
     part_->addPrimShape(first.get(), 0);
     part_->addPrimShape(second.get(), 0);
+    part_->addPrimShape(later.get(), 1);
     auto* holder = new JTLOD("jt_obj_2", UTF16String(), UTF16String());
     collector_->AddObject(holder);
     const size_t collected = collector_->ObjectCount();

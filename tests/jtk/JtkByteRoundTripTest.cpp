@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -313,6 +315,25 @@ TEST_F(JtkImporterTest, UnreadableImagesGiveNullAndAReport)
     EXPECT_EQ(importer->importFromFile("/nonexistent/file.jt"), nullptr);
     EXPECT_TRUE(JtkTesting::hasMessage("cannot open /nonexistent/file.jt"));
     EXPECT_EQ(importer->importCount(), 4);
+}
+
+TEST_F(JtkImporterTest, OnlyRegularFilesAreRead)
+{
+    // A FIFO without a writer would block the read for ever, a device feed it without end.
+    const std::string fifo =
+        ::testing::TempDir() + "jtk_importer_fifo_" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JtkCADImporter* importer = F::createCADImporter();
+    for (const std::string& path : {fifo, std::string("/dev/zero"), ::testing::TempDir()})
+    {
+        SCOPED_TRACE(path);
+        JtkTesting::reset();
+        JtkEntityFactory::init(1, 0, nullptr);
+        EXPECT_EQ(importer->importFromFile(JtkString::fromUtf8(path)), nullptr);
+        EXPECT_TRUE(JtkTesting::hasMessage("not a regular file"));
+    }
+    ::unlink(fifo.c_str());
 }
 
 TEST_F(JtkImporterTest, ARegisteredImageAnswersItsRoot)

@@ -1,3 +1,7 @@
+#include "platform/jtk/JtkBoundedLog.h"
+#include "platform/jtk/JtkCADExporter.h"
+#include "platform/jtk/JtkCADImporter.h"
+#include "platform/jtk/JtkConfig.h"
 #include "platform/jtk/JtkEnvironment.h"
 #include "platform/jtk/JtkInfo.h"
 
@@ -50,6 +54,54 @@ TEST_F(JtkLifecycleTest, CreationNeedsAStartedToolkitButEntitiesOutliveTheLevel)
     // Shut down, the toolkit leaves referenced entities alone.
     EXPECT_TRUE(JtkTesting::isLive(part.get()));
     EXPECT_EQ(part->getName().utf8(), "p");
+}
+
+TEST_F(JtkLifecycleTest, ToolkitOwnedObjectsGoWithTheSessionTheyWereMadeIn)
+{
+    // Made in a nested session, the exporter, importer and configuration go when it ends; one
+    // made in the outer session stays until that one ends too.
+    JtkEntityFactory::init(1, 0, nullptr);
+    JtkCADExporter* outer = JtkEntityFactory::createCADExporter();
+    JtkEntityFactory::init(1, 0, nullptr);
+    const JtkEntity* made[] = {JtkEntityFactory::createCADExporter(),
+                               JtkEntityFactory::createCADImporter(),
+                               JtkEntityFactory::createConfig()};
+    for (const JtkEntity* entity : made)
+        ASSERT_TRUE(JtkTesting::isLive(entity));
+    ASSERT_EQ(JtkTesting::lastExporter(), made[0]);
+    JtkEntityFactory::fini();
+    for (const JtkEntity* entity : made)
+        EXPECT_FALSE(JtkTesting::isLive(entity));
+    EXPECT_EQ(JtkTesting::lastExporter(), nullptr);
+    EXPECT_TRUE(JtkTesting::isLive(outer));
+    JtkEntityFactory::fini();
+    EXPECT_FALSE(JtkTesting::isLive(outer));
+}
+
+TEST_F(JtkLifecycleTest, TheToolkitsLogsKeepTheirNewestEntries)
+{
+    JtkEntityFactory::init(1, 0, nullptr);
+    JtkCADExporter* exporter = JtkEntityFactory::createCADExporter();
+    ASSERT_NE(exporter, nullptr);
+    for (int i = 0; i < 1000; ++i)
+        exporter->setOption(i % 2 == 0 ? JtkCADExporter::kMonolithic : JtkCADExporter::kPerPart);
+    exporter->setOption(JtkCADExporter::kVersion95);
+    // Of the 1001 values, the newest 256 are kept: the oldest kept is value 745, an odd one.
+    ASSERT_EQ(kJtkObjectLogLimit, 256u);
+    ASSERT_EQ(exporter->optionLog().size(), 256u);
+    EXPECT_EQ(exporter->optionLog().back(), JtkCADExporter::kVersion95);
+    EXPECT_EQ(exporter->optionLog().front(), JtkCADExporter::kPerPart);
+    EXPECT_EQ(exporter->optionLog()[1], JtkCADExporter::kMonolithic);
+
+    for (int stream : {0x1, 0x10, 0x100, 0x1000})
+        JtkInfo::setFilter(stream);
+    for (size_t i = 0; i <= kJtkProcessLogLimit; ++i)
+        JtkMessageLog::post(JtkMessageLog::kInfo, "message " + std::to_string(i));
+    const std::vector<JtkMessage> messages = JtkTesting::messages();
+    ASSERT_EQ(messages.size(), kJtkProcessLogLimit);
+    EXPECT_EQ(messages.back().text, "message " + std::to_string(kJtkProcessLogLimit));
+    EXPECT_EQ(messages.front().text, "message 1");
+    JtkEntityFactory::fini();
 }
 
 TEST_F(JtkLifecycleTest, EnvironmentOptionsAreProcessWideAndObservable)

@@ -57,10 +57,17 @@ TEST_F(JTUtilCameraExporterTest, RecordTakesTheCameraAndPutsTheTargetAhead)
 
 TEST_F(JTUtilCameraExporterTest, NullCameraStoresNothing)
 {
+    // Nothing stored under the empty id, and a record already there left as it was.
+    JTUtilCamera known;
+    known.lengthUnit = eUnitInch;
+    registry.AddCamera("known", known);
     JTUtilCameraExporter exporter(nullptr, registry);
     EXPECT_TRUE(exporter.Export());
     JTUtilCamera record;
     EXPECT_FALSE(registry.QueryCamera("", record));
+    ASSERT_TRUE(registry.QueryCamera("known", record));
+    EXPECT_EQ(record.lengthUnit, eUnitInch);
+    EXPECT_EQ(ZYL::testing::AssertCallCount(), 0u);
 }
 
 struct DiameterCase

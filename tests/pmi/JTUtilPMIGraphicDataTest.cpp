@@ -1,11 +1,14 @@
 #include "appearance/JTUtilPMIStyle.h"
 #include "platform/host/HostSwitchboard.h"
+#include "platform/host/HostTesting.h"
 #include "platform/host/Transf.h"
 #include "platform/host/memory/MemoryModel.h"
+#include "platform/host/memory/MemoryPolyLineData.h"
 #include "pmi/JTUtilPMICalloutGraphics.h"
 
 #include "PMITestFixture.h"
 
+#include <climits>
 #include <cmath>
 
 namespace ZYL
@@ -223,6 +226,56 @@ TEST_F(JTUtilPMIGraphicDataTest, AppendingPolylinesShiftsOffsetsAndGroups)
     JTUtilPMIPolylineData empty;
     data.Append(empty); // nothing to append
     EXPECT_EQ(data.offsets, (Ints{0, 2, 5}));
+}
+
+// Host data claiming more than the toolkit's int counts can number.
+class MeshClaimingTooManyVertices : public MemoryPolygonMesh
+{
+public:
+    using MemoryPolygonMesh::MemoryPolygonMesh;
+    unsigned long VertexCount() const override { return 1ul << 40; }
+};
+
+class PolylineClaimingTooManyPoints : public MemoryPolyLineData
+{
+public:
+    using MemoryPolyLineData::MemoryPolyLineData;
+    DataReturnCodeEnum PointCount(unsigned& count) const override
+    {
+        count = INT_MAX / 3 + 1u;
+        return eDataSuccess;
+    }
+};
+
+TEST_F(JTUtilPMIGraphicDataTest, CountsTheToolkitCannotNumberAreRefusedWithTheHook)
+{
+    MeshClaimingTooManyVertices mesh("huge");
+    mesh.SetVertices({0, 0, 0, 1, 0, 0, 0, 1, 0}).AddPolygon({0, 1, 2});
+    EXPECT_FALSE(FacesOf(mesh).IsComplete());
+    EXPECT_EQ(testing::AssertCallCount(), 1u);
+
+    PolylineClaimingTooManyPoints piece({0, 0, 0, 1, 0, 0});
+    JTUtilPMIPolylineData lines;
+    lines.Visit(&piece);
+    EXPECT_TRUE(lines.points.empty());
+    EXPECT_TRUE(lines.offsets.empty());
+    EXPECT_EQ(testing::AssertCallCount(), 2u);
+
+    // Appending after data whose offsets already run near the limit would overflow them.
+    JTUtilPMIPolylineData near = LinesOf({0, 0, 0, 1, 0, 0});
+    near.offsets.back() = INT_MAX - 1;
+    near.Append(LinesOf({0, 1, 0, 1, 1, 0}));
+    EXPECT_EQ(near.offsets, (Ints{0, INT_MAX - 1}));
+    EXPECT_EQ(near.points.size(), 6u);
+    EXPECT_EQ(testing::AssertCallCount(), 3u);
+
+    MemoryPolygonMesh& triangle = model.AddMesh("t", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    JTUtilPMIPolygonData faces = FacesOf(triangle);
+    faces.faceOffsets.back() = INT_MAX - 1;
+    faces.Append(FacesOf(triangle));
+    EXPECT_EQ(faces.faceOffsets, (Ints{0, INT_MAX - 1}));
+    EXPECT_EQ(faces.indices, (Ints{0, 1, 2}));
+    EXPECT_EQ(testing::AssertCallCount(), 4u);
 }
 
 TEST_F(JTUtilPMIGraphicDataTest, StyledPolylinesGetColoursAndLineStylesFromTheTable)

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
-namespace ZYL
+namespace
 {
 
-// Lets the test put the counter just before its wrap without four billion calls.
-struct JTUtilObjectIdUtilityTestAccess
+// Lets the test put the counter just before its wrap without four billion calls. The counter
+// stays private to the library: an explicit instantiation may name a private member, and this
+// one hands the test the counter's address.
+template <uint32_t* Counter> struct CounterAddress
 {
-    static void Set(uint32_t value) { JTUtilObjectIdUtility::s_objectId = value; }
+    friend uint32_t* ObjectIdCounter() { return Counter; }
 };
+uint32_t* ObjectIdCounter();
+template struct CounterAddress<&ZYL::JTUtilObjectIdUtility::s_objectId>;
 
-} // namespace ZYL
+} // namespace
 
 using ZYL::JTUtilObjectIdUtility;
 
@@ -34,7 +38,7 @@ TEST(JTUtilObjectIdUtilityTest, ContinuesWithoutInit)
 
 TEST(JTUtilObjectIdUtilityTest, WrapsAfterThirtyTwoBits)
 {
-    ZYL::JTUtilObjectIdUtilityTestAccess::Set(4294967294u);
+    *ObjectIdCounter() = 4294967294u;
     EXPECT_EQ(JTUtilObjectIdUtility::NewObjectId().str(), "jt_obj_4294967295");
     EXPECT_EQ(JTUtilObjectIdUtility::NewObjectId().str(), "jt_obj_0");
     EXPECT_EQ(JTUtilObjectIdUtility::NewObjectId().str(), "jt_obj_1");

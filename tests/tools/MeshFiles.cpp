@@ -236,6 +236,7 @@ void WriteGltf(const std::string& path, const std::vector<GltfNode>& nodes,
         view += 2;
     }
     std::ostringstream nodeJson;
+    nodeJson.precision(17);
     for (size_t n = 0; n < nodes.size(); ++n)
     {
         const GltfNode& node = nodes[n];

@@ -34,11 +34,13 @@ inline std::string quote(const std::string& s)
     return q + "'";
 }
 
-inline ToolRun run(const std::vector<std::string>& args)
+// Runs zyl-jt with args; shellPrefix (a shell command such as "ulimit -f 1;") runs first in the
+// same shell.
+inline ToolRun run(const std::vector<std::string>& args, const std::string& shellPrefix = "")
 {
     fs::path errFile =
         fs::temp_directory_path() / ("zyl_jt_tool_err_" + std::to_string(::getpid()) + ".txt");
-    std::string cmd = quote(tool());
+    std::string cmd = shellPrefix + (shellPrefix.empty() ? "" : " exec ") + quote(tool());
     for (const auto& a : args)
         cmd += " " + quote(a);
     cmd += " 2>" + quote(errFile.string());

@@ -369,11 +369,13 @@ TEST_F(ZylJtConvert, ErrorsGiveOneLineAndTheirExitStatus)
         {{"export", dir_.string(), "-o", Path("a.jt")}, 1, "cannot read \"" + dir_.string()},
         {{"export", Path("model.xyz1"), "-o", Path("a.jt")}, 1, "unknown input format \".xyz1\""},
         {{"export", Path("junk.obj"), "-o", Path("a.jt")}, 1, "zyl-jt export: "},
-        {{"export", Path("lines.obj"), "-o", Path("a.jt")}, 1, "holds no triangles"},
+        {{"export", Path("lines.obj"), "-o", Path("a.jt")},
+         1,
+         "holds no usable triangle (1 of 1 polygons dropped: 1 with fewer than three vertices"},
         {{"export", Path("ok.obj"), "-o", missingFolder}, 1, "cannot write into the folder"},
         {{"export", Path("ok.obj"), "-o", Path("a.jt"), "--jt-version", "9.5"},
-         1,
-         "zyl-jt export: "},
+         2,
+         "zyl-jt export: the toolkit cannot write JT 9.5"},
         {{"import"}, 2, "zyl-jt import: no input file given"},
         {{"import", Path("ok.jt"), "-o", Path("out.xyz")}, 2, "unknown output format"},
         {{"import", Path("ok.jt"), "-o", Path("out.obj"), "--lod", "middle"},
@@ -402,6 +404,51 @@ TEST_F(ZylJtConvert, ErrorsGiveOneLineAndTheirExitStatus)
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().rfind(".zyl-jt", 0), std::string::npos)
             << entry.path();
+}
+
+// A binary STL of the given triangles (corners only; the facet normals are left zero).
+void WriteStl(const std::string& path, const std::vector<std::array<Vec3, 3>>& triangles)
+{
+    std::ofstream out(path, std::ios::binary);
+    const char header[80] = {};
+    out.write(header, sizeof header);
+    const uint32_t count = static_cast<uint32_t>(triangles.size());
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& t : triangles)
+    {
+        float values[12] = {};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                values[3 + 3 * c + k] = static_cast<float>(t[size_t(c)][size_t(k)]);
+        out.write(reinterpret_cast<const char*>(values), sizeof values);
+        out.write("\0\0", 2);
+    }
+}
+
+TEST_F(ZylJtConvert, DroppedPolygonsAreCountedAndAnExportWithNoneLeftFails)
+{
+    const double nan = std::nan("");
+    const std::array<Vec3, 3> good = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+    const std::array<Vec3, 3> collinear = {{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}};
+    const std::array<Vec3, 3> repeated = {{{5, 5, 5}, {5, 5, 5}, {6, 6, 6}}};
+    const std::array<Vec3, 3> notFinite = {{{0, 0, 0}, {nan, 0, 0}, {0, 1, 0}}};
+    WriteStl(Path("mixed.stl"), {good, collinear, notFinite, repeated, good});
+    WriteStl(Path("unusable.stl"), {collinear, notFinite});
+
+    ToolRun mixed = run({"export", Path("mixed.stl"), "-o", Path("mixed.jt")});
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_EQ(mixed.err,
+              "zyl-jt export: warning: 3 of 5 polygons dropped: 2 degenerate (no area), 1 not "
+              "finite\n");
+    ToolRun info = run({"info", "--json", Path("mixed.jt")});
+    EXPECT_NE(info.out.find("\"placed_triangles\":2"), std::string::npos) << info.out;
+
+    ToolRun unusable = run({"export", Path("unusable.stl"), "-o", Path("unusable.jt")});
+    EXPECT_EQ(unusable.status, 1);
+    EXPECT_EQ(unusable.err, "zyl-jt export: \"" + Path("unusable.stl") +
+                                "\" holds no usable triangle (2 of 2 polygons dropped: 1 "
+                                "degenerate (no area), 1 not finite)\n");
+    EXPECT_FALSE(fs::exists(Path("unusable.jt")));
 }
 
 TEST_F(ZylJtConvert, AFileThatCrashesTheReaderIsReportedNotFatal)

@@ -307,7 +307,9 @@ TEST(ZylJtInfo, ErrorsAndExitCodes)
         {{"info"}, 2, "no file given"},
         {{"info", "--yaml", "x.jt"}, 2, "unknown option"},
         {{"info", "a.jt", "b.jt"}, 2, "one file at a time"},
-        {{"info", "/nonexistent/file.jt"}, 1, "not a readable file"},
+        {{"info", "/nonexistent/file.jt"},
+         1,
+         "zyl-jt info: cannot read \"/nonexistent/file.jt\": No such file or directory"},
         {{"info", garbage.string()}, 1, "not a JT file"},
         {{"sample"}, 2, "no folder given"},
     };
@@ -363,6 +365,79 @@ TEST(ZylJtSample, WritesFilesThatInfoReads)
     }
     EXPECT_GT(files, 0u);
     fs::remove_all(dir);
+}
+
+// The PMI of real files and of the demo's own file: segment counts for the document, entities
+// by kind and model views per node, the entities' names and texts and the views' cameras in the
+// text listing.
+TEST(ZylJtInfo, PmiPerNodeAndPerFile)
+{
+    struct Case
+    {
+        const char* file;
+        uint64_t segments;
+        const char* nodeName; // a node with PMI
+        std::map<std::string, uint64_t> kinds;
+        uint64_t views;
+        const char* line; // a line of the text listing
+    };
+    const Case cases[] = {
+        {"Pump_v9.5.jt",
+         5,
+         "tube.part;0;2:",
+         {{"dimension", 1}, {"note", 2}, {"design group", 1}, {"coordinate system", 1}},
+         2,
+         "note: documentation dim example"},
+        {"Radial_Engine_v9.5.jt",
+         25,
+         "", // the assembly's meta data node, unnamed, the first node with PMI
+         {{"dimension", 22}, {"note", 6}, {"coordinate system", 1}},
+         6,
+         "model view \"Cam Detail\" (active): orthographic camera"},
+        {"butterflyvalve_v8.0.jt", 9, nullptr, {}, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        std::string path = sample(c.file);
+        if (path.empty())
+            GTEST_SKIP() << "sample files not available (ZYL_SAMPLES_DIR)";
+        SCOPED_TRACE(c.file);
+        Json j = infoJson(path);
+        EXPECT_EQ(j["pmi"]["segments"].count(), c.segments);
+        EXPECT_EQ(j["pmi"]["segments_read"].count(), c.segments);
+        EXPECT_EQ(j["pmi"]["segments_failed"].count(), 0u);
+        if (c.nodeName == nullptr)
+            continue;
+        bool found = false;
+        for (const Json& n : j["node_list"].items)
+        {
+            if (n["name"].text.rfind(c.nodeName, 0) != 0 || n["pmi"].type != Json::Type::Object)
+                continue;
+            found = true;
+            std::map<std::string, uint64_t> kinds;
+            for (const auto& [kind, count] : n["pmi"]["entities"].members)
+                kinds[kind] = count.count();
+            EXPECT_EQ(kinds, c.kinds);
+            EXPECT_EQ(n["pmi"]["model_views"].count(), c.views);
+            break;
+        }
+        EXPECT_TRUE(found) << c.nodeName;
+        ToolRun text = run({"info", path});
+        EXPECT_NE(text.out.find(c.line), std::string::npos);
+    }
+
+    TempFolder folder;
+    ASSERT_EQ(run({"demo", "-o", folder.path().string()}).status, 0);
+    const std::string demo = (folder.path() / "machine.jt").string();
+    Json j = infoJson(demo);
+    EXPECT_EQ(j["pmi"]["segments"].count(), 2u);
+    EXPECT_EQ(j["pmi"]["segments_read"].count(), 2u);
+    ToolRun text = run({"info", demo});
+    EXPECT_NE(text.out.find("reference plane \"Base plane\""), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("model view \"Front\" (active): orthographic camera, eye (0.05, -1, "
+                            "0.05), target (0.05, 0, 0.05)"),
+              std::string::npos)
+        << text.out;
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 // Assimp's scene (aiScene) to and from the tool's MeshScene.
 #include "tools/zyl-jt/AssimpScene.h"
 
+#include "tools/zyl-jt/GltfScene.h"
+#include "tools/zyl-jt/OutputFiles.h"
+
 #include <assimp/Exporter.hpp>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/metadata.h>
@@ -11,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace zyljt
@@ -69,9 +76,9 @@ SceneMaterial ReadMaterial(const aiMaterial& material)
     return out;
 }
 
-// The mesh's triangles; faces of any other size (none are left after triangulation, unless the
-// file is damaged) are dropped, as are faces with an index out of range.
-SceneMesh ReadMesh(const aiMesh& mesh)
+// The mesh's triangles; faces of any other size (points and lines; no larger ones are left
+// after triangulation) are dropped, as are faces with an index out of range, and counted.
+SceneMesh ReadMesh(const aiMesh& mesh, DroppedPolygons& dropped)
 {
     SceneMesh out;
     out.name = mesh.mName.C_Str();
@@ -107,10 +114,17 @@ SceneMesh ReadMesh(const aiMesh& mesh)
     for (unsigned f = 0; f < mesh.mNumFaces; ++f)
     {
         const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3)
+        if (face.mNumIndices < 3 || face.mIndices == nullptr)
+        {
+            ++dropped.tooFewVertices;
             continue;
-        if (face.mIndices[0] >= n || face.mIndices[1] >= n || face.mIndices[2] >= n)
+        }
+        if (face.mNumIndices != 3 || face.mIndices[0] >= n || face.mIndices[1] >= n ||
+            face.mIndices[2] >= n)
+        {
+            ++dropped.badIndex;
             continue;
+        }
         out.indices.insert(out.indices.end(), face.mIndices, face.mIndices + 3);
     }
     return out;
@@ -282,9 +296,40 @@ std::unique_ptr<aiScene> MakeScene(const MeshScene& scene)
     return out;
 }
 
+// The inverse transpose of the linear part of m (rows of the inverse's columns), for normals;
+// a singular part gives the linear part itself.
+std::array<double, 9> NormalMatrix(const Matrix16& m, double& determinant)
+{
+    auto at = [&](int r, int c) { return m[4 * c + r]; };
+    // Cofactors: for A the 3x3 part, inverse(A)^T = cofactor(A) / det(A).
+    std::array<double, 9> cof{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+        {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[3 * r + c] = at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1);
+        }
+    determinant = at(0, 0) * cof[0] + at(0, 1) * cof[1] + at(0, 2) * cof[2];
+    if (determinant == 0.0 || !std::isfinite(determinant))
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                cof[3 * r + c] = at(r, c);
+        return cof;
+    }
+    // The factor 1/det is left out: normals are renormalised, and its sign is wanted (a
+    // mirroring placement turns the cofactors' direction, the inverse transpose keeps it).
+    const double sign = determinant < 0 ? -1.0 : 1.0;
+    for (double& x : cof)
+        x *= sign;
+    return cof;
+}
+
 void Place(const MeshScene& scene, const SceneNode& node, const Matrix16& parent, MeshScene& out)
 {
     const Matrix16 world = Multiply(parent, node.transform);
+    double determinant = 1.0;
+    const std::array<double, 9> normalMatrix = NormalMatrix(world, determinant);
     for (unsigned index : node.meshes)
     {
         if (index >= scene.meshes.size())
@@ -298,18 +343,24 @@ void Place(const MeshScene& scene, const SceneNode& node, const Matrix16& parent
                 mesh.positions[3 * v + r] = static_cast<float>(
                     world[r] * p[0] + world[4 + r] * p[1] + world[8 + r] * p[2] + world[12 + r]);
         }
-        // Normals go with the inverse transpose; for the rotations and uniform scales of
-        // product structure that is the linear part followed by renormalising.
+        // Normals go with the inverse transpose of the placement, renormalised, so that they
+        // stay at right angles to the surface under non-uniform scales too.
         for (size_t v = 0; 3 * v + 2 < mesh.normals.size(); ++v)
         {
             double n[3] = {mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]};
             double t[3];
             for (int r = 0; r < 3; ++r)
-                t[r] = world[r] * n[0] + world[4 + r] * n[1] + world[8 + r] * n[2];
+                t[r] = normalMatrix[3 * r] * n[0] + normalMatrix[3 * r + 1] * n[1] +
+                       normalMatrix[3 * r + 2] * n[2];
             double length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
             for (int r = 0; r < 3; ++r)
                 mesh.normals[3 * v + r] = static_cast<float>(length > 0 ? t[r] / length : 0.0);
         }
+        // A mirroring placement turns every triangle inside out; reversing the corners keeps
+        // the front face outside.
+        if (determinant < 0)
+            for (size_t t = 0; 3 * t + 2 < mesh.indices.size(); ++t)
+                std::swap(mesh.indices[3 * t + 1], mesh.indices[3 * t + 2]);
         if (mesh.name.empty())
             mesh.name = node.name;
         out.root.meshes.push_back(static_cast<unsigned>(out.meshes.size()));
@@ -317,6 +368,136 @@ void Place(const MeshScene& scene, const SceneNode& node, const Matrix16& parent
     }
     for (const SceneNode& child : node.children)
         Place(scene, child, world, out);
+}
+
+// Files the Assimp writers open, kept in memory, so that they reach the disk only through
+// OutputFiles (whose writes are checked: the writers do not check theirs).
+class MemoryStream : public Assimp::IOStream
+{
+public:
+    explicit MemoryStream(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    size_t Read(void*, size_t, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t size, size_t count) override
+    {
+        const size_t n = size * count;
+        if (at_ + n > bytes_.size())
+            bytes_.resize(at_ + n);
+        if (n != 0)
+            std::memcpy(bytes_.data() + at_, buffer, n);
+        at_ += n;
+        return count;
+    }
+    aiReturn Seek(size_t offset, aiOrigin origin) override
+    {
+        const size_t base = origin == aiOrigin_SET   ? 0
+                            : origin == aiOrigin_CUR ? at_
+                                                     : bytes_.size();
+        if (base + offset > bytes_.size())
+            return aiReturn_FAILURE;
+        at_ = base + offset;
+        return aiReturn_SUCCESS;
+    }
+    size_t Tell() const override { return at_; }
+    size_t FileSize() const override { return bytes_.size(); }
+    void Flush() override {}
+
+private:
+    std::vector<uint8_t>& bytes_;
+    size_t at_ = 0;
+};
+
+class MemoryFiles : public Assimp::IOSystem
+{
+public:
+    // By the path the writer gave, in the order first opened.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+
+    bool Exists(const char* path) const override
+    {
+        for (const auto& file : files)
+            if (file.first == path)
+                return true;
+        return false;
+    }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char* path, const char* mode) override
+    {
+        if (mode == nullptr || std::strchr(mode, 'w') == nullptr)
+            return nullptr;
+        for (auto& file : files)
+            if (file.first == path)
+            {
+                file.second.clear();
+                return new MemoryStream(file.second);
+            }
+        files.emplace_back(path, std::vector<uint8_t>());
+        return new MemoryStream(files.back().second);
+    }
+    void Close(Assimp::IOStream* stream) override { delete stream; }
+};
+
+// Binary STL, written here rather than by Assimp: a facet's normal must agree with its winding
+// (the right-hand rule), where Assimp's writer averages the vertex normals, which a file may give
+// pointing anywhere.
+bool WriteStl(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    const MeshScene flat = Flattened(scene);
+    uint64_t facets = 0;
+    for (const SceneMesh& mesh : flat.meshes)
+        facets += mesh.TriangleCount();
+    if (facets > 0xFFFFFFFFu)
+    {
+        error = CannotWrite(path, "more than 4294967295 triangles do not fit in an STL file");
+        return false;
+    }
+    std::vector<uint8_t> bytes(84 + 50 * facets, 0);
+    const char header[] = "zyl-jt binary STL";
+    std::memcpy(bytes.data(), header, sizeof header - 1);
+    const uint32_t count = static_cast<uint32_t>(facets);
+    std::memcpy(&bytes[80], &count, 4);
+    size_t at = 84;
+    for (const SceneMesh& mesh : flat.meshes)
+        for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        {
+            float facet[12];
+            for (int c = 0; c < 3; ++c)
+                std::copy_n(&mesh.positions[3 * size_t(mesh.indices[3 * t + size_t(c)])], 3,
+                            &facet[3 + 3 * c]);
+            const double u[3] = {double(facet[6]) - facet[3], double(facet[7]) - facet[4],
+                                 double(facet[8]) - facet[5]};
+            const double v[3] = {double(facet[9]) - facet[3], double(facet[10]) - facet[4],
+                                 double(facet[11]) - facet[5]};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (int k = 0; k < 3; ++k)
+                facet[k] = length > 0 && std::isfinite(length) ? float(n[k] / length) : 0.0f;
+            std::memcpy(&bytes[at], facet, sizeof facet);
+            at += 50;
+        }
+    OutputFiles output;
+    return output.Add(path, bytes, error) && output.Commit(error);
+}
+
+bool WriteWithAssimp(const MeshScene& scene, const std::string& format, const std::string& path,
+                     std::string& error)
+{
+    std::unique_ptr<aiScene> out = MakeScene(Flattened(scene));
+    Assimp::Exporter exporter;
+    // The exporter takes the IO system over and deletes it.
+    auto* files = new MemoryFiles();
+    exporter.SetIOHandler(files);
+    if (exporter.Export(out.get(), format, path) != AI_SUCCESS)
+    {
+        std::string reason = exporter.GetErrorString();
+        error = CannotWrite(path, reason.empty() ? "the writer failed" : reason);
+        return false;
+    }
+    OutputFiles output;
+    for (const auto& [name, bytes] : files->files)
+        if (!output.Add(name, bytes, error))
+            return false;
+    return output.Commit(error);
 }
 
 } // namespace
@@ -350,7 +531,8 @@ bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error
                                                     : SceneMaterial());
     for (unsigned i = 0; i < in->mNumMeshes; ++i)
     {
-        scene.meshes.push_back(in->mMeshes[i] ? ReadMesh(*in->mMeshes[i]) : SceneMesh());
+        scene.meshes.push_back(in->mMeshes[i] ? ReadMesh(*in->mMeshes[i], scene.dropped)
+                                              : SceneMesh());
         int& material = scene.meshes.back().material;
         if (material >= static_cast<int>(scene.materials.size()))
             material = -1;
@@ -398,16 +580,11 @@ bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string
         error = "unknown output format (use .obj, .stl, .ply, .gltf or .glb)";
         return false;
     }
-    const bool keepsTree = format == "gltf2" || format == "glb2";
-    std::unique_ptr<aiScene> out = MakeScene(keepsTree ? scene : Flattened(scene));
-    Assimp::Exporter exporter;
-    if (exporter.Export(out.get(), format, path) != AI_SUCCESS)
-    {
-        std::string reason = exporter.GetErrorString();
-        error = reason.empty() ? "the file could not be written" : reason;
-        return false;
-    }
-    return true;
+    if (format == "gltf2" || format == "glb2")
+        return WriteGltfFile(scene, path, error);
+    if (format == "stlb")
+        return WriteStl(scene, path, error);
+    return WriteWithAssimp(scene, format, path, error);
 }
 
 } // namespace zyljt

@@ -2,9 +2,10 @@
 // and the rest Assimp knows) as the tool's MeshScene.
 //
 // Reading triangulates faces that are not triangles and drops point and line primitives.
-// Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB; OBJ, STL
-// and PLY hold no tree, so every placement is written as a mesh of its own in the
-// coordinates of the root.
+// Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB (see
+// GltfScene); OBJ, STL and PLY hold no tree, so every placement is written as a mesh of its own
+// in the coordinates of the root. STL is written here, with each facet's normal from its
+// winding; OBJ and PLY by Assimp into memory, and every file through OutputFiles.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"
@@ -22,7 +23,8 @@ bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error
 // The formats zyl-jt writes, by file extension: obj, stl, ply, gltf, glb. Empty when the
 // extension names none of them.
 std::string WritableFormatFor(const std::string& path);
-// Writes scene to path in the format of its extension. Returns false with a one-line reason.
+// Writes scene to path in the format of its extension, whole or not at all (see OutputFiles).
+// Returns false with "cannot write \"file\": reason".
 bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string& error);
 
 // The scene with every placement of a mesh baked into a mesh of its own, in root coordinates,

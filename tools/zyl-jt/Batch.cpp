@@ -3,6 +3,7 @@
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 #include "tools/zyl-jt/JsonWriter.h"
 #include "tools/zyl-jt/Progress.h"
 #include "tools/zyl-jt/Render.h"
@@ -947,10 +948,9 @@ int ConvertBatch(const BatchOptions& given, const std::string& toolPath)
 int ConvertBatchItem(const BatchOptions& options, const BatchItem& item)
 {
     const auto started = Clock::now();
-    // An address-space limit cannot work under AddressSanitizer, whose shadow memory alone
-    // takes terabytes of addresses: the sanitizer build converts without it.
-#if !defined(__SANITIZE_ADDRESS__)
-    if (options.maxMemoryBytes > 0)
+    // The same limit the reading child takes, where it can work (not under AddressSanitizer,
+    // whose shadow memory alone takes terabytes of addresses).
+    if (options.maxMemoryBytes > 0 && MemoryLimitApplies())
     {
         struct rlimit limit
         {
@@ -958,7 +958,6 @@ int ConvertBatchItem(const BatchOptions& options, const BatchItem& item)
         };
         setrlimit(RLIMIT_AS, &limit);
     }
-#endif
     BatchRecord record;
     record.input = item.input;
     record.output = item.output;

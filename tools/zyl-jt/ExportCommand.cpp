@@ -4,7 +4,9 @@
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ExportRun.h"
 #include "tools/zyl-jt/HostModel.h"
+#include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/IsolatedRead.h"
+#include "tools/zyl-jt/Reports.h"
 #include "tools/zyl-jt/Units.h"
 
 #include <cstdio>
@@ -23,18 +25,26 @@ namespace fs = std::filesystem;
 const char kExportUsage[] =
     "usage: zyl-jt export INPUT -o OUT.jt [--jt-version 8.1] [--units UNIT] [--config FILE]\n"
     "                     [--structure monolithic|per-part|shattered] [--compression LEVEL]\n"
+    "                     [limits]\n"
     "\n"
     "Reads a 3D scene or mesh file (OBJ, STL, PLY, glTF/GLB, FBX, COLLADA, 3DS and every other\n"
     "format Assimp reads) and writes it as one JT file. Faces are triangulated; the node tree\n"
     "becomes assemblies, parts and instances with their transforms, meshes keep their normals,\n"
-    "materials become render styles and per-vertex colours one colour per triangle. Prints the\n"
-    "path of the file written.\n"
+    "materials become JT materials on the meshes' shapes (their colour and transparency) and\n"
+    "per-vertex colours one colour per triangle. Triangles without area or with coordinates that\n"
+    "are not finite are dropped, and counted on standard error. Prints the path of the file\n"
+    "written; the file is replaced only once it is complete.\n"
     "\n"
     "  -o, --output OUT.jt   the JT file to write; its folder must exist\n"
-    "  --jt-version V        the JT version to write: 8.1 (the default; 9.5, 10.0 and 10.5\n"
-    "                        are refused until they are written)\n"
+    "  --jt-version V        the JT version to write: 8.1 (the default), 9.5, 10.0 or 10.5, as\n"
+    "                        far as the toolkit writes them\n"
     "  --units UNIT          the length unit of INPUT's coordinates: um, mm, cm, dm, m, km,\n"
-    "                        mil, in, ft, yd or mi (default: m for glTF and GLB, mm otherwise)\n"
+    "                        mil, in, ft, yd or mi, in any case (default: m for glTF and GLB,\n"
+    "                        mm otherwise)\n"
+    "  --max-input SIZE      refuse inputs larger than SIZE (default 2G; K, M, G, T)\n"
+    "  --max-memory SIZE     the memory the reading process may take (default: half of the\n"
+    "                        physical memory)\n"
+    "  --timeout SECONDS     the time the reading process may take (default 600; 0: no limit)\n"
     "  --config FILE         a toolkit configuration file (key = value lines) for the output\n"
     "                        stream: every key the toolkit reads applies, and a key it sets\n"
     "                        wins over the tool's own choice of that option\n"
@@ -127,6 +137,9 @@ int RunExport(const std::vector<std::string>& args)
                    {{"--output", "-o"},
                     {"--jt-version", ""},
                     {"--units", ""},
+                    {"--max-input", ""},
+                    {"--max-memory", ""},
+                    {"--timeout", ""},
                     {"--config", ""},
                     {"--structure", ""},
                     {"--compression", ""}},
@@ -157,30 +170,49 @@ int RunExport(const std::vector<std::string>& args)
     ZYL::UnitTypeEnum unit = DefaultUnit(input);
     if (parsed.Has("--units") && !ParseUnit(parsed.Get("--units"), unit))
         return Usage("unknown unit \"" + parsed.Get("--units") + "\"");
+    uint64_t maxInput = kDefaultMaxInput;
+    if (parsed.Has("--max-input") && !ParseSize(parsed.Get("--max-input"), maxInput))
+        return Usage("--max-input needs a size such as 500M or 4G, not \"" +
+                     parsed.Get("--max-input") + "\"");
+    ChildLimits limits = DefaultChildLimits();
+    if (parsed.Has("--max-memory") && !ParseSize(parsed.Get("--max-memory"), limits.memoryBytes))
+        return Usage("--max-memory needs a size such as 500M or 4G, not \"" +
+                     parsed.Get("--max-memory") + "\"");
+    if (parsed.Has("--timeout") && !ParseSeconds(parsed.Get("--timeout"), limits.seconds))
+        return Usage("--timeout needs whole seconds, not \"" + parsed.Get("--timeout") + "\"");
+    // What the toolkit cannot write is said before anything is read.
+    if (!CanWriteVersion(settings.versionOption))
+        return Usage("the toolkit cannot write JT " + parsed.Get("--jt-version", "8.1"));
 
+    if (!CheckInput(input, maxInput, error))
+        return Failed(error);
     std::error_code ec;
-    if (fs::is_directory(input, ec) || !std::ifstream(input, std::ios::binary))
-        return Failed("cannot read \"" + input + "\"");
     if (!settings.configPath.empty() && (fs::is_directory(settings.configPath, ec) ||
                                          !std::ifstream(settings.configPath, std::ios::binary)))
         return Failed("cannot read the configuration file \"" + settings.configPath + "\"");
     if (!IsReadableSceneFile(input))
-        return Failed("unknown input format \"" + LowerExtension(input) + "\" of \"" + input +
-                      "\"");
+        return Failed(CannotRead(input, "unknown input format \"" + LowerExtension(input) + "\""));
     Progress progress;
     progress.Start("reading " + input, 0);
     MeshScene scene;
-    bool read = ReadSceneFileIsolated(input, scene, error);
+    bool read = ReadSceneFileIsolated(input, limits, scene, error);
     progress.Finish();
     if (!read)
-        return Failed("cannot read \"" + input + "\": " + error);
+        return Failed(CannotRead(input, error));
+    DropUnusableTriangles(scene);
+    const uint64_t kept = TriangleCount(scene);
+    const std::string dropped = DroppedText(scene.dropped, kept + scene.dropped.Total());
     HostModel model;
     BuildHostModel(scene, unit, model);
     if (model.rootId.IsEmpty())
-        return Failed("\"" + input + "\" holds no triangles");
+        return Failed("\"" + input + "\" holds no usable triangle" +
+                      (dropped.empty() ? std::string() : " (" + dropped + ")"));
     ExportReport report;
     if (!ExportModel(model.model, model.colors, model.rootId, settings, progress, report, error))
         return Failed(error);
+    if (!dropped.empty())
+        PrintWarnings("export", {dropped});
+    PrintWarnings("export", SummarisedToolkitWarnings());
     std::printf("%s\n", output.c_str());
     return kExitOk;
 }

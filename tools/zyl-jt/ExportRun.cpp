@@ -22,12 +22,17 @@
 #include "platform/host/IView.h"
 #include "platform/host/IWorkFeature.h"
 #include "platform/jtk/JtkCADExporter.h"
+#include "platform/jtk/JtkEntityFactory.h"
+#include "platform/jtk/JtkEntityPtr.h"
 #include "platform/jtk/JtkHierarchy.h"
+#include "platform/jtk/JtkMaterial.h"
 #include "platform/jtk/JtkMessageLog.h"
+#include "platform/jtk/JtkPart.h"
 #include "pmi/JTUtilCameraExporter.h"
 #include "pmi/JTUtilViewExporter.h"
 #include "session/JTUtilOutputStream.h"
 #include "session/JTUtilSession.h"
+#include "tools/zyl-jt/OutputFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -136,8 +141,7 @@ public:
         static unsigned long counter = 0;
         path_ =
             besides / (".zyl-jt-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::error_code ec;
-        made_ = fs::create_directory(path_, ec);
+        made_ = fs::create_directory(path_, error_);
     }
     ~ScratchFolder()
     {
@@ -149,11 +153,14 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     bool Made() const { return made_; }
+    // Why it could not be made.
+    std::string Reason() const { return error_.message(); }
     const fs::path& Path() const { return path_; }
 
 private:
     fs::path path_;
     bool made_ = false;
+    std::error_code error_;
 };
 
 UTF16String NodeName(const ZYL::IObject& object, const UTF8String& rootId,
@@ -218,6 +225,13 @@ void ExportMeshes(const Plan& plan, const ZYL::ParasolidBridgeRenderStyleCache& 
         progress.Advance();
         if (set == nullptr)
             continue;
+        // The mesh's own style goes on its shape as a material, which carries what per-vertex
+        // colours cannot: transparency (the diffuse alpha), and the colour of meshes without
+        // colours of their own.
+        const ZYL::IdSet styles = mesh->Styles();
+        if (!styles.IsEmpty())
+            if (JtkMaterial* material = registry.RenderStyleCache().GetMaterial(styles))
+                set->setMaterial(material);
         registry.AddJTEntity(mesh->Id(), set, false);
         registry.AddBoundingBox(mesh->Id(), MeshBox(*mesh));
         ++report.meshes;
@@ -275,6 +289,22 @@ void ExportStructure(const Plan& plan, const UTF8String& rootId, const std::stri
         }
         progress.Advance();
     }
+}
+
+// What the toolkit's report of a failed write (reason) says in the tool's words: a write into
+// the scratch folder is a write of the output, and its reason is the system's, the text after
+// the last colon.
+std::string WriteFailure(const std::string& output, const fs::path& scratch,
+                         const std::string& reason)
+{
+    if (reason.empty())
+        return CannotWrite(output, "the JT file could not be written");
+    if (reason.find(scratch.string()) != std::string::npos)
+    {
+        const size_t colon = reason.rfind(": ");
+        return CannotWrite(output, colon == std::string::npos ? reason : reason.substr(colon + 2));
+    }
+    return reason;
 }
 
 // The one JT file the toolkit wrote into folder, or empty.
@@ -383,6 +413,27 @@ fs::path WrittenFile(const fs::path& folder)
 
 } // namespace
 
+bool CanWriteVersion(int versionOption)
+{
+    JtkMessageLog::clear();
+    bool written = false;
+    {
+        ZYL::JTUtilSession session;
+        ZYL::JTUtilOutputStream stream{UTF16String()};
+        stream.SetVersion(versionOption);
+        JtkEntityPtr<JtkPart> root(JtkEntityFactory::createPart(JtkString("version probe")));
+        if (root.get() == nullptr)
+            return false;
+        stream.SetRoot(root.get());
+        int length = 0;
+        unsigned char* buffer = nullptr;
+        written = stream.ExportBuffer(length, buffer);
+        ZYL::JTUtilMeshExporter::DeleteMemory(buffer);
+    }
+    JtkMessageLog::clear();
+    return written;
+}
+
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,
                  const ZYL::UTF8String& rootId, const ExportSettings& settings, Progress& progress,
                  ExportReport& report, std::string& error)
@@ -395,7 +446,7 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     ScratchFolder scratch(folder);
     if (!scratch.Made())
     {
-        error = "cannot write into the folder \"" + folder.string() + "\"";
+        error = "cannot write into the folder \"" + folder.string() + "\": " + scratch.Reason();
         return false;
     }
     Plan plan;
@@ -440,22 +491,25 @@ bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRender
     }
     if (!written)
     {
-        std::string reason = LastToolkitError();
-        error = reason.empty() ? "the JT file could not be written" : reason;
+        error = WriteFailure(settings.outputPath, scratch.Path(), LastToolkitError());
         return false;
     }
     fs::path file = WrittenFile(scratch.Path());
-    std::error_code ec;
-    if (!file.empty())
-        fs::rename(file, output, ec);
-    if (!file.empty() && !ec && !MoveLayoutFolder(file, folder))
-        ec = std::make_error_code(std::errc::io_error);
-    if (file.empty() || ec)
+    if (file.empty())
     {
-        error = "cannot write \"" + settings.outputPath + "\"";
+        error = CannotWrite(settings.outputPath, "the toolkit wrote no JT file");
         return false;
     }
-    return true;
+    // A multi-file layout's folder of part files first, so that the top file, once in place,
+    // refers to files that are there.
+    if (!MoveLayoutFolder(file, folder))
+    {
+        error = CannotWrite(settings.outputPath,
+                            "the folder of part files beside it could not be put in place");
+        return false;
+    }
+    OutputFiles out;
+    return out.Adopt(file.string(), settings.outputPath, error) && out.Commit(error);
 }
 
 } // namespace zyljt

@@ -15,9 +15,10 @@
 //
 // Only the geometry and structure the root reaches are exported (cameras and views: all). The root
 // node is named rootName, and the toolkit names the file after it; the run writes into a private
-// folder beside the output and moves the file to outputPath, so the file lands where it was asked
-// for whatever the name became. A per-part or per-node layout's folder of part files goes beside
-// it under the name the toolkit gave it, so that the references inside the file stay valid.
+// folder beside the output, flushes the file to the disk and renames it over outputPath, so the
+// file lands where it was asked for whatever the name became, and a failed write leaves
+// outputPath as it was. A per-part or per-node layout's folder of part files goes beside it
+// under the name the toolkit gave it, so that the references inside the file stay valid.
 #pragma once
 
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
@@ -62,6 +63,10 @@ struct ExportReport
     size_t cameras = 0;
     size_t views = 0;
 };
+
+// Whether the toolkit writes JT files of the stream's version option versionOption: it is asked
+// to write a one-part image into memory.
+bool CanWriteVersion(int versionOption);
 
 // Returns false with a one-line reason when the file could not be written.
 bool ExportModel(const ZYL::MemoryModel& model, const ZYL::ParasolidBridgeRenderStyleCache& colors,

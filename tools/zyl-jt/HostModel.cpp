@@ -80,9 +80,10 @@ private:
             }
             UTF8String id("material_" + std::to_string(i));
             ZYL::Color color = ToColor(material.rgba);
+            // Not in the bridge's colour cache: a mesh in one colour gets it, with its
+            // transparency, as its shape's material rather than as colours per vertex.
             out_.model.AddStyle(id, color).SetLabel(
                 UTF16String(material.name.empty() ? id.str() : material.name));
-            out_.colors.Add(id, ZYL::ParasolidBridgeEntityColor::FromColor(color));
             materialStyles_.push_back(id);
         }
     }

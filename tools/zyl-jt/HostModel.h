@@ -2,12 +2,13 @@
 // the library, with the colours the host's Parasolid bridge gives its styles.
 //
 // The mapping:
-//   - every material becomes a render style (its diffuse colour, labelled with its name), and
-//     the bridge's colour cache gives the style that colour;
+//   - every material becomes a render style (its diffuse colour with its alpha, labelled with
+//     its name), which the export run puts on the mesh's shape as a JT material;
 //   - every mesh with triangles becomes a polygon mesh (its normals, when the file has them,
 //     named per vertex) whose style is its material's; per-vertex colours become one colour
 //     style per triangle (the mean of its three corners), since JT polygon sets carry one
-//     colour source per polygon here;
+//     colour source per polygon here, and only these styles are in the bridge's colour cache
+//     (so only meshes with colours of their own get colours per vertex);
 //   - a node that shows meshes becomes a part holding them; nodes showing the same meshes
 //     share one part, which each of them places;
 //   - a node with child nodes becomes an assembly that places each child with the child's

@@ -3,6 +3,8 @@
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/Commands.h"
 #include "tools/zyl-jt/ImportRun.h"
+#include "tools/zyl-jt/Inputs.h"
+#include "tools/zyl-jt/Reports.h"
 
 #include <cstdio>
 
@@ -19,11 +21,14 @@ const char kImportUsage[] =
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
-    "glTF its buffers (.bin). Prints the path of the file written.\n"
+    "glTF its buffers (.bin). The file is replaced only once it is complete. What a damaged\n"
+    "input lost is reported on standard error. Prints the path of the file written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
     "                     coarsest) or all (one child node per level)\n"
+    "  --max-input SIZE   refuse inputs larger than SIZE (default 2G; K, M, G, T); the JT\n"
+    "                     reader's own memory budget (1 GiB) bounds it too\n"
     "\n"
     "Exit status: 0 written, 1 a file could not be read or written, 2 a usage error.\n";
 
@@ -59,7 +64,7 @@ int RunImport(const std::vector<std::string>& args)
 {
     Args parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--output", "-o"}, {"--lod", ""}}, parsed, error))
+    if (!ParseArgs(args, {{"--output", "-o"}, {"--lod", ""}, {"--max-input", ""}}, parsed, error))
         return Usage(error);
     if (parsed.help)
     {
@@ -80,19 +85,25 @@ int RunImport(const std::vector<std::string>& args)
     if (parsed.Has("--lod") && !ParseLod(parsed.Get("--lod"), lod))
         return Usage("unknown level choice \"" + parsed.Get("--lod") + "\" (first, last or all)");
 
+    uint64_t maxInput = kDefaultMaxInput;
+    if (parsed.Has("--max-input") && !ParseSize(parsed.Get("--max-input"), maxInput))
+        return Usage("--max-input needs a size such as 500M or 4G, not \"" +
+                     parsed.Get("--max-input") + "\"");
+
     Progress progress;
     MeshScene scene;
     ImportReport report;
-    if (!ImportJtFile(input, lod, progress, scene, report, error))
-        return Failed(
-            error.rfind("cannot read", 0) == 0 ? error : "cannot read \"" + input + "\": " + error);
+    if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput))
+        return Failed(error);
+    // A damaged file that still reads: say what was lost.
+    PrintWarnings("import", SummarisedToolkitWarnings());
     if (format == "gltf2" || format == "glb2")
         ScaleToMetres(scene, report.rootUnits);
     progress.Start("writing " + output, 0);
     bool written = WriteSceneFile(scene, output, error);
     progress.Finish();
     if (!written)
-        return Failed("cannot write \"" + output + "\": " + error);
+        return Failed(error);
     std::printf("%s\n", output.c_str());
     return kExitOk;
 }

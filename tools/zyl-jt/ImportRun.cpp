@@ -459,22 +459,18 @@ void ScaleToMetres(MeshScene& scene, int rootUnits)
 }
 
 bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress, MeshScene& scene,
-                  ImportReport& report, std::string& error)
+                  ImportReport& report, std::string& error, uint64_t maxInput)
 {
     scene = MeshScene();
     report = ImportReport();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec) || !std::ifstream(path, std::ios::binary))
-    {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
     JtkMessageLog::clear();
+    if (!CheckInput(path, maxInput, error))
+        return false;
     ZYL::JTUtilSession session;
     JtkCADImporter* importer = JtkEntityFactory::createCADImporter();
     if (importer == nullptr)
     {
-        error = "the toolkit made no importer";
+        error = CannotRead(path, "the toolkit made no importer");
         return false;
     }
     progress.Start("reading " + path, 0);
@@ -483,7 +479,7 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
     {
         progress.Finish();
         std::string reason = LastToolkitError();
-        error = reason.empty() ? "not a JT file this tool can read" : reason;
+        error = CannotRead(path, reason.empty() ? "not a JT file this tool can read" : reason);
         return false;
     }
     if (auto* unitNode = dynamic_cast<JtkUnitHierarchy*>(root.get()))
@@ -501,13 +497,13 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
     {
         // The imported objects throw on data they cannot stand for (a bad polygon index).
         progress.Finish();
-        error = e.what();
+        error = CannotRead(path, e.what());
         return false;
     }
     progress.Finish();
     if (!walked)
     {
-        error = "the assembly is damaged or too deep";
+        error = CannotRead(path, "the assembly is damaged or too deep");
         return false;
     }
     return true;

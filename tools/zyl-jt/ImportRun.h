@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/host/LODEnum.h"
+#include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/MeshScene.h"
 #include "tools/zyl-jt/Progress.h"
 
@@ -34,9 +35,11 @@ struct ImportReport
     int rootUnits = 0;     // the root node's JtkUnits, 0 when not set
 };
 
-// Returns false with a one-line reason when the file cannot be read as JT.
+// Returns false with a one-line reason ("cannot read \"path\": why") when the file cannot be
+// read as JT; the file must be a regular file of at most maxInput bytes. The toolkit's warnings
+// of the read (what a damaged file lost) stay in its message log.
 bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress, MeshScene& scene,
-                  ImportReport& report, std::string& error);
+                  ImportReport& report, std::string& error, uint64_t maxInput = kDefaultMaxInput);
 
 // Metres per unit for a JtkUnits value; 0 when the value names no unit.
 double MetresPerJtUnit(int jtUnits);

@@ -1,6 +1,11 @@
 // zyl-jt info: what a JT file holds, as text or as one JSON document.
+#include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtFileInfo.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/InfoBrep.h"
+#include "tools/zyl-jt/InfoPlacement.h"
+#include "tools/zyl-jt/Inputs.h"
+#include "tools/zyl-jt/InfoPmi.h"
 #include "tools/zyl-jt/JsonWriter.h"
 
 #include <cstdio>
@@ -20,17 +25,28 @@ namespace
 {
 
 const char kInfoUsage[] =
-    "usage: zyl-jt info [--json] FILE.jt\n"
+    "usage: zyl-jt info [--json] [--no-follow] [--max-input SIZE] FILE.jt\n"
     "\n"
     "Prints what a JT file holds: the header version, the segments of its table of contents,\n"
     "the scene graph's node tree with names, properties and transforms, and per shape its kind,\n"
     "LOD and counts (vertices, triangles, polylines, points), whether its vertex records are\n"
-    "lossless or quantised, and for strips their count and mean length in triangles.\n"
+    "lossless or quantised, and for strips their count and mean length in triangles; per part\n"
+    "with a JT B-rep its regions, shells, faces, loops, edges, vertices, surface kinds, size and\n"
+    "the largest distance from its LOD-0 vertices to the nearest face; and per node its PMI\n"
+    "(each entity's kind, name and text; model views with their cameras).\n"
     "\n"
     "  --json   print the same as one JSON document: version, segments (type -> count),\n"
     "           nodes (kind -> count), materials, transforms, lods (per LOD index: shapes,\n"
-    "           triangles, polylines, points, placed_shapes, placed_triangles), node_list,\n"
-    "           references and messages\n"
+    "           triangles, polylines, points, placed_shapes, placed_triangles,\n"
+    "           placed_points), node_list (parts with a JT B-rep carry \"brep\", entries\n"
+    "           with PMI their entities by kind and model_views), references, bbox (min, max\n"
+    "           and the root's unit of the placed LOD-0 geometry), placed (LOD-0 counts per\n"
+    "           placement), pmi (segments, segments_read, segments_failed) and messages; an\n"
+    "           error is a document with \"error\"\n"
+    "  --no-follow   look at this one file: the references of a multi-file assembly are\n"
+    "                listed, not followed (the placed geometry and its box are then this\n"
+    "                file's alone)\n"
+    "  --max-input SIZE   refuse files larger than SIZE (default 2G; K, M, G, T)\n"
     "\n"
     "Exit status: 0 when the file was read, 1 when it could not be, 2 on a usage error.\n";
 
@@ -153,6 +169,9 @@ public:
             out_ << pad << "    note: " << n.note << "\n";
         for (const auto& p : n.properties)
             out_ << pad << "    " << p.key << " = " << p.value << "\n";
+        if (n.brep)
+            PrintBrepText(out_, pad + "    ", *n.brep);
+        PrintNodePmi(n, pad, out_);
         if (depth > 200)
             return;
         for (int32_t c : n.children)
@@ -167,7 +186,7 @@ private:
 };
 
 void printText(const std::string& file, const jt::JtFileInfo& info, bool complete,
-               const std::vector<std::string>& messages)
+               const std::vector<std::string>& messages, const PlacedGeometry& placed)
 {
     std::ostream& out = std::cout;
     out << file << ": " << info.version << " (" << (info.littleEndian ? "little" : "big")
@@ -193,17 +212,20 @@ void printText(const std::string& file, const jt::JtFileInfo& info, bool complet
             out << "  LOD " << i << ": " << l.shapes << " shapes, " << l.counts.vertices
                 << " vertices, " << l.counts.triangles << " triangles, " << l.counts.polylines
                 << " polylines, " << l.counts.points << " points; placed: " << l.placedShapes
-                << " shapes, " << l.placedTriangles << " triangles\n";
+                << " shapes, " << l.placedTriangles << " triangles, " << l.placedPoints
+                << " points\n";
         }
         for (const auto& r : info.references)
             out << "references: " << r << "\n";
+        PrintPlacedText(placed, out);
+        PrintPmiSummary(info, out);
     }
     for (const auto& m : messages)
         out << "note: " << m << "\n";
 }
 
 void printJson(const std::string& file, const jt::JtFileInfo& info, bool complete,
-               const std::vector<std::string>& messages)
+               const std::vector<std::string>& messages, const PlacedGeometry& placed)
 {
     JsonWriter j(std::cout);
     j.beginObject();
@@ -259,6 +281,8 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
             j.value(l.placedShapes);
             j.key("placed_triangles");
             j.value(l.placedTriangles);
+            j.key("placed_points");
+            j.value(l.placedPoints);
             j.endObject();
         }
         j.endArray();
@@ -309,6 +333,8 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(n.counts.points);
                 ShapeEncodingJson(n, j);
             }
+            if (n.brep)
+                PrintBrepJson(j, *n.brep);
             j.key("properties");
             j.beginObject();
             for (const auto& p : n.properties)
@@ -317,6 +343,7 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
                 j.value(p.value);
             }
             j.endObject();
+            WriteNodePmiJson(n, j);
             j.endObject();
         }
         j.endArray();
@@ -325,6 +352,8 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
         for (const auto& r : info.references)
             j.value(r);
         j.endArray();
+        WritePlacedJson(placed, j);
+        WritePmiJson(info, j);
     }
     j.key("messages");
     j.beginArray();
@@ -340,14 +369,41 @@ void printJson(const std::string& file, const jt::JtFileInfo& info, bool complet
     std::cout << "\n";
 }
 
+// The one-line error of info, and in --json the same as a JSON document on standard output.
+int InfoFailed(const std::string& file, bool json, const std::string& error)
+{
+    if (json)
+    {
+        JsonWriter j(std::cout);
+        j.beginObject();
+        j.key("file");
+        j.value(file);
+        j.key("error");
+        j.value(error);
+        j.endObject();
+        std::cout << "\n";
+    }
+    std::fprintf(stderr, "zyl-jt info: %s\n", error.c_str());
+    return kExitFailed;
+}
+
+int InfoUsage(const std::string& message)
+{
+    std::fprintf(stderr, "zyl-jt info: %s (zyl-jt info --help shows the usage)\n", message.c_str());
+    return kExitUsage;
+}
+
 } // namespace
 
 int RunInfo(const std::vector<std::string>& args)
 {
     bool json = false;
+    bool follow = true;
+    uint64_t maxInput = kDefaultMaxInput;
     std::string file;
-    for (const auto& a : args)
+    for (size_t i = 0; i < args.size(); ++i)
     {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h")
         {
             std::fputs(kInfoUsage, stdout);
@@ -355,53 +411,54 @@ int RunInfo(const std::vector<std::string>& args)
         }
         if (a == "--json")
             json = true;
-        else if (!a.empty() && a[0] == '-')
+        else if (a == "--no-follow")
+            follow = false;
+        else if (a == "--max-input" || a.rfind("--max-input=", 0) == 0)
         {
-            std::fprintf(stderr, "zyl-jt info: unknown option \"%s\"\n\n%s", a.c_str(), kInfoUsage);
-            return kExitUsage;
+            std::string value = a.size() > 11 ? a.substr(12) : "";
+            if (a.size() == 11)
+            {
+                if (i + 1 >= args.size())
+                    return InfoUsage("option --max-input needs a value");
+                value = args[++i];
+            }
+            if (!ParseSize(value, maxInput))
+                return InfoUsage("--max-input needs a size such as 500M or 4G, not \"" + value +
+                                 "\"");
         }
+        else if (!a.empty() && a[0] == '-')
+            return InfoUsage("unknown option \"" + a + "\"");
         else if (file.empty())
             file = a;
         else
-        {
-            std::fprintf(stderr, "zyl-jt info: one file at a time\n\n%s", kInfoUsage);
-            return kExitUsage;
-        }
+            return InfoUsage("one file at a time");
     }
     if (file.empty())
-    {
-        std::fprintf(stderr, "zyl-jt info: no file given\n\n%s", kInfoUsage);
-        return kExitUsage;
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-    {
-        std::fprintf(stderr, "zyl-jt info: \"%s\" is not a readable file\n", file.c_str());
-        return kExitFailed;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-    {
-        std::fprintf(stderr, "zyl-jt info: cannot read \"%s\"\n", file.c_str());
-        return kExitFailed;
-    }
+        return InfoUsage("no file given");
+    std::string error;
+    if (!CheckInput(file, maxInput, error))
+        return InfoFailed(file, json, error);
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!jt::ReadExternalFile(file, maxInput, bytes, problem))
+        return InfoFailed(file, json, CannotRead(file, problem));
     jt::JtFileInfo info;
     std::vector<std::string> messages;
     bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages);
     bool framed = ok || !info.version.empty();
-    if (framed)
-    {
-        if (json)
-            printJson(file, info, ok, messages);
-        else
-            printText(file, info, ok, messages);
-    }
+    if (!framed)
+        return InfoFailed(file, json,
+                          CannotRead(file, messages.empty() ? "not a JT file" : messages.back()));
+    const PlacedGeometry placed = ok ? ReadPlacedGeometry(file, bytes, follow) : PlacedGeometry();
+    if (json)
+        printJson(file, info, ok, messages, placed);
+    else
+        printText(file, info, ok, messages, placed);
     if (!ok)
     {
-        std::fprintf(stderr, "zyl-jt info: %s: %s\n", file.c_str(),
-                     messages.empty() ? "cannot be read" : messages.back().c_str());
+        std::fprintf(
+            stderr, "zyl-jt info: %s\n",
+            CannotRead(file, messages.empty() ? "not a JT file" : messages.back()).c_str());
         return kExitFailed;
     }
     return kExitOk;

@@ -2,10 +2,18 @@
 
 #include "tools/zyl-jt/AssimpScene.h"
 
+#include "tools/zyl-jt/Inputs.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +82,7 @@ public:
             Text(key);
             Text(value);
         }
+        Value(scene.dropped);
     }
 };
 
@@ -159,7 +168,7 @@ public:
         for (auto& [key, value] : scene.properties)
             if (!Text(key) || !Text(value))
                 return false;
-        return at_ == bytes_.size();
+        return Value(scene.dropped) && at_ == bytes_.size();
     }
 
 private:
@@ -199,82 +208,183 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-std::vector<uint8_t> ReadAll(int fd)
-{
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[1 << 16];
-    for (;;)
-    {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-}
+// Exit codes of the child.
+constexpr int kChildDone = 0;
+constexpr int kChildFailed = 3;
+constexpr int kChildOutOfMemory = 4;
 
-[[noreturn]] void Child(int fd, const std::string& path)
+[[noreturn]] void Child(int fd, const ChildLimits& limits,
+                        const std::function<bool(std::vector<uint8_t>&)>& work)
 {
     // Whatever a dying reader prints would break the tool's one-line errors; its death is
     // reported by the parent instead.
     int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0)
         ::dup2(quiet, STDERR_FILENO);
-    MeshScene scene;
-    std::string error;
-    Writer out;
-    if (ReadSceneFile(path, scene, error))
+    if (limits.memoryBytes != 0 && MemoryLimitApplies())
     {
-        out.Value<uint8_t>(1);
-        out.Scene(scene);
+        struct rlimit limit = {limits.memoryBytes, limits.memoryBytes};
+        ::setrlimit(RLIMIT_AS, &limit);
     }
-    else
+    std::vector<uint8_t> bytes;
+    bool done = false;
+    try
     {
-        out.Value<uint8_t>(0);
-        out.Text(error);
+        done = work(bytes);
     }
-    _exit(WriteAll(fd, out.bytes) ? 0 : 3);
+    catch (const std::bad_alloc&)
+    {
+        _exit(kChildOutOfMemory);
+    }
+    catch (...)
+    {
+        _exit(kChildFailed);
+    }
+    _exit(done && WriteAll(fd, bytes) ? kChildDone : kChildFailed);
+}
+
+// Reads the child's bytes until the pipe closes or the deadline passes (false).
+bool ReadUntil(int fd, unsigned seconds, std::vector<uint8_t>& bytes)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    uint8_t buffer[1 << 16];
+    for (;;)
+    {
+        if (seconds != 0)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            struct pollfd wait = {fd, POLLIN, 0};
+            const int ready = ::poll(&wait, 1, int(std::min<long long>(left.count(), 1 << 30)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0)
+                return false;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
 }
 
 } // namespace
 
-bool ReadSceneFileIsolated(const std::string& path, MeshScene& scene, std::string& error)
+ChildLimits DefaultChildLimits()
 {
+    ChildLimits limits;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0)
+        limits.memoryBytes = uint64_t(pages) * uint64_t(pageSize) / 2;
+    limits.seconds = 600;
+    return limits;
+}
+
+bool MemoryLimitApplies()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+bool RunInChild(const ChildLimits& limits, const std::function<bool(std::vector<uint8_t>&)>& work,
+                std::vector<uint8_t>& out, std::string& error)
+{
+    out.clear();
     int fds[2];
     if (::pipe(fds) != 0)
     {
-        error = "cannot start the reader";
+        error = "cannot start the reader: " + std::string(std::strerror(errno));
         return false;
     }
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0)
     {
+        const int saved = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        error = "cannot start the reader";
+        error = "cannot start the reader: " + std::string(std::strerror(saved));
         return false;
     }
     if (pid == 0)
     {
         ::close(fds[0]);
-        Child(fds[1], path);
+        Child(fds[1], limits, work);
     }
     ::close(fds[1]);
-    std::vector<uint8_t> bytes = ReadAll(fds[0]);
+    const bool inTime = ReadUntil(fds[0], limits.seconds, out);
     ::close(fds[0]);
+    if (!inTime)
+        ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!inTime)
+    {
+        error = "the reader took longer than its time limit of " + std::to_string(limits.seconds) +
+                " s (raise it with --timeout)";
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildOutOfMemory)
+    {
+        error = "the reader went over its memory limit of " + SizeText(limits.memoryBytes) +
+                " (raise it with --max-memory)";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != kChildDone)
     {
         error = WIFSIGNALED(status) ? "the reader crashed on this file (signal " +
                                           std::to_string(WTERMSIG(status)) + ")"
                                     : "the reader failed on this file";
         return false;
     }
+    return true;
+}
+
+bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, MeshScene& scene,
+                           std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    const auto read = [&path](std::vector<uint8_t>& result)
+    {
+        MeshScene scene;
+        std::string error;
+        Writer out;
+        const bool read = ReadSceneFile(path, scene, error);
+        // Assimp's readers catch what they throw, running out of memory too.
+        if (!read && error == std::bad_alloc().what())
+            throw std::bad_alloc();
+        if (read)
+        {
+            out.Value<uint8_t>(1);
+            out.Scene(scene);
+        }
+        else
+        {
+            out.Value<uint8_t>(0);
+            out.Text(error);
+        }
+        result = std::move(out.bytes);
+        return true;
+    };
+    if (!RunInChild(limits, read, bytes, error))
+        return false;
     Reader in(bytes);
     uint8_t ok = 0;
     if (!in.Value(ok))

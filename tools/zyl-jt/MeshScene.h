@@ -49,6 +49,17 @@ struct SceneNode
     std::vector<SceneNode> children;
 };
 
+// Polygons of the file that no triangle stands for, by reason.
+struct DroppedPolygons
+{
+    uint64_t degenerate = 0;     // no area for their size (repeated or collinear corners)
+    uint64_t notFinite = 0;      // a coordinate that is not a finite number
+    uint64_t tooFewVertices = 0; // points and lines: fewer than three corners
+    uint64_t badIndex = 0;       // damaged: a corner index beyond the vertices
+
+    uint64_t Total() const { return degenerate + notFinite + tooFewVertices + badIndex; }
+};
+
 struct MeshScene
 {
     std::vector<SceneMaterial> materials;
@@ -56,6 +67,7 @@ struct MeshScene
     SceneNode root;
     // Descriptive text of the file (author, generator, copyright...), as key and value.
     std::vector<std::pair<std::string, std::string>> properties;
+    DroppedPolygons dropped;
 };
 
 // The product of two transforms: first b, then a (a * b for column vectors).
@@ -63,5 +75,11 @@ Matrix16 Multiply(const Matrix16& a, const Matrix16& b);
 bool IsIdentity(const Matrix16& m);
 // Triangles placed by the node and everything below it, counting a mesh once per placement.
 size_t PlacedTriangleCount(const MeshScene& scene, const SceneNode& node);
+// Drops the triangles that no JT shape can hold (degenerate, or with a coordinate that is not
+// finite), counting them in scene.dropped. A triangle is degenerate when its area is no more
+// than 1e-12 of the square of its longest edge from the first corner (the JT writer's measure).
+void DropUnusableTriangles(MeshScene& scene);
+// Triangles of the scene's meshes, each mesh once.
+size_t TriangleCount(const MeshScene& scene);
 
 } // namespace zyljt

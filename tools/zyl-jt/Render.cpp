@@ -420,7 +420,7 @@ bool ReadModelForPicture(const std::string& path, MeshScene& scene, std::string&
         error = "unknown input format \"" + ext + "\"";
         return false;
     }
-    return ReadSceneFileIsolated(path, scene, error);
+    return ReadSceneFileIsolated(path, DefaultChildLimits(), scene, error);
 }
 
 } // namespace zyljt

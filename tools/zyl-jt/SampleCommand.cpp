@@ -3,6 +3,7 @@
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/SampleScenes.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/OutputFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -79,12 +80,11 @@ int RunSample(const std::vector<std::string>& args)
             return kExitFailed;
         }
         std::filesystem::path path = std::filesystem::path(dir) / file;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out)
+        OutputFiles out;
+        std::string error;
+        if (!out.Add(path.string(), bytes, error) || !out.Commit(error))
         {
-            std::fprintf(stderr, "zyl-jt sample: cannot write \"%s\"\n", path.string().c_str());
+            std::fprintf(stderr, "zyl-jt sample: %s\n", error.c_str());
             return kExitFailed;
         }
         for (const auto& m : messages)

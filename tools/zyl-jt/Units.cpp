@@ -1,5 +1,7 @@
 #include "tools/zyl-jt/Units.h"
 
+#include <cctype>
+
 namespace zyljt
 {
 
@@ -36,8 +38,11 @@ const VersionEntry kVersions[] = {{"8.1", 19}, {"9.5", 21}, {"10.0", 23}, {"10",
 
 } // namespace
 
-bool ParseUnit(const std::string& name, ZYL::UnitTypeEnum& unit)
+bool ParseUnit(const std::string& text, ZYL::UnitTypeEnum& unit)
 {
+    std::string name = text;
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const UnitEntry& entry : kUnits)
         for (const char* candidate : entry.names)
             if (name == candidate)

@@ -8,8 +8,8 @@
 namespace zyljt
 {
 
-// The unit a name stands for ("mm", "millimetre", "millimeter", "in", "inch", ...); false for
-// an unknown name.
+// The unit a name stands for, in any case ("mm", "MM", "millimetre", "Millimeter", "in",
+// "inch", ...); false for an unknown name.
 bool ParseUnit(const std::string& name, ZYL::UnitTypeEnum& unit);
 // The short name of a unit ("mm"), or "?" for one outside the table.
 std::string UnitName(ZYL::UnitTypeEnum unit);

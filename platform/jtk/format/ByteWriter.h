@@ -1,7 +1,8 @@
 // ByteWriter: appends JT primitive values to a byte buffer, the writer's mirror of ByteReader.
 //
-// The writer produces little-endian files only (header byte order 0), so every multi-byte
-// value goes out least significant byte first. JT packs fields without padding; the buffer is
+// The writer produces little-endian files (header byte order 0), so every multi-byte value goes
+// out least significant byte first, unless the writer is told to write big-endian (for test
+// data in the other byte order). JT packs fields without padding; the buffer is
 // owned by the writer and handed out with take().
 #pragma once
 
@@ -24,6 +25,9 @@ public:
     // Goes on writing after the given bytes.
     explicit ByteWriter(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
+    void setBigEndian(bool bigEndian) { bigEndian_ = bigEndian; }
+    bool bigEndian() const { return bigEndian_; }
+
     size_t size() const { return bytes_.size(); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     std::vector<uint8_t> take() { return std::move(bytes_); }
@@ -40,10 +44,16 @@ public:
         std::memcpy(&bits, &v, 4);
         scalar(bits);
     }
+    void f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        scalar(bits);
+    }
     // n floats in a row, as f32() would write them one by one.
     void f32Array(const float* values, size_t n)
     {
-        if (!HostIsLittleEndian())
+        if (!HostIsLittleEndian() || bigEndian_)
         {
             for (size_t i = 0; i < n; ++i)
                 f32(values[i]);
@@ -110,7 +120,8 @@ public:
     {
         uint32_t u = static_cast<uint32_t>(v);
         for (int i = 0; i < 4; ++i)
-            bytes_[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(u >> (8 * i));
+            bytes_[offset + static_cast<size_t>(bigEndian_ ? 3 - i : i)] =
+                static_cast<uint8_t>(u >> (8 * i));
     }
 
     static std::vector<uint16_t> Utf16(const std::string& utf8)
@@ -178,10 +189,11 @@ private:
     template <typename T> void scalar(T v)
     {
         for (size_t i = 0; i < sizeof(T); ++i)
-            bytes_.push_back(static_cast<uint8_t>(v >> (8 * i)));
+            bytes_.push_back(static_cast<uint8_t>(v >> (8 * (bigEndian_ ? sizeof(T) - 1 - i : i))));
     }
 
     std::vector<uint8_t> bytes_;
+    bool bigEndian_ = false;
 };
 
 } // namespace jt

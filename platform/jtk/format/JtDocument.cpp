@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/LsgReader.h"
 #include "platform/jtk/format/PropertyProxyReader.h"
+#include "platform/jtk/format/brep/BrepReader.h"
 
 namespace jt
 {
@@ -10,7 +11,15 @@ bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& erro
 {
     data_ = data;
     size_ = size;
-    return ReadJtHeader(data, size, header_, error) && ReadJtToc(data, size, header_, toc_, error);
+    if (!ReadJtHeader(data, size, header_, error) || !ReadJtToc(data, size, header_, toc_, error))
+        return false;
+    // A cut file may still read; what it lost is said, whether or not it would have been read.
+    for (const TocEntry& e : toc_)
+        if (e.offset > size || e.length > size - e.offset)
+            messages_.push_back(SegmentTypeName(e.type()) + " segment at file offset " +
+                                std::to_string(e.offset) + " (" + std::to_string(e.length) +
+                                " bytes) lies past the end of the file; lost");
+    return true;
 }
 
 bool JtDocument::readGraph(std::string& error)
@@ -104,6 +113,34 @@ bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
         return false;
     if (!note.empty())
         messages_.push_back(segment.describe() + ": " + note);
+    return true;
+}
+
+bool JtDocument::readBrep(int32_t objectId, brep::BrepElement& out, std::string& note) const
+{
+    out = brep::BrepElement{};
+    note.clear();
+    const LsgAtom* link = graph_.property(objectId, "JT_LLPROP_BREP");
+    if (!link || link->kind != LsgAtomKind::LateLoaded)
+        return false;
+    const TocEntry* entry = findSegment(link->segmentId);
+    const std::string part = "part " + std::to_string(objectId) + ": B-rep";
+    if (!entry)
+    {
+        note = part + " segment " + link->segmentId.toString() + " is not in the TOC";
+        return false;
+    }
+    SegmentData segment;
+    std::string why;
+    if (!OpenSegment(data_, size_, header_, *entry, budget_, segment, why) ||
+        !brep::ReadBrepSegment(segment, header_, budget_, out, note, why))
+    {
+        out = brep::BrepElement{};
+        note = part + " not read: " + why;
+        return false;
+    }
+    if (!note.empty())
+        note = part + ": " + note;
     return true;
 }
 

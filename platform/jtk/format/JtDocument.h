@@ -12,6 +12,7 @@
 #include "platform/jtk/format/ReadNotes.h"
 #include "platform/jtk/format/SegmentReader.h"
 #include "platform/jtk/format/ShapeLodReader.h"
+#include "platform/jtk/format/brep/BrepElement.h"
 
 #include <string>
 #include <vector>
@@ -47,6 +48,18 @@ public:
     // The properties of an object's late-loaded meta data segment (JT_LLPROP_METADATA), if it
     // has one. Returns false on malformed bytes.
     bool readMetadata(int32_t objectId, std::vector<Property>& out, std::string& error) const;
+    // Opens (inflates) the segment of a TOC entry, charged to the read's budget. Returns false
+    // on malformed bytes.
+    bool openSegment(const TocEntry& entry, SegmentData& out, std::string& error) const
+    {
+        return OpenSegment(data_, size_, header_, entry, budget_, out, error);
+    }
+    ReadBudget& budget() const { return budget_; }
+
+    // The JT B-rep of a part node, reached through its JT_LLPROP_BREP link, if it has one (true).
+    // A B-rep that cannot be read (damaged, or past the read's memory limit) is dropped with the
+    // reason in note: the exact geometry is lost, the rest of the file stays readable.
+    bool readBrep(int32_t objectId, brep::BrepElement& out, std::string& note) const;
 
 private:
     ReadBudget& budget_;

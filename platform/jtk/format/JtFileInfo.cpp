@@ -161,6 +161,7 @@ struct Placer
             sum.resize(static_cast<size_t>(n.lod) + 1);
             sum[static_cast<size_t>(n.lod)].placedShapes = 1;
             sum[static_cast<size_t>(n.lod)].placedTriangles = n.counts.triangles;
+            sum[static_cast<size_t>(n.lod)].placedPoints = n.counts.points;
         }
         for (int32_t child : n.children)
         {
@@ -174,6 +175,7 @@ struct Placer
                 sum[i].placedShapes = saturatingAdd(sum[i].placedShapes, (*c)[i].placedShapes);
                 sum[i].placedTriangles =
                     saturatingAdd(sum[i].placedTriangles, (*c)[i].placedTriangles);
+                sum[i].placedPoints = saturatingAdd(sum[i].placedPoints, (*c)[i].placedPoints);
             }
         }
         onPath.erase(id);
@@ -367,6 +369,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         info.nodes.push_back(std::move(in));
     }
     assignLods(info, index);
+    brep::AddBrepSummaries(doc, info, notes);
     for (const InfoNode& n : info.nodes)
     {
         if (n.kind != InfoNodeKind::Shape)
@@ -390,7 +393,9 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     {
         info.lods[i].placedShapes = (*placed)[i].placedShapes;
         info.lods[i].placedTriangles = (*placed)[i].placedTriangles;
+        info.lods[i].placedPoints = (*placed)[i].placedPoints;
     }
+    pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
     return true;
 }

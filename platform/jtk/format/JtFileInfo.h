@@ -10,6 +10,8 @@
 
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtScene.h"
+#include "platform/jtk/format/brep/BrepSummary.h"
+#include "platform/jtk/format/pmi/PmiInfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,6 +70,8 @@ struct InfoNode
     // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
     bool quantised = false;
     uint64_t strips = 0;
+    std::optional<brep::BrepSummary> brep; // parts with a JT B-rep
+    std::optional<pmi::NodeInfo> pmi;      // parts and meta data nodes whose PMI was read
 };
 
 struct LodSummary
@@ -76,6 +80,7 @@ struct LodSummary
     ShapeCounts counts;           // their counts, each shape once
     uint64_t placedShapes = 0;    // each shape once per placement of its part
     uint64_t placedTriangles = 0; // the same for triangles
+    uint64_t placedPoints = 0;    // and for points
 };
 
 struct JtFileInfo
@@ -105,6 +110,7 @@ struct JtFileInfo
     int otherAttributes = 0;
     std::vector<LodSummary> lods;        // by LOD index
     std::vector<std::string> references; // other JT files the partitions stand for
+    pmi::FileInfo pmi;
 
     const InfoNode* node(int32_t id) const;
 };

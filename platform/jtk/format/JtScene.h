@@ -10,6 +10,9 @@
 // index, so a part placed twice is one node referred to by two instances.
 #pragma once
 
+#include "platform/jtk/format/brep/PartBrep.h"
+#include "platform/jtk/format/pmi/PmiScene.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -209,6 +212,8 @@ struct Node
 
     std::vector<std::vector<Shape>> lods; // Part: LOD 0 finest
     std::vector<int> layers;              // ids of the layers the node belongs to
+    brep::PartBrep brep;                  // Part: its exact geometry, if any
+    NodePmi pmi; // Part, Assembly: annotations, reference geometry and model views
 };
 
 struct Layer

@@ -3,6 +3,7 @@
 #include "platform/jtk/format/ExternalFileResolver.h"
 #include "platform/jtk/format/JtNames.h"
 #include "platform/jtk/format/PropertyProxyReader.h"
+#include "platform/jtk/format/pmi/PmiSegments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,9 +165,12 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
             node.units = UnitsFromJtText(value->text);
         else if (value->kind == LsgAtomKind::LateLoaded)
         {
-            if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL")
+            if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL" &&
+                key != "JT_LLPROP_BREP" && key != "JT_LLPROP_PMI")
                 ++unread_[key];
         }
+        else if (key == "JT_PMI_CONTENT_HINT")
+            continue; // a hint derived from the PMI itself, set again when it is written
         else if (value->kind == LsgAtomKind::ObjectReference || value->kind == LsgAtomKind::Other)
             ++unread_["object reference properties"];
         else
@@ -181,8 +185,10 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
     }
     Node& node = scene_.nodes[static_cast<size_t>(index)];
     node.properties = std::move(props);
+    readBrep(c, objectId, node);
     node.properties.insert(node.properties.end(), std::make_move_iterator(meta.begin()),
                            std::make_move_iterator(meta.end()));
+    pmi::ReadNodePmi(c.doc, objectId, node.pmi, messages_);
 }
 
 bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, int material,
@@ -488,6 +494,18 @@ void JtSceneBuilder::finish()
     for (const auto& [key, count] : unread_)
         messages_.push_back("not read: " + std::to_string(count) + " " + key + " link(s)");
     unread_.clear();
+}
+
+void JtSceneBuilder::readBrep(Context& c, int32_t objectId, Node& node)
+{
+    if (node.kind != Node::Kind::Part)
+        return;
+    brep::BrepElement element;
+    std::string note;
+    if (c.doc.readBrep(objectId, element, note))
+        node.brep.element = std::move(element);
+    if (!note.empty())
+        messages_.push_back(note);
 }
 
 } // namespace jt

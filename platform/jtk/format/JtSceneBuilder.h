@@ -40,6 +40,8 @@ private:
     int newNode(Node::Kind kind);
     void applyAttributes(Context& c, const LsgNode& n, int index);
     void applyProperties(Context& c, int32_t objectId, int index);
+    // A part's JT B-rep (JT_LLPROP_BREP) into node.brep; one that cannot be read is noted.
+    void readBrep(Context& c, int32_t objectId, Node& node);
     // A final material on the instance node childId (scene node child, placed by assembly node
     // index) colours that one occurrence, whatever lies below: it becomes an override of the
     // assembly naming the instance, as the toolkit states such colours.

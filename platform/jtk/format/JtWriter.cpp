@@ -2,6 +2,8 @@
 
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
 
 #include <zlib.h>
 
@@ -112,7 +114,30 @@ struct Segment
     std::vector<uint8_t> payload; // everything after the segment header
 };
 
+// The payload of a compressed segment: the zlib prefix, then content deflated.
+bool CompressedPayload(const std::vector<uint8_t>& content, std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> compressed;
+    if (!Deflate(content, compressed))
+        return false;
+    ByteWriter w;
+    w.u32(kZlibOn);
+    w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+    w.u8(kZlibAlgorithm);
+    w.append(compressed);
+    payload = w.take();
+    return true;
+}
+
+// A segment of type whose elements go out compressed.
+bool CompressedSegment(const std::vector<uint8_t>& elements, int32_t type, Segment& out)
+{
+    out.type = type;
+    return CompressedPayload(elements, out.payload);
+}
+
 // Where the finished image goes: told its exact size once, then handed its bytes in order.
+
 class ImageSink
 {
 public:
@@ -245,6 +270,17 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         shapeIds.push_back(s.id);
         graph.shapes[i].lod.element = std::vector<uint8_t>();
     }
+    // PMI segments after the shapes, in the order their nodes were placed.
+    for (size_t i = 0; i < graph.pmiSegments.size(); ++i)
+    {
+        Segment s;
+        if (!CompressedSegment(graph.pmiSegments[i], segment_type::kPmi, s))
+            return Fail(sink, messages, "compressing a PMI segment failed");
+        s.id = SegmentGuid(graph.pmiSegments[i], static_cast<uint32_t>(segments.size()));
+        shapeIds.push_back(s.id);
+        segments.push_back(std::move(s));
+        graph.pmiSegments[i] = std::vector<uint8_t>();
+    }
     // Every shape is encoded now: the scene's own copy of the geometry can go before the image
     // is put together, when the caller has given the scene up.
     if (releasable != nullptr)
@@ -262,21 +298,26 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
         }
     }
 
+    // B-rep segments follow the shapes'; their IDs too must be known to the LSG.
+    for (WriteBrepSegment& brep : graph.breps)
+    {
+        Segment s;
+        s.type = segment_type::kJtBrep;
+        const std::vector<uint8_t> content =
+            brep::BrepSegmentContent(scene.nodes[static_cast<size_t>(brep.node)], JtGeneration::V8);
+        if (!CompressedPayload(content, s.payload))
+            return Fail(sink, messages, "compressing a B-rep segment failed");
+        s.id = SegmentGuid(content, static_cast<uint32_t>(segments.size()));
+        brep.id = s.id;
+        segments.push_back(std::move(s));
+    }
+
     const std::vector<uint8_t> lsg = WriteLsg(graph, shapeIds);
-    std::vector<uint8_t> compressed;
-    if (!Deflate(lsg, compressed))
-        return Fail(sink, messages, "compressing the scene graph failed");
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
-    {
-        ByteWriter w;
-        w.u32(kZlibOn);
-        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
-        w.u8(kZlibAlgorithm);
-        w.append(compressed);
-        lsgSegment.payload = w.take();
-    }
+    if (!CompressedPayload(lsg, lsgSegment.payload))
+        return Fail(sink, messages, "compressing the scene graph failed");
 
     // Offsets and lengths are I32 in the file.
     uint64_t total = kHeaderSize + 4 + kTocEntrySize * segments.size();

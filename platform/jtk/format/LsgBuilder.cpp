@@ -1,5 +1,8 @@
 // Turns a JtScene into an WriteGraph (see LsgWriteGraph.h for the shape of the result).
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
+
+#include "platform/jtk/format/pmi/PmiLsgLink.h"
 
 #include <algorithm>
 #include <map>
@@ -175,6 +178,8 @@ private:
         lsg.properties.push_back(TextProperty(kUnitsKey, UnitsText(n.units)));
         for (const Property& p : n.properties)
             lsg.properties.push_back(FromSceneProperty(p));
+        brep::AddPartBrep(scene_, index, lsg, graph_, Describe(scene_, index), messages_);
+        pmi::AddPmiSegment(n.pmi, Describe(scene_, index), graph_, lsg.properties, messages_);
         const int self = add(std::move(lsg));
         addMaterials(self, n.materials, Describe(scene_, index));
         if (n.kind == Node::Kind::Assembly)

@@ -53,7 +53,9 @@ struct WriteValue
         Int,
         Float,
         Date,
-        LateLoaded // a shape LOD segment, by its index among the shape segments
+        LateLoaded,    // a shape LOD segment, by its index among the shape segments (or, with
+                       // a segmentType, a PMI segment by its index among WriteGraph::pmiSegments)
+        LateLoadedBrep // a B-rep segment, by its index in WriteGraph::breps
     };
     Kind kind = Kind::Text;
     std::string text;
@@ -61,6 +63,7 @@ struct WriteValue
     float floatValue = 0.0f;
     Date date; // months 0-11 here; the file stores 1-12
     int segment = -1;
+    int32_t segmentType = 0; // LateLoaded: 0 for a shape LOD segment
 };
 
 struct WriteProperty
@@ -114,11 +117,22 @@ struct WriteShapeSegment
     int level = 0; // the LOD index: the segment type is 7 + level (16 at most)
 };
 
+// The B-rep segment of a part: the scene node whose B-rep it holds, and the segment's ID once
+// the file is put together.
+struct WriteBrepSegment
+{
+    int node = -1;
+    Guid id;
+};
+
 struct WriteGraph
 {
     std::vector<WriteNode> nodes; // nodes[0] is the root partition
     std::vector<WriteAttribute> attributes;
     std::vector<WriteShapeSegment> shapes;
+    std::vector<WriteBrepSegment> breps;
+    std::vector<std::vector<uint8_t>> pmiSegments; // PMI Data segments' elements, uncompressed
+    int pmiGeneration = 8;                         // the PMI layout written: 8, 9 or 10
     const JtScene* scene = nullptr;
     std::string fileName;          // the partition's file name
     double compressionLevel = 0.0; // the shapes' (ShapeLodOptions), 0 lossless
@@ -144,7 +158,8 @@ bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGra
                      std::vector<std::string>& messages, const FileSplit* split = nullptr,
                      const ShapeLodOptions& shapeOptions = {});
 
-// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i.
+// The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i, and
+// the IDs of the PMI segments follow those of the shapes.
 std::vector<uint8_t> WriteLsg(const WriteGraph& graph, const std::vector<Guid>& shapeSegmentIds);
 
 // The segment type of the shape LOD segment of LOD level: 7 for LOD 0 up to 16, which also

@@ -3,6 +3,7 @@
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
+#include "platform/jtk/format/SegmentReader.h"
 
 #include <algorithm>
 #include <array>
@@ -554,10 +555,23 @@ private:
             start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
             w_.i32(atom.id);
             w_.u32(0);
+            if (v.segmentType != 0)
+            {
+                w_.guid(segmentIds_[graph_.shapes.size() + static_cast<size_t>(v.segment)]);
+                w_.i32(v.segmentType);
+                break;
+            }
             w_.guid(segmentIds_[static_cast<size_t>(v.segment)]);
             w_.i32(ShapeSegmentType(graph_.shapes[static_cast<size_t>(v.segment)].level));
             break;
         }
+        case WriteValue::Kind::LateLoadedBrep:
+            start = w_.beginElement(types::kLateLoadedPropertyAtom, kLateLoadedProperty);
+            w_.i32(atom.id);
+            w_.u32(0);
+            w_.guid(graph_.breps[static_cast<size_t>(v.segment)].id);
+            w_.i32(segment_type::kJtBrep);
+            break;
         }
         w_.endElement(start);
     }

@@ -60,7 +60,7 @@ Guid segmentId(uint8_t n)
     return Guid{0x5e6a0000u + n, 0x1234, 0x11eb, {0x80, 0x00, 0, 0, 0, 0, 0, n}};
 }
 
-constexpr uint8_t kLsg = 1, kShape = 2, kMeta = 3, kTools = 4;
+constexpr uint8_t kLsg = 1, kShape = 2, kMeta = 3, kTools = 4, kPmi = 5;
 
 struct Builder
 {
@@ -251,11 +251,19 @@ struct Builder
         stringAtom(e, 16, "JT_LLPROP_METADATA");
         lateLoaded(e, 17, kMeta, 4);
         stringAtom(e, 18, "assembly.asm;0;0:");
+        if (!o.pmiElements.empty())
+        {
+            stringAtom(e, 19, "JT_LLPROP_PMI");
+            lateLoaded(e, 20, kPmi, 3);
+        }
         endMarker(e);
 
         e.i16(1).i32(3);
         e.i32(0).i32(10).i32(18).i32(0);
-        e.i32(2).i32(10).i32(11).i32(12).i32(13).i32(16).i32(17).i32(0);
+        e.i32(2).i32(10).i32(11).i32(12).i32(13).i32(16).i32(17);
+        if (!o.pmiElements.empty())
+            e.i32(19).i32(20);
+        e.i32(0);
         e.i32(5).i32(14).i32(15).i32(0);
         return e.bytes();
     }
@@ -438,6 +446,8 @@ struct Builder
         };
         if (o.unknownSegment)
             segments.push_back({kTools, 31, compress(closed(toolsElement(), true))});
+        if (!o.pmiElements.empty())
+            segments.push_back({kPmi, 3, compress(o.pmiElements)});
 
         Writer w;
         std::string text = "Version " + std::to_string(o.major) + "." + std::to_string(o.minor) +

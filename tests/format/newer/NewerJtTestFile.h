@@ -23,6 +23,9 @@ struct NewerOptions
     bool partitionVersion = true;     // 10.x: the version byte producers put before the flags
     bool partitionTrailingBox = true; // 9.x: the untransformed box after the counts
     bool damagedShape = false;        // one topology symbol missing from the shape
+    // When not empty, the contents of a PMI Data segment (element, end marker, property
+    // table) that the part links to through JT_LLPROP_PMI.
+    std::vector<uint8_t> pmiElements;
 };
 
 std::vector<uint8_t> BuildNewerFile(const NewerOptions& options = {});

@@ -24,9 +24,9 @@ std::string named(const char* field, const std::string& what)
     return std::string(field) + ": " + what;
 }
 
-// Reads W code text words in the file's byte order and lays them out as big-endian bytes, so
-// that a byte-wise MSB-first reader sees the words' bits from bit 31 down.
-bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+} // namespace
+
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
                   std::vector<uint8_t>& bytes, const char* field)
 {
     int32_t words = in.i32("code text word count");
@@ -49,6 +49,9 @@ bool readCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
     }
     return in.ok();
 }
+
+namespace
+{
 
 bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out, int depth,
                   const char* field)
@@ -106,7 +109,7 @@ bool decodePacket(FieldReader& in, ReadBudget& budget, std::vector<int32_t>& out
     if (bitCount < 0 || valueCount < 0 || symbolCount < 0)
         return in.fail(named(field, "negative code text length or count"));
     std::vector<uint8_t> code;
-    if (!readCodeText(in, budget, uint64_t(bitCount), code, field))
+    if (!ReadCodeText(in, budget, uint64_t(bitCount), code, field))
         return false;
 
     // Every value but an out-of-band one costs at least one bit of code text, except in the
@@ -482,9 +485,12 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
 void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values)
 {
     PackResiduals(predictor, values);
+    // The packets are made apart to compare their sizes, in the byte order of out.
     ByteWriter plain;
+    plain.setBigEndian(out.bigEndian());
     WritePlainPacket(plain, values);
     ByteWriter huffman;
+    huffman.setBigEndian(out.bigEndian());
     if (values.size() > 8 && WriteHuffmanPacket(huffman, values) && huffman.size() < plain.size())
         out.append(huffman.bytes());
     else

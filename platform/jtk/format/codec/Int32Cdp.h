@@ -31,6 +31,13 @@ enum class Int32Codec : uint8_t
 bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
                   std::vector<int32_t>& values, const char* field);
 
+// Reads a code text: an I32 word count W, then W words in the file's byte order, laid out in
+// bytes as big-endian words so that a byte-wise MSB-first reader sees each word from bit 31 down.
+// bitCount (the declared length) must fit in the words. Returns false on error.
+bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
+                  std::vector<uint8_t>& bytes, const char* field);
+
+
 // Decodes the bitlength code text of bitCount bits at words (big-endian bytes) into values,
 // expecting valueCount of them. Exposed for tests. Returns false on error.
 bool DecodeBitlength(const uint8_t* bytes, uint64_t bitCount, uint64_t valueCount,

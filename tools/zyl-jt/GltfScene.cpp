@@ -1,0 +1,511 @@
+#include "tools/zyl-jt/GltfScene.h"
+
+#include "tools/zyl-jt/OutputFiles.h"
+
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace zyljt
+{
+
+namespace
+{
+
+constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+constexpr int kUnsignedInt = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+
+class GltfBuilder
+{
+public:
+    explicit GltfBuilder(const MeshScene& scene) : scene_(scene)
+    {
+        model_.asset.version = "2.0";
+        model_.asset.generator = "zyl-jt";
+        model_.buffers.emplace_back();
+        for (const SceneMaterial& material : scene.materials)
+            AddMaterial(material);
+        tinygltf::Scene out;
+        out.nodes.push_back(AddNode(scene.root));
+        model_.scenes.push_back(out);
+        model_.defaultScene = 0;
+    }
+
+    tinygltf::Model& Model() { return model_; }
+
+private:
+    void AddMaterial(const SceneMaterial& material)
+    {
+        tinygltf::Material out;
+        out.name = material.name;
+        const std::array<float, 4> rgba =
+            material.hasColor ? material.rgba : std::array<float, 4>{1, 1, 1, 1};
+        out.pbrMetallicRoughness.baseColorFactor.clear();
+        for (float c : rgba)
+            out.pbrMetallicRoughness.baseColorFactor.push_back(std::clamp(double(c), 0.0, 1.0));
+        out.pbrMetallicRoughness.metallicFactor = 0.0;
+        out.pbrMetallicRoughness.roughnessFactor = 1.0;
+        if (rgba[3] < 1.0f)
+            out.alphaMode = "BLEND";
+        model_.materials.push_back(std::move(out));
+    }
+
+    // Appends bytes as a buffer view of their own, 4-byte aligned.
+    int AddView(const void* data, size_t size, int target)
+    {
+        std::vector<unsigned char>& bytes = model_.buffers[0].data;
+        bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = bytes.size();
+        view.byteLength = size;
+        view.target = target;
+        const auto* p = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        model_.bufferViews.push_back(view);
+        return static_cast<int>(model_.bufferViews.size() - 1);
+    }
+
+    int AddAccessor(const std::vector<float>& values, int type, int components, bool bounds)
+    {
+        tinygltf::Accessor accessor;
+        accessor.bufferView =
+            AddView(values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        accessor.componentType = kFloat;
+        accessor.type = type;
+        accessor.count = values.size() / size_t(components);
+        if (bounds)
+        {
+            accessor.minValues.assign(size_t(components), std::numeric_limits<double>::max());
+            accessor.maxValues.assign(size_t(components), std::numeric_limits<double>::lowest());
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                const size_t c = i % size_t(components);
+                accessor.minValues[c] = std::min(accessor.minValues[c], double(values[i]));
+                accessor.maxValues[c] = std::max(accessor.maxValues[c], double(values[i]));
+            }
+        }
+        model_.accessors.push_back(std::move(accessor));
+        return static_cast<int>(model_.accessors.size() - 1);
+    }
+
+    // Unit normals: each one normalised, those of no length (or not finite) replaced by the
+    // normal of the first triangle at their vertex, or by +z when that has none either.
+    static std::vector<float> UnitNormals(const SceneMesh& mesh)
+    {
+        std::vector<float> out = mesh.normals;
+        std::vector<bool> bad(mesh.VertexCount(), false);
+        bool anyBad = false;
+        for (size_t v = 0; v < mesh.VertexCount(); ++v)
+        {
+            float* n = &out[3 * v];
+            const double length =
+                std::sqrt(double(n[0]) * n[0] + double(n[1]) * n[1] + double(n[2]) * n[2]);
+            if (length > 1e-12 && std::isfinite(length))
+                for (int k = 0; k < 3; ++k)
+                    n[k] = float(n[k] / length);
+            else
+                anyBad = bad[v] = true;
+        }
+        if (!anyBad)
+            return out;
+        for (size_t v = 0; v < bad.size(); ++v)
+            if (bad[v])
+                out[3 * v] = 0, out[3 * v + 1] = 0, out[3 * v + 2] = 1;
+        for (size_t t = 0; 3 * t + 2 < mesh.indices.size(); ++t)
+        {
+            const float* a = &mesh.positions[3 * size_t(mesh.indices[3 * t])];
+            const float* b = &mesh.positions[3 * size_t(mesh.indices[3 * t + 1])];
+            const float* c = &mesh.positions[3 * size_t(mesh.indices[3 * t + 2])];
+            const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+            const double w[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+            const double f[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                 u[0] * w[1] - u[1] * w[0]};
+            const double length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+            if (!(length > 1e-30) || !std::isfinite(length))
+                continue;
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t v = mesh.indices[3 * t + size_t(k)];
+                if (!bad[v])
+                    continue;
+                bad[v] = false;
+                for (int r = 0; r < 3; ++r)
+                    out[3 * size_t(v) + size_t(r)] = float(f[r] / length);
+            }
+        }
+        return out;
+    }
+
+    // The primitive of scene mesh index, or none for a mesh without triangles.
+    bool Primitive(unsigned index, tinygltf::Primitive& out)
+    {
+        const SceneMesh& mesh = scene_.meshes[index];
+        if (mesh.indices.empty() || mesh.VertexCount() == 0)
+            return false;
+        out.mode = TINYGLTF_MODE_TRIANGLES;
+        out.attributes["POSITION"] =
+            AddAccessor(mesh.positions, TINYGLTF_TYPE_VEC3, 3, /*bounds=*/true);
+        if (mesh.normals.size() == mesh.positions.size())
+            out.attributes["NORMAL"] = AddAccessor(UnitNormals(mesh), TINYGLTF_TYPE_VEC3, 3, false);
+        if (mesh.colors.size() == 4 * mesh.VertexCount())
+        {
+            std::vector<float> colors = mesh.colors;
+            for (float& c : colors)
+                c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 1.0f;
+            out.attributes["COLOR_0"] = AddAccessor(colors, TINYGLTF_TYPE_VEC4, 4, false);
+        }
+        tinygltf::Accessor indices;
+        indices.bufferView = AddView(mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t),
+                                     TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        indices.componentType = kUnsignedInt;
+        indices.type = TINYGLTF_TYPE_SCALAR;
+        indices.count = mesh.indices.size();
+        model_.accessors.push_back(std::move(indices));
+        out.indices = static_cast<int>(model_.accessors.size() - 1);
+        if (mesh.material >= 0 && size_t(mesh.material) < model_.materials.size())
+            out.material = mesh.material;
+        return true;
+    }
+
+    // The glTF mesh showing the scene meshes of a node, made once for each distinct list;
+    // -1 when none of them has a triangle.
+    int Mesh(const std::vector<unsigned>& indices)
+    {
+        auto found = lists_.find(indices);
+        if (found != lists_.end())
+            return found->second;
+        tinygltf::Mesh out;
+        for (unsigned index : indices)
+        {
+            if (index >= scene_.meshes.size())
+                continue;
+            tinygltf::Primitive primitive;
+            if (Primitive(index, primitive))
+            {
+                if (out.name.empty())
+                    out.name = scene_.meshes[index].name;
+                out.primitives.push_back(std::move(primitive));
+            }
+        }
+        int made = -1;
+        if (!out.primitives.empty())
+        {
+            model_.meshes.push_back(std::move(out));
+            made = static_cast<int>(model_.meshes.size() - 1);
+        }
+        lists_.emplace(indices, made);
+        return made;
+    }
+
+    static void SetTrs(const Trs& trs, tinygltf::Node& out)
+    {
+        if (trs.translation != std::array<double, 3>{0, 0, 0})
+            out.translation.assign(trs.translation.begin(), trs.translation.end());
+        if (trs.rotation != std::array<double, 4>{0, 0, 0, 1})
+            out.rotation.assign(trs.rotation.begin(), trs.rotation.end());
+        if (trs.scale != std::array<double, 3>{1, 1, 1})
+            out.scale.assign(trs.scale.begin(), trs.scale.end());
+    }
+
+    // Sets out's transform to m; answers the rotation of an inner node that must follow it
+    // when m is an affine map with shear (glTF takes only TRS): m = (T R S) * inner.
+    static std::optional<Trs> SetTransform(const Matrix16& m, tinygltf::Node& out)
+    {
+        if (IsIdentity(m))
+            return std::nullopt;
+        if (std::optional<Trs> trs = DecomposeTrs(m))
+        {
+            SetTrs(*trs, out);
+            return std::nullopt;
+        }
+        if (auto parts = DecomposeAffine(m))
+        {
+            SetTrs(parts->first, out);
+            return parts->second;
+        }
+        out.matrix.assign(m.begin(), m.end());
+        return std::nullopt;
+    }
+
+    int AddNode(const SceneNode& node)
+    {
+        const int index = static_cast<int>(model_.nodes.size());
+        model_.nodes.emplace_back();
+        model_.nodes.back().name = node.name;
+        int holder = index; // the node that shows the meshes and holds the children
+        if (std::optional<Trs> inner = SetTransform(node.transform, model_.nodes.back()))
+        {
+            holder = static_cast<int>(model_.nodes.size());
+            model_.nodes[size_t(index)].children.push_back(holder);
+            model_.nodes.emplace_back();
+            model_.nodes.back().name = node.name;
+            SetTrs(*inner, model_.nodes.back());
+        }
+        if (!node.meshes.empty())
+        {
+            const int mesh = Mesh(node.meshes);
+            model_.nodes[size_t(holder)].mesh = mesh;
+        }
+        std::vector<int> children;
+        children.reserve(node.children.size());
+        for (const SceneNode& child : node.children)
+            children.push_back(AddNode(child));
+        model_.nodes[size_t(holder)].children = std::move(children);
+        return index;
+    }
+
+    const MeshScene& scene_;
+    tinygltf::Model model_;
+    std::map<std::vector<unsigned>, int> lists_;
+};
+
+// The unit quaternion (x, y, z, w; w not negative) of the rotation whose columns are axes
+// (R(r, c) = axes[c][r]).
+std::array<double, 4> Quaternion(const double axes[3][3])
+{
+    auto R = [&](int r, int c) { return axes[c][r]; };
+    double q[4]; // x, y, z, w
+    const double trace = R(0, 0) + R(1, 1) + R(2, 2);
+    if (trace > 0)
+    {
+        const double s = 2.0 * std::sqrt(1.0 + trace);
+        q[3] = 0.25 * s;
+        q[0] = (R(2, 1) - R(1, 2)) / s;
+        q[1] = (R(0, 2) - R(2, 0)) / s;
+        q[2] = (R(1, 0) - R(0, 1)) / s;
+    }
+    else if (R(0, 0) > R(1, 1) && R(0, 0) > R(2, 2))
+    {
+        const double s = 2.0 * std::sqrt(1.0 + R(0, 0) - R(1, 1) - R(2, 2));
+        q[3] = (R(2, 1) - R(1, 2)) / s;
+        q[0] = 0.25 * s;
+        q[1] = (R(0, 1) + R(1, 0)) / s;
+        q[2] = (R(0, 2) + R(2, 0)) / s;
+    }
+    else if (R(1, 1) > R(2, 2))
+    {
+        const double s = 2.0 * std::sqrt(1.0 + R(1, 1) - R(0, 0) - R(2, 2));
+        q[3] = (R(0, 2) - R(2, 0)) / s;
+        q[0] = (R(0, 1) + R(1, 0)) / s;
+        q[1] = 0.25 * s;
+        q[2] = (R(1, 2) + R(2, 1)) / s;
+    }
+    else
+    {
+        const double s = 2.0 * std::sqrt(1.0 + R(2, 2) - R(0, 0) - R(1, 1));
+        q[3] = (R(1, 0) - R(0, 1)) / s;
+        q[0] = (R(0, 2) + R(2, 0)) / s;
+        q[1] = (R(1, 2) + R(2, 1)) / s;
+        q[2] = 0.25 * s;
+    }
+    const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    const double sign = q[3] < 0 ? -1.0 : 1.0;
+    std::array<double, 4> out;
+    for (int k = 0; k < 4; ++k)
+        out[size_t(k)] = sign * q[k] / norm;
+    return out;
+}
+
+double Determinant(const double c[3][3])
+{
+    return c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) -
+           c[1][0] * (c[0][1] * c[2][2] - c[0][2] * c[2][1]) +
+           c[2][0] * (c[0][1] * c[1][2] - c[0][2] * c[1][1]);
+}
+
+// Eigenvectors (columns of v, as v[column][row]) and eigenvalues of the symmetric matrix b,
+// by Jacobi rotations.
+void SymmetricEigen(double b[3][3], double v[3][3], double values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            v[i][j] = i == j ? 1.0 : 0.0;
+    for (int sweep = 0; sweep < 50; ++sweep)
+    {
+        const double off = b[0][1] * b[0][1] + b[0][2] * b[0][2] + b[1][2] * b[1][2];
+        if (off < 1e-300)
+            break;
+        for (int p = 0; p < 2; ++p)
+            for (int q = p + 1; q < 3; ++q)
+            {
+                if (b[p][q] == 0.0)
+                    continue;
+                const double theta = (b[q][q] - b[p][p]) / (2.0 * b[p][q]);
+                const double t =
+                    (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double bkp = b[k][p], bkq = b[k][q];
+                    b[k][p] = c * bkp - s * bkq;
+                    b[k][q] = s * bkp + c * bkq;
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double bpk = b[p][k], bqk = b[q][k];
+                    b[p][k] = c * bpk - s * bqk;
+                    b[q][k] = s * bpk + c * bqk;
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    const double vpk = v[p][k], vqk = v[q][k];
+                    v[p][k] = c * vpk - s * vqk;
+                    v[q][k] = s * vpk + c * vqk;
+                }
+            }
+    }
+    for (int i = 0; i < 3; ++i)
+        values[i] = b[i][i];
+}
+
+} // namespace
+
+std::optional<std::pair<Trs, Trs>> DecomposeAffine(const Matrix16& m)
+{
+    for (double x : m)
+        if (!std::isfinite(x))
+            return std::nullopt;
+    if (std::fabs(m[3]) > 1e-6 || std::fabs(m[7]) > 1e-6 || std::fabs(m[11]) > 1e-6 ||
+        std::fabs(m[15] - 1.0) > 1e-6)
+        return std::nullopt;
+    // A = U S V^T from the eigenvectors V of A^T A; U = A V / S.
+    double a[3][3]; // a[column][row]
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            a[c][r] = m[size_t(4 * c + r)];
+    double b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            b[i][j] = a[i][0] * a[j][0] + a[i][1] * a[j][1] + a[i][2] * a[j][2];
+    double v[3][3], values[3];
+    SymmetricEigen(b, v, values);
+    double sigma[3], u[3][3];
+    const double largest = std::max({values[0], values[1], values[2]});
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!(values[k] > 1e-20 * largest) || !(largest > 0))
+            return std::nullopt; // singular: no rotation of its own for that axis
+        sigma[k] = std::sqrt(values[k]);
+        for (int r = 0; r < 3; ++r)
+            u[k][r] = (a[0][r] * v[k][0] + a[1][r] * v[k][1] + a[2][r] * v[k][2]) / sigma[k];
+    }
+    // Proper rotations both: a reflection goes into the sign of the first scale.
+    if (Determinant(v) < 0)
+        for (int r = 0; r < 3; ++r)
+            v[0][r] = -v[0][r], u[0][r] = -u[0][r];
+    if (Determinant(u) < 0)
+    {
+        sigma[0] = -sigma[0];
+        for (int r = 0; r < 3; ++r)
+            u[0][r] = -u[0][r];
+    }
+    Trs outer;
+    outer.translation = {m[12], m[13], m[14]};
+    outer.rotation = Quaternion(u);
+    outer.scale = {sigma[0], sigma[1], sigma[2]};
+    // V^T: its columns are the rows of V.
+    double vt[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            vt[c][r] = v[r][c];
+    Trs inner;
+    inner.rotation = Quaternion(vt);
+    return std::make_pair(outer, inner);
+}
+
+std::optional<Trs> DecomposeTrs(const Matrix16& m)
+{
+    for (double x : m)
+        if (!std::isfinite(x))
+            return std::nullopt;
+    if (std::fabs(m[3]) > 1e-6 || std::fabs(m[7]) > 1e-6 || std::fabs(m[11]) > 1e-6 ||
+        std::fabs(m[15] - 1.0) > 1e-6)
+        return std::nullopt;
+    Trs trs;
+    trs.translation = {m[12], m[13], m[14]};
+    double axes[3][3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const double* column = &m[size_t(4 * c)];
+        const double length =
+            std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2]);
+        if (!(length > 1e-300))
+            return std::nullopt;
+        trs.scale[size_t(c)] = length;
+        for (int r = 0; r < 3; ++r)
+            axes[c][r] = column[r] / length;
+    }
+    auto dot = [&](int a, int b)
+    { return axes[a][0] * axes[b][0] + axes[a][1] * axes[b][1] + axes[a][2] * axes[b][2]; };
+    if (std::fabs(dot(0, 1)) > 1e-5 || std::fabs(dot(0, 2)) > 1e-5 || std::fabs(dot(1, 2)) > 1e-5)
+        return std::nullopt;
+    const double determinant = axes[0][0] * (axes[1][1] * axes[2][2] - axes[1][2] * axes[2][1]) -
+                               axes[1][0] * (axes[0][1] * axes[2][2] - axes[0][2] * axes[2][1]) +
+                               axes[2][0] * (axes[0][1] * axes[1][2] - axes[0][2] * axes[1][1]);
+    if (determinant < 0)
+    {
+        trs.scale[0] = -trs.scale[0];
+        for (double& x : axes[0])
+            x = -x;
+    }
+    trs.rotation = Quaternion(axes);
+    return trs;
+}
+
+bool WriteGltfFile(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool binary = ext == ".glb";
+    GltfBuilder builder(scene);
+    tinygltf::Model& model = builder.Model();
+    tinygltf::TinyGLTF writer;
+    OutputFiles output;
+    std::ostringstream text;
+    if (binary)
+    {
+        if (model.buffers[0].data.empty())
+            model.buffers.clear();
+        if (!writer.WriteGltfSceneToStream(&model, text, false, true) || !text)
+        {
+            error = CannotWrite(path, "the glTF writer failed");
+            return false;
+        }
+        if (!output.Add(path, text.str(), error))
+            return false;
+        return output.Commit(error);
+    }
+    // The buffer goes into a .bin file beside the document, which names it by its file name.
+    std::vector<unsigned char> bin = std::move(model.buffers[0].data);
+    model.buffers.clear();
+    if (!writer.WriteGltfSceneToStream(&model, text, false, false) || !text)
+    {
+        error = CannotWrite(path, "the glTF writer failed");
+        return false;
+    }
+    nlohmann::json document = nlohmann::json::parse(text.str());
+    const std::filesystem::path binPath = std::filesystem::path(path).replace_extension(".bin");
+    if (!bin.empty())
+        document["buffers"] = nlohmann::json::array(
+            {{{"byteLength", bin.size()}, {"uri", binPath.filename().string()}}});
+    if (!bin.empty() && !output.Add(binPath.string(), bin.data(), bin.size(), error))
+        return false;
+    if (!output.Add(path, document.dump(1) + "\n", error))
+        return false;
+    return output.Commit(error);
+}
+
+} // namespace zyljt
