@@ -93,8 +93,8 @@ void ReportOut(const ExportReport& out, size_t placed, const fs::path& file)
         Count(out.layers, "layer", "layers").c_str(),
         Count(out.workFeatures, "work feature", "work features").c_str(),
         Count(out.overrides, "occurrence style override", "occurrence style overrides").c_str());
-    std::printf("    %s, %s, %s, %s, %s (the work feature and the view go into the file's PMI; "
-                "B-rep stays in the toolkit's scene: the file layer does not write it yet)\n",
+    std::printf("    %s, %s, %s, %s, %s (the work feature and the view go into the file's PMI, "
+                "the B-rep into its B-rep segment)\n",
                 Count(out.bodies, "B-rep body", "B-rep bodies").c_str(),
                 Count(out.pointSets, "point set", "point sets").c_str(),
                 Count(out.sketches, "sketch", "sketches").c_str(),
