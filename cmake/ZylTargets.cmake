@@ -26,5 +26,11 @@ function(zyl_add_test_suite name dir)
     ZYL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     ZYL_FETCHED_DATA_DIR="${ZYL_FETCHED_DATA_DIR}"
     ZYL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # The tool's suites run whole conversions over real model collections: under the sanitizers
+  # on a small machine one of them can take minutes.
+  set(timeout 300)
+  if(name STREQUAL "test_tools" OR name STREQUAL "test_cad")
+    set(timeout 1200)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
