@@ -3,6 +3,7 @@
 #include "tools/zyl-jt/Args.h"
 #include "tools/zyl-jt/Batch.h"
 #include "tools/zyl-jt/Commands.h"
+#include "tools/zyl-jt/Inputs.h"
 
 #include <unistd.h>
 
@@ -37,7 +38,7 @@ const char kBatchUsage[] =
     "                      of each relative path), so that N machines can share one batch;\n"
     "                      the manifest is then OUT_DIR/manifest.shard-K-of-N.jsonl\n"
     "  --timeout SECONDS   the time limit per file (default 600)\n"
-    "  --max-memory SIZE   the memory limit per file, in bytes or with K, M, G (default: a\n"
+    "  --max-memory SIZE   the memory limit per file, in bytes or with K, M, G, T (default: a\n"
     "                      quarter of physical memory)\n"
     "  --thumbnails        also a 256x256 picture of each model beside its output\n"
     "                      (OUTPUT.png, as zyl-jt render draws it)\n"
@@ -64,28 +65,6 @@ bool ParseCount(const std::string& text, unsigned& out)
         text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = static_cast<unsigned>(std::stoul(text));
-    return true;
-}
-
-bool ParseSize(const std::string& text, uint64_t& out)
-{
-    const size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
-    if (digits == 0 || digits > 18)
-        return false;
-    const std::string suffix = text.substr(digits);
-    uint64_t unit = 1;
-    if (suffix == "K" || suffix == "k")
-        unit = uint64_t(1) << 10;
-    else if (suffix == "M" || suffix == "m")
-        unit = uint64_t(1) << 20;
-    else if (suffix == "G" || suffix == "g")
-        unit = uint64_t(1) << 30;
-    else if (!suffix.empty())
-        return false;
-    const uint64_t value = std::stoull(text.substr(0, digits));
-    if (value == 0 || value > UINT64_MAX / unit)
-        return false;
-    out = value * unit;
     return true;
 }
 
