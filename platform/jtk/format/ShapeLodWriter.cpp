@@ -569,11 +569,7 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     }
     else
     {
-        LosslessVertexWriter records(layout);
-        for (uint32_t id : prepared.expanded)
-            records.add(prepared.unique.record(id));
-        std::vector<uint32_t>().swap(prepared.expanded);
-        if (!records.finish(w, why))
+        if (!WriteLosslessVertices(prepared.unique.records(), layout, prepared.expanded, w, why))
         {
             messages.push_back(where + ": " + why);
             return false;
