@@ -716,7 +716,8 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     }
     else
     {
-        if (!WriteLosslessVertices(prepared.unique.records(), layout, prepared.expanded, w, why))
+        if (!WriteLosslessVertices(prepared.unique.records(), layout, prepared.expanded, w, why,
+                                   kTrailingRoom))
         {
             messages.push_back(where + ": " + why);
             return false;

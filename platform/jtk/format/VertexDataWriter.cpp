@@ -48,7 +48,7 @@ bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t
 
 bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
                            const std::vector<uint32_t>& expanded, ByteWriter& out,
-                           std::string& error)
+                           std::string& error, size_t roomAfter)
 {
     const size_t stride = layout.stride;
     const uint64_t rawBytes = uint64_t(expanded.size()) * stride * 4;
@@ -111,7 +111,7 @@ bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordL
     }
     out.i32(static_cast<int32_t>(rawBytes));
     out.i32(static_cast<int32_t>(size)); // positive: a zlib stream follows
-    out.reserve(out.size() + size);
+    out.reserve(out.size() + size + roomAfter);
     // The zlib header: deflate with a 32 KiB window, the fastest level.
     out.u8(0x78);
     out.u8(0x01);

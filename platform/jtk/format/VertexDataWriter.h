@@ -43,8 +43,10 @@ bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayo
 // (each piece a raw deflate run ended on a byte boundary, the checksums combined): the bytes do
 // not depend on the threads, and only one piece per thread is ever held uncompressed. Returns
 // false on error (over the format's 2 GiB, or zlib failing), with the reason in error.
+// roomAfter: bytes the caller will write after the records, kept free in out so that they go
+// in without the records being copied to a larger buffer.
 bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
                            const std::vector<uint32_t>& expanded, ByteWriter& out,
-                           std::string& error);
+                           std::string& error, size_t roomAfter = 0);
 
 } // namespace jt
