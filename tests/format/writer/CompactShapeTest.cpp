@@ -480,20 +480,85 @@ TEST(Int32Packet, WrittenPacketsReadBackUnderEveryPredictor)
             EXPECT_EQ(back, values);
             EXPECT_EQ(in.remaining(), 0u);
             // The smallest codec: random words null; a few small values bitlength; many values
-            // from a small set Huffman (ramp steps of 3 and 5 under Lag1, or noise in -32..31).
+            // from a small set an entropy codec: noise in -32..31 (six bits a value either way)
+            // Huffman or arithmetic; the ramp's steps (3 five times in seven, 5 and 1 once each:
+            // 1.15 bits of information a value) arithmetic, where Huffman's codes of 1, 2 and 2
+            // bits spend 1.29.
             if (p == jt::Int32Predictor::Lag1)
             {
-                const int codec = &values == &inputs[6] ? 0 : values.size() == 3000 ? 2 : -1;
-                if (codec >= 0)
+                if (&values == &inputs[6])
                 {
-                    EXPECT_EQ(w.bytes()[0], codec);
+                    EXPECT_EQ(w.bytes()[0], 0);
                 }
                 if (&values == &inputs[3])
                 {
                     EXPECT_EQ(w.bytes()[0], 1);
                 }
+                if (&values == &inputs[4])
+                {
+                    EXPECT_EQ(w.bytes()[0], 3);
+                }
+                if (&values == &inputs[5])
+                {
+                    EXPECT_TRUE(w.bytes()[0] == 2 || w.bytes()[0] == 3) << int(w.bytes()[0]);
+                }
             }
         }
+}
+
+// Arithmetic packets read back through the reader's decoder whatever the spread of the values:
+// a single value, odds near even (the coder's held-back bits), heavy skew, more distinct values
+// than a table holds (escapes out of band), counts far over the coder's 16-bit interval (scaled
+// occurrences), and words seen once each (all but out of band).
+TEST(Int32Packet, ArithmeticPacketsReadBackThroughTheDecoder)
+{
+    std::mt19937 random(11);
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> values;
+    };
+    std::vector<Case> cases(6);
+    cases[0].name = "one value";
+    cases[0].values.assign(10000, -7);
+    cases[1].name = "two values at even odds";
+    cases[2].name = "999 to 1";
+    cases[3].name = "5000 distinct values";
+    cases[4].name = "200000 values of a wide spread";
+    cases[5].name = "words seen once";
+    for (int i = 0; i < 100000; ++i)
+    {
+        cases[1].values.push_back(random() % 2 == 0 ? 4 : 9);
+        cases[2].values.push_back(random() % 1000 == 0 ? 1 : 0);
+    }
+    for (int i = 0; i < 30000; ++i)
+        cases[3].values.push_back(static_cast<int32_t>(random() % 5000) - 2500);
+    for (int i = 0; i < 200000; ++i)
+    {
+        // Small values common, large ones rare: counts from a few to tens of thousands.
+        const uint32_t r = static_cast<uint32_t>(random());
+        cases[4].values.push_back(static_cast<int32_t>((r & 0xFF) >> ((r >> 8) % 8)));
+    }
+    for (int i = 0; i < 3000; ++i)
+        cases[5].values.push_back(static_cast<int32_t>(random()));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        jt::ByteWriter w;
+        ASSERT_TRUE(jt::WriteEntropyPacket(w, c.values, jt::Int32Codec::Arithmetic));
+        EXPECT_EQ(w.bytes()[0], 3);
+        jt::FieldReader in(w.bytes().data(), w.size(), true, "packet", 0);
+        jt::ReadBudget budget(uint64_t(1) << 26);
+        std::vector<int32_t> back;
+        ASSERT_TRUE(jt::ReadInt32Cdp(in, jt::Int32Predictor::Null, budget, back, "values"))
+            << in.error();
+        EXPECT_EQ(back, c.values);
+        EXPECT_EQ(in.remaining(), 0u);
+    }
+    // Less than a bit a value where one value is all but certain: what no Huffman code can do.
+    jt::ByteWriter skewed;
+    ASSERT_TRUE(jt::WriteEntropyPacket(skewed, cases[2].values, jt::Int32Codec::Arithmetic));
+    EXPECT_LT(skewed.size(), cases[2].values.size() / 8 / 4);
 }
 
 } // namespace

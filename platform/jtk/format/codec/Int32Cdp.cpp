@@ -364,10 +364,66 @@ void WritePlainPacket(ByteWriter& out, const std::vector<int32_t>& values)
 // Most entries a Huffman table is given: values rarer than the table's go out of band.
 constexpr size_t kHuffmanEntries = 4096;
 
-// The Huffman packet of values (one context table: the most frequent values, and an escape
-// for the rest, which go out of band in a plain packet). False when it cannot be made (no
-// values, a code too long).
-bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
+// The arithmetic coder's interval is 16 bits wide and never narrower than a quarter of that
+// after it is renormalised: a table's occurrences must add up to less than that quarter for
+// every entry to keep a share of it.
+constexpr uint64_t kArithmeticTotal = 0x3FFF;
+
+// The arithmetic code text of entries (indices into table), the mirror of DecodeArithmetic:
+// each entry narrows the interval to its share of the table's cumulative occurrences; equal
+// top bits are shifted out, and an interval straddling the middle is widened (its second bit
+// dropped) with the bit it will take held back until the top bits agree.
+void EncodeArithmetic(const std::vector<ContextEntry>& table, const std::vector<size_t>& entries,
+                      BitWriter& code)
+{
+    std::vector<uint64_t> cum(table.size() + 1, 0);
+    for (size_t j = 0; j < table.size(); ++j)
+        cum[j + 1] = cum[j] + table[j].occurrences;
+    const uint64_t total = cum.back();
+    uint32_t low = 0, high = 0xFFFF;
+    uint64_t pending = 0;
+    const auto bitPlusPending = [&](uint32_t bit)
+    {
+        code.put(bit, 1);
+        for (; pending > 0; --pending)
+            code.put(bit ^ 1u, 1);
+    };
+    for (size_t j : entries)
+    {
+        const uint64_t range = uint64_t(high) - low + 1;
+        const uint64_t newHigh = low + (range * cum[j + 1]) / total;
+        const uint64_t newLow = low + (range * cum[j]) / total;
+        high = static_cast<uint32_t>(newHigh - 1);
+        low = static_cast<uint32_t>(newLow);
+        for (;;)
+        {
+            if ((low & 0x8000) == (high & 0x8000))
+            {
+                bitPlusPending(high >> 15);
+            }
+            else if ((low & 0x4000) && !(high & 0x4000))
+            {
+                ++pending;
+                low &= 0x3FFF;
+                high |= 0x4000;
+            }
+            else
+            {
+                break;
+            }
+            low = (low << 1) & 0xFFFF;
+            high = ((high << 1) | 1) & 0xFFFF;
+        }
+    }
+    // Two more bits name a point inside the last interval whatever the zeros the decoder reads
+    // after the code text: 01 below a low under the first quarter, else 10.
+    ++pending;
+    bitPlusPending((low & 0x4000) != 0 ? 1u : 0u);
+}
+
+} // namespace
+
+bool WriteEntropyPacket(ByteWriter& out, const std::vector<int32_t>& values, Int32Codec codec)
 {
     if (values.empty())
         return false;
@@ -414,8 +470,22 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
     }
     std::vector<uint64_t> codes;
     std::vector<uint8_t> lengths;
-    if (!HuffmanCodes(table, codes, lengths))
+    if (codec == Int32Codec::Huffman && !HuffmanCodes(table, codes, lengths))
         return false;
+    if (codec == Int32Codec::Arithmetic)
+    {
+        // Scaled so that every entry keeps at least one of the coder's shares.
+        uint64_t total = 0;
+        for (const ContextEntry& e : table)
+            total += e.occurrences;
+        const uint64_t target = kArithmeticTotal - table.size();
+        if (table.size() >= kArithmeticTotal / 2)
+            return false;
+        if (total > kArithmeticTotal)
+            for (ContextEntry& e : table)
+                e.occurrences = static_cast<uint32_t>(
+                    std::max<uint64_t>(1, uint64_t(e.occurrences) * target / total));
+    }
 
     const int32_t minValue = *std::min_element(tableValues.begin(), tableValues.end());
     uint64_t valueSpan = 0, topCount = 0;
@@ -450,6 +520,8 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
     std::vector<uint32_t> words;
     BitWriter code(words);
     std::vector<int32_t> outOfBand;
+    std::vector<size_t> entries;
+    entries.reserve(values.size());
     for (int32_t v : values)
     {
         const auto it = entryOf.find(v);
@@ -458,15 +530,37 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
             entry = it->second;
         else
             outOfBand.push_back(v);
-        const uint64_t c = codes[entry];
-        const unsigned n = lengths[entry];
-        if (n > 32)
-            code.put(static_cast<uint32_t>(c >> 32), n - 32);
-        code.put(static_cast<uint32_t>(c), std::min(n, 32u));
+        entries.push_back(entry);
+    }
+    if (codec == Int32Codec::Arithmetic)
+    {
+        EncodeArithmetic(table, entries, code);
+        // A reader takes a code text too short for its symbol count as damaged: a nearly
+        // certain value costs a small fraction of a bit. Zeros after the code are what the
+        // decoder reads past its end anyway, so padding changes no value.
+        const uint64_t symbols = entries.size();
+        const uint64_t least = symbols > kArithmeticSymbolSlack + outOfBand.size()
+                                   ? (symbols - kArithmeticSymbolSlack - outOfBand.size() +
+                                      kArithmeticSymbolsPerBit - 1) /
+                                         kArithmeticSymbolsPerBit
+                                   : 0;
+        while (code.bits() < least)
+            code.put(0, static_cast<unsigned>(std::min<uint64_t>(32, least - code.bits())));
+    }
+    else
+    {
+        for (size_t entry : entries)
+        {
+            const uint64_t c = codes[entry];
+            const unsigned n = lengths[entry];
+            if (n > 32)
+                code.put(static_cast<uint32_t>(c >> 32), n - 32);
+            code.put(static_cast<uint32_t>(c), std::min(n, 32u));
+        }
     }
     if (code.bits() > uint64_t(INT32_MAX))
         return false;
-    out.u8(static_cast<uint8_t>(Int32Codec::Huffman));
+    out.u8(static_cast<uint8_t>(codec));
     out.u8(1); // one context table
     out.bytes(contexts.bytes().data(), contexts.bytes().size());
     out.i32(static_cast<int32_t>(outOfBand.size()));
@@ -480,8 +574,6 @@ bool WriteHuffmanPacket(ByteWriter& out, const std::vector<int32_t>& values)
     return true;
 }
 
-} // namespace
-
 void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values)
 {
     PackResiduals(predictor, values);
@@ -489,12 +581,17 @@ void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_
     ByteWriter plain;
     plain.setBigEndian(out.bigEndian());
     WritePlainPacket(plain, values);
-    ByteWriter huffman;
+    const ByteWriter* best = &plain;
+    ByteWriter huffman, arithmetic;
     huffman.setBigEndian(out.bigEndian());
-    if (values.size() > 8 && WriteHuffmanPacket(huffman, values) && huffman.size() < plain.size())
-        out.append(huffman.bytes());
-    else
-        out.append(plain.bytes());
+    arithmetic.setBigEndian(out.bigEndian());
+    if (values.size() > 8 && WriteEntropyPacket(huffman, values, Int32Codec::Huffman) &&
+        huffman.size() < best->size())
+        best = &huffman;
+    if (values.size() > 8 && WriteEntropyPacket(arithmetic, values, Int32Codec::Arithmetic) &&
+        arithmetic.size() < best->size())
+        best = &arithmetic;
+    out.append(best->bytes());
 }
 
 } // namespace jt

@@ -37,17 +37,23 @@ bool ReadInt32Cdp(FieldReader& in, Int32Predictor predictor, ReadBudget& budget,
 bool ReadCodeText(FieldReader& in, ReadBudget& budget, uint64_t bitCount,
                   std::vector<uint8_t>& bytes, const char* field);
 
-
 // Decodes the bitlength code text of bitCount bits at words (big-endian bytes) into values,
 // expecting valueCount of them. Exposed for tests. Returns false on error.
 bool DecodeBitlength(const uint8_t* bytes, uint64_t bitCount, uint64_t valueCount,
                      std::vector<int32_t>& values, std::string& error);
 
-// Writes values as one packet: their residuals under predictor, in the null, bitlength or
-// Huffman codec, whichever gives the smallest packet (null, then bitlength, on a tie). A Huffman
-// packet has one context table of the most frequent residuals and an escape whose values go out
-// of band. ReadInt32Cdp with the same predictor gives values back.
+// Writes values as one packet: their residuals under predictor, in the null, bitlength,
+// Huffman or arithmetic codec, whichever gives the smallest packet (in that order on a tie).
+// Huffman and arithmetic packets have one context table of the most frequent residuals and an
+// escape whose values go out of band; the arithmetic table's occurrences are scaled to the
+// coder's 16-bit interval. ReadInt32Cdp with the same predictor gives values back.
 void WriteInt32Cdp(ByteWriter& out, Int32Predictor predictor, std::vector<int32_t> values);
+
+// Writes residuals as one Huffman or arithmetic packet (codec), as WriteInt32Cdp does when that
+// codec gives the smallest packet: one context table of the most frequent residuals and an
+// escape for the rest, which go out of band in a plain packet. Returns false, writing nothing,
+// when the packet cannot be made (no residuals, a Huffman code too long). Exposed for tests.
+bool WriteEntropyPacket(ByteWriter& out, const std::vector<int32_t>& residuals, Int32Codec codec);
 
 // Encodes residuals as bitlength code text: bits MSB first in 32-bit words, the unused low bits
 // of the last word 0. Each value takes the narrowest even width that holds it. Exposed for
