@@ -44,6 +44,20 @@
 // What was left before the compact shapes was mostly the scene conversion (three arrays per
 // polygon, as the scene held them), the host's per-vertex queries, triangulation and page
 // faults on fresh memory.
+//
+// The welder leaves its big table out while whole windows of records find nothing in it, the
+// scene reads the toolkit's stores without a copy, records are deflated and polygons
+// triangulated on the worker threads; same machine, Release build, medians (the "before" is the
+// figure above, under heavier load):
+//
+//                            before     after (load 23)   after (load 40-54, 3 repetitions)
+//   BM_MeshExportToBuffer    2219 ms     934 ms           1896 ms (cpu 944 ms)
+//   BM_MeshToPolygonSet                  386 ms            505 ms (cpu 415 ms)
+//   BM_RawStlImage             34 ms      52 ms             78 ms (cpu 47 ms)
+//   BM_MeshExportVsStl       export_per_stl 62.6 -> 17.7 -> 22.1
+//
+// The target of ten times the STL image is not met: building the polygon set alone (the
+// library's polygon-by-polygon export, which stays as it is) is 7-8 times the STL image.
 #include "geometry/JTUtilMeshExporter.h"
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/memory/MemoryPolygonMesh.h"

@@ -29,6 +29,30 @@
 // JT is now 0.68 of the GLB file lossless and 0.10 of it quantised at 0.2; the time is still
 // the file reading, the host model and the polygon-by-polygon export through the library
 // before the shape is encoded, and the vertex welding and deflating after.
+//
+// The export path without copies (host meshes over the scene's arrays, scenes over the
+// toolkit's stores, records gathered and deflated piece by piece on the worker threads,
+// polygons triangulated on the worker threads, a cheaper welding hash and a larger table of
+// recent records), the same machine, Release build, medians of three repetitions of three
+// iterations. Both columns are this build's machine on the same evening; the GLB side now writes
+// through the project's own glTF writer and takes 400-770 ms (it took 810-970 before), so the
+// ratio moves less than the JT time:
+//
+//                         before (load 2-13)   after (load 20)   after (load 54)
+//   BM_FileToJt           1544-1750 ms          1118 ms  (cpu 680)   cpu 619 ms
+//   BM_FileToJtQuantised                        1802 ms  1.9-2.1 MB (arithmetic packets)
+//   BM_FileToGlb           402 ms                419 ms              771 ms
+//   jt_per_glb             3.76-4.46             2.77                2.61
+//
+// Where a JT run's time goes now (stages timed inside one run, load about 20): reading the PLY
+// in the child and shipping the scene back 320-500 ms (Assimp's read alone takes 250-430 ms
+// in the fresh child, 190-340 ms in this process, where the heap is warm), host model 2 ms
+// (was 130-200), the library's polygon-by-polygon export into the polygon set 150-220 ms, the
+// scene from the toolkit 0.1 ms (was 33-97), triangulation 17-27 ms (was part of 220-340),
+// welding 220-270 ms (about 90 of it the misses of 500,000 new records in the table), strips
+// 20-40 ms, vertex data 50-90 ms (was 190), the file 5-60 ms. The target of half the GLB time
+// cannot be met while the PLY is read by Assimp: its read alone is more than half of the GLB
+// run, which reads the same file.
 #include "platform/host/UnitTypeEnum.h"
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/ExportRun.h"
