@@ -1,5 +1,6 @@
 #include "tools/zyl-jt/GltfScene.h"
 
+#include "tools/zyl-jt/GltfPmi.h"
 #include "tools/zyl-jt/OutputFiles.h"
 
 #define TINYGLTF_IMPLEMENTATION
@@ -263,12 +264,16 @@ private:
         for (const SceneNode& child : node.children)
             children.push_back(AddNode(child));
         model_.nodes[size_t(holder)].children = std::move(children);
+        pmi_.AddNodes(node, holder);
         return index;
     }
 
     const MeshScene& scene_;
     tinygltf::Model model_;
     std::map<std::vector<unsigned>, int> lists_;
+    GltfPmi pmi_{scene_, model_, [this](const void* data, size_t size, int target) {
+                     return AddView(data, size, target);
+                 }};
 };
 
 // The unit quaternion (x, y, z, w; w not negative) of the rotation whose columns are axes
