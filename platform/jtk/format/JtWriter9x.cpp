@@ -76,17 +76,9 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         return Fail(messages, "version option " + std::to_string(options.version) +
                                   " is not one of the newer JT versions");
     const Framing framing = FramingOf(options.version);
-    if (options.root >= 0 || !options.references.empty())
-        return Fail(messages,
-                    std::string("the per-part and shattered layouts are not written in ") +
-                        (framing.versionText + 8) + " files yet; nothing written");
-    std::string fileName = options.fileName;
-    if (fileName.empty())
-    {
-        const bool validRoot = scene.root >= 0 && scene.root < static_cast<int>(scene.nodes.size());
-        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
-                                             : std::string());
-    }
+    std::string fileName;
+    FileSplit split;
+    const bool splitting = FileOfLayout(scene, options, fileName, split);
     // The explicit bit counts win; otherwise the compression level gives the bits the 8.1
     // writer uses for it. Angles of more than 13 bits do not fit the packed 10.x code;
     // coordinates take at most 24.
@@ -109,7 +101,7 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         return true;
     };
     WriteGraph graph;
-    if (!BuildWriteGraph(scene, fileName, graph, messages, encode))
+    if (!BuildWriteGraph(scene, fileName, graph, messages, encode, splitting ? &split : nullptr))
         return false;
 
     // B-rep and PMI segments are not written in the newer layouts yet: their references go.

@@ -31,6 +31,12 @@ Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index);
 // zlib-compresses in into out. Returns false on error.
 bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out);
 
+// Shared with the 8.1 writer. The name the file goes out under (options.fileName, or one made
+// from its root's name) and, for one file of a multi-file layout, its split; returns true for
+// such a file.
+bool FileOfLayout(const JtScene& scene, const WriteOptions& options, std::string& fileName,
+                  FileSplit& split);
+
 // True for the version options of the newer generations: 21 (JT 9.5), 23 (JT 10.0), 25 (JT 10.5).
 inline bool IsNewerVersionOption(int option)
 {
