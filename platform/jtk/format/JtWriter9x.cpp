@@ -129,24 +129,29 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
                          generation == JtGeneration::V10 ? 10 : 9))
         return false;
 
-    // Texture images have no layout of the newer generations here yet.
-    size_t textures = 0;
+    // The newer image description keeps width and height in I16: a larger image is left out.
+    size_t tooLarge = 0;
     for (WriteNode& node : graph.nodes)
     {
-        std::vector<int> kept;
-        for (int a : node.attributes)
+        auto& attributes = node.attributes;
+        const auto large = [&](int a)
         {
-            if (graph.attributes[static_cast<size_t>(a)].kind == WriteAttribute::Kind::Texture)
-                ++textures;
-            else
-                kept.push_back(a);
-        }
-        node.attributes.swap(kept);
+            const WriteAttribute& attribute = graph.attributes[static_cast<size_t>(a)];
+            if (attribute.kind != WriteAttribute::Kind::Texture)
+                return false;
+            const TextureImage& t = scene.textures[static_cast<size_t>(attribute.source)];
+            return t.width > std::numeric_limits<int16_t>::max() ||
+                   t.height > std::numeric_limits<int16_t>::max();
+        };
+        const size_t before = attributes.size();
+        attributes.erase(std::remove_if(attributes.begin(), attributes.end(), large),
+                         attributes.end());
+        tooLarge += before - attributes.size();
     }
-    if (textures > 0)
-        messages.push_back(std::to_string(textures) + " texture image attribute(s) left out: " +
+    if (tooLarge > 0)
+        messages.push_back(std::to_string(tooLarge) + " texture image attribute(s) left out: " +
                            std::string(framing.versionText).substr(8) +
-                           " texture images are not written yet");
+                           " images are at most 32767 texels wide and high");
 
     std::vector<Segment> segments(1 + graph.shapes.size());
     std::vector<Guid> shapeIds;

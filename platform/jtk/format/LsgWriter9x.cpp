@@ -190,7 +190,7 @@ public:
             writeMaterial(graph_.scene->materials[static_cast<size_t>(a.source)]);
             break;
         case WriteAttribute::Kind::Texture:
-            WriteTextureImageV1(w_, graph_.scene->textures[static_cast<size_t>(a.source)]);
+            writeTexture(graph_.scene->textures[static_cast<size_t>(a.source)]);
             break;
         case WriteAttribute::Kind::Transform:
         {
@@ -220,6 +220,54 @@ public:
         w_.f32(0.0f); // reflectivity
         if (v10_)
             w_.f32(0.0f); // bumpiness
+    }
+
+    // A version 1 texture image: one two-dimensional inline image of U8 RGB or RGBA texels, rows
+    // unpadded, no mipmaps, linear filters, modulated, with t's wrap modes and transform. 10.x
+    // adds the texture coordinate channel after the texture channel and widens the shared image
+    // flag to U32. The builder keeps width and height within I16 for these layouts.
+    void writeTexture(const TextureImage& t)
+    {
+        version(1);
+        w_.i32(2); // texture type: two-dimensional
+        w_.i32(0); // border mode: none
+        w_.i32(2); // magnification filter: linear
+        w_.i32(2); // minification filter: linear
+        w_.i32(WrapMode(t.wrapU));
+        w_.i32(WrapMode(t.wrapV));
+        w_.i32(0);                                   // R wrap: none
+        w_.i32(2);                                   // blend type: modulate
+        w_.i32(0);                                   // internal compression level: none
+        WriteRgba(w_, Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // blend colour
+        WriteRgba(w_, Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // border colour
+        for (double v : TextureTransform(t))
+            w_.f32(static_cast<float>(v));
+        for (int k = 0; k < 4; ++k)
+            w_.i32(0); // no coordinate generation for S, T, R, Q
+        for (int k = 0; k < 16; ++k)
+            w_.f32(0.0f); // their reference planes, unused
+        w_.i32(0);        // texture channel
+        if (v10_)
+            w_.i32(0);                   // texture coordinate channel
+        w_.u32(0);                       // reserved
+        w_.u8(1);                        // the image is inline
+        w_.i32(1);                       // one image
+        w_.u32(t.channels == 4 ? 2 : 1); // pixel format: RGBA or RGB
+        w_.u32(3);                       // pixel data type: U8
+        w_.i16(2);                       // dimensionality
+        w_.i16(1);                       // row alignment: rows unpadded
+        w_.i16(static_cast<int16_t>(t.width));
+        w_.i16(static_cast<int16_t>(t.height));
+        w_.i16(1); // depth
+        w_.i16(0); // no border texels
+        if (v10_)
+            w_.u32(0); // not shared
+        else
+            w_.u8(0);
+        w_.i16(1);                                     // mipmaps count: the image alone
+        w_.i32(static_cast<int32_t>(t.pixels.size())); // total image data size
+        w_.i32(static_cast<int32_t>(t.pixels.size()));
+        w_.bytes(t.pixels.data(), t.pixels.size());
     }
 
     // Base property atom data (a version, the state flags), then the atom's own version.

@@ -299,6 +299,11 @@ Matrix4 TextureTransform(const TextureImage& t)
     return m;
 }
 
+int32_t WrapMode(int mode)
+{
+    return mode >= 0 && mode <= 5 ? mode : 0;
+}
+
 void WriteTextureImageV1(ByteWriter& w, const TextureImage& t)
 {
     w.i16(1); // version
@@ -313,8 +318,8 @@ void WriteTextureImageV1(ByteWriter& w, const TextureImage& t)
     w.bytes(t.pixels.data(), t.pixels.size());
     w.i32(2); // magnification filter: linear
     w.i32(2); // minification filter: linear
-    w.i32(t.wrapU >= 0 && t.wrapU <= 5 ? t.wrapU : 0);
-    w.i32(t.wrapV >= 0 && t.wrapV <= 5 ? t.wrapV : 0);
+    w.i32(WrapMode(t.wrapU));
+    w.i32(WrapMode(t.wrapV));
     w.i32(2);                                   // texture function: modulate
     WriteRgba(w, Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // blend colour
     const Matrix4 m = TextureTransform(t);

@@ -155,6 +155,9 @@ uint16_t MatrixMask(const Matrix4& m);
 // p' = offset + centre + R S (p - centre).
 Matrix4 TextureTransform(const TextureImage& t);
 
+// A texture wrap mode the format knows (0 to 5), 0 (none) for any other.
+int32_t WrapMode(int mode);
+
 // A version 1 texture image after its base attribute data: U8 RGB or RGBA texels,
 // two-dimensional, no mipmaps, linear filters, modulated, with t's wrap modes and transform.
 void WriteTextureImageV1(ByteWriter& w, const TextureImage& t);
