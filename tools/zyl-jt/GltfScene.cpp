@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <limits>
 #include <map>
-#include <sstream>
 
 namespace zyljt
 {
@@ -26,6 +25,27 @@ namespace
 constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
 constexpr int kUnsignedInt = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
 
+// One buffer view's bytes, made only when the file is written: the scene's positions and
+// indices are written from the scene's own arrays, unit normals and clamped colours are made a
+// mesh at a time, and small data (anything added as bytes) is kept here. So the geometry is
+// never held a second time, whole, on its way into the file.
+struct Piece
+{
+    enum Kind
+    {
+        kBytes,
+        kPositions,
+        kNormals,
+        kColors,
+        kIndices
+    };
+    Kind kind = kBytes;
+    const SceneMesh* mesh = nullptr;
+    std::vector<unsigned char> bytes; // kBytes
+    size_t offset = 0;                // in the buffer, 4-byte aligned
+    size_t size = 0;
+};
+
 class GltfBuilder
 {
 public:
@@ -33,7 +53,6 @@ public:
     {
         model_.asset.version = "2.0";
         model_.asset.generator = "zyl-jt";
-        model_.buffers.emplace_back();
         for (const SceneMaterial& material : scene.materials)
             AddMaterial(material);
         tinygltf::Scene out;
@@ -42,9 +61,51 @@ public:
         model_.defaultScene = 0;
     }
 
+    // The document without its buffer: the buffer's bytes are those WriteBuffer writes.
     tinygltf::Model& Model() { return model_; }
+    size_t BufferSize() const { return bufferSize_; }
+
+    // Writes the buffer's BufferSize() bytes. Returns false once a write failed.
+    bool WriteBuffer(OutputSink& sink) const
+    {
+        static const unsigned char kZeros[4] = {0, 0, 0, 0};
+        size_t at = 0;
+        for (const Piece& piece : pieces_)
+        {
+            if (piece.offset > at && !sink.Write(kZeros, piece.offset - at))
+                return false;
+            if (!WritePiece(piece, sink))
+                return false;
+            at = piece.offset + piece.size;
+        }
+        return true;
+    }
 
 private:
+    static bool WritePiece(const Piece& piece, OutputSink& sink)
+    {
+        switch (piece.kind)
+        {
+        case Piece::kBytes:
+            return sink.Write(piece.bytes.data(), piece.size);
+        case Piece::kPositions:
+            return sink.Write(piece.mesh->positions.data(), piece.size);
+        case Piece::kIndices:
+            return sink.Write(piece.mesh->indices.data(), piece.size);
+        case Piece::kNormals:
+        {
+            const std::vector<float> normals = UnitNormals(*piece.mesh);
+            return sink.Write(normals.data(), piece.size);
+        }
+        case Piece::kColors:
+        {
+            const std::vector<float> colors = ClampedColors(*piece.mesh);
+            return sink.Write(colors.data(), piece.size);
+        }
+        }
+        return false;
+    }
+
     void AddMaterial(const SceneMaterial& material)
     {
         tinygltf::Material out;
@@ -61,32 +122,44 @@ private:
         model_.materials.push_back(std::move(out));
     }
 
-    // Appends bytes as a buffer view of their own, 4-byte aligned.
-    int AddView(const void* data, size_t size, int target)
+    // A buffer view of its own, 4-byte aligned, for piece (offset set here).
+    int AddView(Piece piece, int target)
     {
-        std::vector<unsigned char>& bytes = model_.buffers[0].data;
-        bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+        piece.offset = (bufferSize_ + 3) / 4 * 4;
+        bufferSize_ = piece.offset + piece.size;
         tinygltf::BufferView view;
         view.buffer = 0;
-        view.byteOffset = bytes.size();
-        view.byteLength = size;
+        view.byteOffset = piece.offset;
+        view.byteLength = piece.size;
         view.target = target;
-        const auto* p = static_cast<const unsigned char*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        pieces_.push_back(std::move(piece));
         model_.bufferViews.push_back(view);
         return static_cast<int>(model_.bufferViews.size() - 1);
     }
 
-    int AddAccessor(const std::vector<float>& values, int type, int components, bool bounds)
+    // Copies size bytes at data as a buffer view of their own.
+    int AddView(const void* data, size_t size, int target)
+    {
+        Piece piece;
+        const auto* p = static_cast<const unsigned char*>(data);
+        piece.bytes.assign(p, p + size);
+        piece.size = size;
+        return AddView(std::move(piece), target);
+    }
+
+    // A float accessor of count elements of components each over view; with bounds, the
+    // minimum and maximum of each component of values.
+    int AddFloatAccessor(int view, size_t count, int type, int components,
+                         const std::vector<float>* bounds)
     {
         tinygltf::Accessor accessor;
-        accessor.bufferView =
-            AddView(values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        accessor.bufferView = view;
         accessor.componentType = kFloat;
         accessor.type = type;
-        accessor.count = values.size() / size_t(components);
-        if (bounds)
+        accessor.count = count;
+        if (bounds != nullptr)
         {
+            const std::vector<float>& values = *bounds;
             accessor.minValues.assign(size_t(components), std::numeric_limits<double>::max());
             accessor.maxValues.assign(size_t(components), std::numeric_limits<double>::lowest());
             for (size_t i = 0; i < values.size(); ++i)
@@ -98,6 +171,37 @@ private:
         }
         model_.accessors.push_back(std::move(accessor));
         return static_cast<int>(model_.accessors.size() - 1);
+    }
+
+    int AddAccessor(const std::vector<float>& values, int type, int components, bool bounds)
+    {
+        const int view =
+            AddView(values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        return AddFloatAccessor(view, values.size() / size_t(components), type, components,
+                                bounds ? &values : nullptr);
+    }
+
+    // An accessor over one of mesh's arrays (kind), written from the mesh when the file is.
+    int AddMeshAccessor(const SceneMesh& mesh, Piece::Kind kind)
+    {
+        Piece piece;
+        piece.kind = kind;
+        piece.mesh = &mesh;
+        const int components = kind == Piece::kColors ? 4 : 3;
+        piece.size = mesh.VertexCount() * size_t(components) * sizeof(float);
+        const int view = AddView(std::move(piece), TINYGLTF_TARGET_ARRAY_BUFFER);
+        return AddFloatAccessor(view, mesh.VertexCount(),
+                                components == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3,
+                                components, kind == Piece::kPositions ? &mesh.positions : nullptr);
+    }
+
+    static std::vector<float> ClampedColors(const SceneMesh& mesh)
+    {
+        std::vector<float> colors(mesh.colors.begin(),
+                                  mesh.colors.begin() + ptrdiff_t(4 * mesh.VertexCount()));
+        for (float& c : colors)
+            c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 1.0f;
+        return colors;
     }
 
     // Unit normals: each one normalised, those of no length (or not finite) replaced by the
@@ -155,20 +259,17 @@ private:
         if (mesh.indices.empty() || mesh.VertexCount() == 0)
             return false;
         out.mode = TINYGLTF_MODE_TRIANGLES;
-        out.attributes["POSITION"] =
-            AddAccessor(mesh.positions, TINYGLTF_TYPE_VEC3, 3, /*bounds=*/true);
+        out.attributes["POSITION"] = AddMeshAccessor(mesh, Piece::kPositions);
         if (mesh.normals.size() == mesh.positions.size())
-            out.attributes["NORMAL"] = AddAccessor(UnitNormals(mesh), TINYGLTF_TYPE_VEC3, 3, false);
+            out.attributes["NORMAL"] = AddMeshAccessor(mesh, Piece::kNormals);
         if (mesh.colors.size() == 4 * mesh.VertexCount())
-        {
-            std::vector<float> colors = mesh.colors;
-            for (float& c : colors)
-                c = std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 1.0f;
-            out.attributes["COLOR_0"] = AddAccessor(colors, TINYGLTF_TYPE_VEC4, 4, false);
-        }
+            out.attributes["COLOR_0"] = AddMeshAccessor(mesh, Piece::kColors);
         tinygltf::Accessor indices;
-        indices.bufferView = AddView(mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t),
-                                     TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+        Piece piece;
+        piece.kind = Piece::kIndices;
+        piece.mesh = &mesh;
+        piece.size = mesh.indices.size() * sizeof(uint32_t);
+        indices.bufferView = AddView(std::move(piece), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
         indices.componentType = kUnsignedInt;
         indices.type = TINYGLTF_TYPE_SCALAR;
         indices.count = mesh.indices.size();
@@ -268,6 +369,8 @@ private:
 
     const MeshScene& scene_;
     tinygltf::Model model_;
+    std::vector<Piece> pieces_;
+    size_t bufferSize_ = 0;
     std::map<std::vector<unsigned>, int> lists_;
 };
 
@@ -471,37 +574,60 @@ bool WriteGltfFile(const MeshScene& scene, const std::string& path, std::string&
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const bool binary = ext == ".glb";
     GltfBuilder builder(scene);
-    tinygltf::Model& model = builder.Model();
-    tinygltf::TinyGLTF writer;
+    const size_t bufferSize = builder.BufferSize();
+    // The document is made by tinygltf without its buffer (tinygltf's own serialiser, which
+    // its stream writer calls, so that the document is not printed and parsed again); the
+    // buffer's entry is added here, and its bytes go straight from the scene into the file.
+    nlohmann::json document;
+    tinygltf::SerializeGltfModel(&builder.Model(), document);
     OutputFiles output;
-    std::ostringstream text;
     if (binary)
     {
-        if (model.buffers[0].data.empty())
-            model.buffers.clear();
-        if (!writer.WriteGltfSceneToStream(&model, text, false, true) || !text)
+        if (bufferSize > 0)
+            document["buffers"] = nlohmann::json::array({{{"byteLength", bufferSize}}});
+        std::string content = document.dump();
+        document = nlohmann::json();
+        const size_t jsonPadding = (4 - content.size() % 4) % 4;
+        content.append(jsonPadding, ' ');
+        const size_t binPadding = (4 - bufferSize % 4) % 4;
+        const size_t total =
+            12 + 8 + content.size() + (bufferSize > 0 ? 8 + bufferSize + binPadding : 0);
+        if (total > std::numeric_limits<uint32_t>::max())
         {
-            error = CannotWrite(path, "the glTF writer failed");
+            error = CannotWrite(path, "a binary glTF file cannot hold 4 GiB or more");
             return false;
         }
-        if (!output.Add(path, text.str(), error))
+        auto produce = [&](OutputSink& sink)
+        {
+            auto word = [&](uint32_t value)
+            {
+                const unsigned char b[4] = {static_cast<unsigned char>(value),
+                                            static_cast<unsigned char>(value >> 8),
+                                            static_cast<unsigned char>(value >> 16),
+                                            static_cast<unsigned char>(value >> 24)};
+                return sink.Write(b, 4);
+            };
+            static const unsigned char kZeros[4] = {0, 0, 0, 0};
+            bool ok = word(0x46546C67) /* "glTF" */ && word(2) && word(uint32_t(total)) &&
+                      word(uint32_t(content.size())) && word(0x4E4F534A) /* "JSON" */ &&
+                      sink.Write(content.data(), content.size());
+            if (ok && bufferSize > 0)
+                ok = word(uint32_t(bufferSize + binPadding)) && word(0x004E4942) /* "BIN" */ &&
+                     builder.WriteBuffer(sink) && sink.Write(kZeros, binPadding);
+            return ok;
+        };
+        if (!output.Add(path, produce, error))
             return false;
         return output.Commit(error);
     }
     // The buffer goes into a .bin file beside the document, which names it by its file name.
-    std::vector<unsigned char> bin = std::move(model.buffers[0].data);
-    model.buffers.clear();
-    if (!writer.WriteGltfSceneToStream(&model, text, false, false) || !text)
-    {
-        error = CannotWrite(path, "the glTF writer failed");
-        return false;
-    }
-    nlohmann::json document = nlohmann::json::parse(text.str());
     const std::filesystem::path binPath = std::filesystem::path(path).replace_extension(".bin");
-    if (!bin.empty())
+    if (bufferSize > 0)
         document["buffers"] = nlohmann::json::array(
-            {{{"byteLength", bin.size()}, {"uri", binPath.filename().string()}}});
-    if (!bin.empty() && !output.Add(binPath.string(), bin.data(), bin.size(), error))
+            {{{"byteLength", bufferSize}, {"uri", binPath.filename().string()}}});
+    if (bufferSize > 0 &&
+        !output.Add(
+            binPath.string(), [&](OutputSink& sink) { return builder.WriteBuffer(sink); }, error))
         return false;
     if (!output.Add(path, document.dump(1) + "\n", error))
         return false;
