@@ -356,6 +356,11 @@ TEST_F(ZylJtOutput, GlbChunksAndBufferViewsHoldTheSceneArraysAlignedAndPadded)
     b.indices = {0, 1, 2, 0, 2, 3};
     scene.meshes = {a, b};
     scene.root.children.resize(3);
+    // Names that must be escaped, and names beyond ASCII.
+    scene.meshes[0].name = "a \"quoted\" \\ tab\t bell\x07 \xc3\xa9 \xe6\x97\xa5";
+    scene.root.children[0].name = "first\nline";
+    scene.root.children[1].name = "\xf0\x9f\x94\xa7 tool";
+    scene.root.children[2].transform = Matrix({0, -1, 0, 1, 0, 0, 0, 0, 1}, {0.1, -2.5e-7, 3e20});
     scene.root.children[0].meshes = {0};
     scene.root.children[1].meshes = {1};
     scene.root.children[2].meshes = {0};
@@ -376,7 +381,16 @@ TEST_F(ZylJtOutput, GlbChunksAndBufferViewsHoldTheSceneArraysAlignedAndPadded)
     EXPECT_EQ(word(16), 0x4E4F534Au);
     EXPECT_EQ(jsonLength % 4, 0u);
     ASSERT_LE(20 + jsonLength + 8, file.size());
-    const nlohmann::json doc = nlohmann::json::parse(file.substr(20, jsonLength));
+    std::string json = file.substr(20, jsonLength);
+    const nlohmann::json doc = nlohmann::json::parse(json);
+    // The document is in the one canonical print (keys in order, numbers shortest) that
+    // printing its parse gives; only the chunk's padding follows it.
+    json.erase(json.find_last_not_of(' ') + 1);
+    EXPECT_EQ(doc.dump(), json);
+    EXPECT_EQ(doc["meshes"][0]["name"], scene.meshes[0].name);
+    EXPECT_EQ(doc["nodes"][1]["name"], "first\nline");
+    EXPECT_EQ(doc["nodes"][2]["name"], scene.root.children[1].name);
+    EXPECT_EQ(doc["nodes"][3]["translation"], (std::vector<double>{0.1, -2.5e-7, 3e20}));
     const size_t bin = 20 + jsonLength;
     const uint32_t binLength = word(bin);
     EXPECT_EQ(word(bin + 4), 0x004E4942u);
