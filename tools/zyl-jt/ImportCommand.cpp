@@ -22,8 +22,9 @@ const char kImportUsage[] =
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
-    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
-    "faceted shells (one planar face per triangle), in millimetres. The file is replaced only\n"
+    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, in millimetres:\n"
+    "a part with JT B-rep goes out as solids with its exact geometry, any other part as\n"
+    "faceted shells (one planar face per triangle). The file is replaced only\n"
     "once it is complete. What a damaged input lost is reported on standard error. Prints the\n"
     "path of the file written.\n"
     "\n"
@@ -97,14 +98,20 @@ int RunImport(const std::vector<std::string>& args)
     Progress progress;
     MeshScene scene;
     ImportReport report;
-    if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput))
+    PartBreps breps;
+    if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput,
+                      step ? &breps : nullptr))
         return Failed(error);
     // A damaged file that still reads: say what was lost.
     PrintWarnings("import", SummarisedToolkitWarnings());
     if (step)
     {
         const double metres = MetresPerJtUnit(report.rootUnits);
-        if (!WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress, error))
+        StepWriteReport written;
+        const bool ok = WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress,
+                                      error, &breps, &written);
+        PrintWarnings("import", written.warnings);
+        if (!ok)
             return Failed("cannot write \"" + output + "\": " + error);
         std::printf("%s\n", output.c_str());
         return kExitOk;
