@@ -10,6 +10,7 @@
 #include "tools/zyl-jt/StepWriter.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -381,6 +382,100 @@ TEST(StepImport, CaxIfAssemblyGoesToJtAndBackWithItsTree)
     EXPECT_EQ(content.placements, original.placements);
     EXPECT_EQ(content.names, original.names);
     EXPECT_EQ(content.colors, original.colors);
+}
+
+} // namespace
+
+namespace
+{
+
+// The volume a closed triangle mesh encloses (the sum of its triangles' signed tetrahedra).
+double MeshVolume(const zyljt::MeshScene& scene, const zyljt::SceneNode& node,
+                  const zyljt::Matrix16& parent)
+{
+    const zyljt::Matrix16 m = zyljt::Multiply(parent, node.transform);
+    double volume = 0;
+    for (unsigned index : node.meshes)
+    {
+        const zyljt::SceneMesh& mesh = scene.meshes[index];
+        auto at = [&](uint32_t v)
+        {
+            const float* p = &mesh.positions[3 * size_t(v)];
+            return gp_Pnt(m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                          m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                          m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]);
+        };
+        for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        {
+            const gp_Vec a(at(mesh.indices[3 * t]).XYZ()), b(at(mesh.indices[3 * t + 1]).XYZ()),
+                c(at(mesh.indices[3 * t + 2]).XYZ());
+            volume += a.Dot(b.Crossed(c)) / 6.0;
+        }
+    }
+    for (const zyljt::SceneNode& child : node.children)
+        volume += MeshVolume(scene, child, m);
+    return volume;
+}
+
+// Real JT files with B-rep from another producer (their B-rep keeps no vertices): each part
+// comes out as one valid solid with the JT B-rep's faces, enclosing what its finest mesh
+// encloses (within 1%: the mesh's chords cut inside curved faces).
+TEST(StepImport, RealBrepSamplesBecomeSolids)
+{
+    const fs::path folder(ZYL_BREP_SAMPLES_DIR);
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << "the JT B-rep samples are not at " << folder;
+    TempFolder temp;
+    for (const char* name : {"body", "button", "drag_knob", "spool"})
+    {
+        SCOPED_TRACE(name);
+        const std::string jt = (folder / (std::string(name) + ".jt")).string();
+        zyljt::Progress progress;
+        zyljt::MeshScene scene;
+        zyljt::ImportReport report;
+        zyljt::PartBreps breps;
+        std::string error;
+        ASSERT_TRUE(zyljt::ImportJtFile(jt, ZYL::eLODFirst, progress, scene, report, error,
+                                        zyljt::kDefaultMaxInput, &breps))
+            << error;
+        ASSERT_EQ(breps.elements.size(), 1u);
+        const size_t faces = breps.elements[0].faces.size();
+        const std::string step = temp.file(std::string(name) + ".step");
+        tooltest::ToolRun r = tooltest::run({"import", jt, "-o", step});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("written as facets"), std::string::npos) << r.err;
+        Handle(TDocStd_Document) doc;
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+        STEPCAFControl_Reader reader;
+        ASSERT_EQ(reader.ReadFile(step.c_str()), IFSelect_RetDone);
+        ASSERT_TRUE(reader.Transfer(doc));
+        TDF_LabelSequence free;
+        XCAFDoc_DocumentTool::ShapeTool(doc->Main())->GetFreeShapes(free);
+        size_t solids = 0, solidFaces = 0;
+        double volume = 0;
+        for (int i = 1; i <= free.Length(); ++i)
+        {
+            const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(free(i));
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+            for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next(), ++solids)
+            {
+                for (TopExp_Explorer f(s.Current(), TopAbs_FACE); f.More(); f.Next())
+                    ++solidFaces;
+                GProp_GProps props;
+                BRepGProp::VolumeProperties(s.Current(), props, 1e-9);
+                volume += props.Mass();
+            }
+        }
+        EXPECT_EQ(solids, 1u);
+        EXPECT_EQ(solidFaces, faces);
+        // The STEP is in millimetres, the scene in the file's unit.
+        const double metres = zyljt::MetresPerJtUnit(report.rootUnits);
+        const double mm = metres > 0 ? metres * 1000 : 1.0;
+        const double meshVolume = MeshVolume(scene, scene.root, zyljt::kIdentity16) * mm * mm * mm;
+        EXPECT_NEAR(volume, meshVolume, 0.01 * std::fabs(meshVolume));
+        std::printf("[ figures  ] %s: %zu faces, volume %.6g mm3, its mesh's %.6g\n", name,
+                    solidFaces, volume, meshVolume);
+    }
 }
 
 } // namespace

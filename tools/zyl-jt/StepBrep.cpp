@@ -29,6 +29,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -43,6 +44,8 @@ using namespace jt::brep;
 
 // The tolerance shapes are made with; Open CASCADE widens it where the geometry needs more.
 constexpr double kTolerance = 1e-7;
+// Where a B-rep names no vertices, curve ends this close share one.
+constexpr double kMergeDistance = 1e-6;
 // The widest tolerance the mending may give an entity (in the part's unit).
 constexpr double kMaxTolerance = 1e-2;
 
@@ -422,6 +425,30 @@ private:
         return curve;
     }
 
+    // The vertex made at point for edges that name none: one per point, within
+    // kMergeDistance (found in a grid of cells that size).
+    TopoDS_Vertex VertexAt(const gp_Pnt& point)
+    {
+        const auto cell = [](double x)
+        { return static_cast<long long>(std::floor(x / kMergeDistance)); };
+        const std::array<long long, 3> at = {cell(point.X()), cell(point.Y()), cell(point.Z())};
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz)
+                {
+                    auto found = placed_.find({at[0] + dx, at[1] + dy, at[2] + dz});
+                    if (found == placed_.end())
+                        continue;
+                    for (const TopoDS_Vertex& v : found->second)
+                        if (BRep_Tool::Pnt(v).Distance(point) <= kMergeDistance)
+                            return v;
+                }
+        TopoDS_Vertex v;
+        builder_.MakeVertex(v, point, kMergeDistance);
+        placed_[at].push_back(v);
+        return v;
+    }
+
     TopoDS_Vertex Vertex(int32_t index)
     {
         TopoDS_Vertex& v = vertices_[size_t(index)];
@@ -477,13 +504,16 @@ private:
         const bool vertexless = d.startVertex < 0 || d.endVertex < 0;
         if (vertexless && AtOnePoint(curve))
         {
-            if (neighbour < 0 || !CurveFits(firstPcurve, 2))
+            if ((neighbour < 0 && curve.IsNull()) || !CurveFits(firstPcurve, 2))
                 return nullptr;
             Domain(firstPcurve, made.low, made.high);
             builder_.MakeEdge(made.edge);
             builder_.Degenerated(made.edge, Standard_True);
-            const TopoDS_Vertex v = Vertex(neighbour);
-            SetVertices(made, v, v, tolerances_[size_t(neighbour)], tolerances_[size_t(neighbour)]);
+            // The loop's vertex there, or (where the loop has none) the vertex at that point.
+            const TopoDS_Vertex v = neighbour >= 0 ? Vertex(neighbour) : VertexAt(curve->Pole(1));
+            const double tolerance =
+                neighbour >= 0 ? tolerances_[size_t(neighbour)] : BRep_Tool::Tolerance(v);
+            SetVertices(made, v, v, tolerance, tolerance);
             return &made;
         }
         if (!curve.IsNull())
@@ -502,14 +532,12 @@ private:
         }
         if (vertexless)
         {
-            // A ring: one vertex where its curve starts, another where it ends if it is open.
+            // A ring, or an edge of a B-rep that keeps no vertices: vertices at its curve's
+            // ends, shared with the other edges that end there.
             const gp_Pnt a = curve->Value(made.low), b = curve->Value(made.high);
-            TopoDS_Vertex start, end;
-            builder_.MakeVertex(start, a, kTolerance);
-            end = start;
-            if (a.Distance(b) > kTolerance)
-                builder_.MakeVertex(end, b, kTolerance);
-            SetVertices(made, start, end, kTolerance, kTolerance);
+            const TopoDS_Vertex start = VertexAt(a);
+            const TopoDS_Vertex end = VertexAt(b);
+            SetVertices(made, start, end, BRep_Tool::Tolerance(start), BRep_Tool::Tolerance(end));
             return &made;
         }
         SetVertices(made, Vertex(d.startVertex), Vertex(d.endVertex),
@@ -623,6 +651,7 @@ private:
     std::vector<gp_Pnt> points_;
     std::vector<double> tolerances_;
     std::map<ptrdiff_t, Handle(Geom_BSplineCurve)> curves_;
+    std::map<std::array<long long, 3>, std::vector<TopoDS_Vertex>> placed_;
 };
 
 void Count(const TopoDS_Shape& shape, BrepShapeCounts& counts)
