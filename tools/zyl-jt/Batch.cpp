@@ -8,6 +8,7 @@
 #include "tools/zyl-jt/JsonWriter.h"
 #include "tools/zyl-jt/Progress.h"
 #include "tools/zyl-jt/Render.h"
+#include "tools/zyl-jt/StepScene.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,12 +59,13 @@ bool IsJt(const fs::path& path)
     return LowerExtension(path) == ".jt";
 }
 
-// Whether the tool converts the file at path to target.
+// Whether the tool converts the file at path to target: JT files to other formats, mesh files
+// Assimp reads and CAD files (export reads both).
 bool Converts(const fs::path& path, const std::string& to)
 {
     if (IsJt(path))
         return to != "jt";
-    return IsReadableSceneFile(path.string());
+    return IsReadableSceneFile(path.string()) || IsCadFile(path.string());
 }
 
 bool Inside(const fs::path& inner, const fs::path& outer)

@@ -1,20 +1,12 @@
-// ReadCadFileIsolated: the CAD reader in a child process. The child sends frames through a
-// pipe: progress frames while it works and one result frame at the end, each a kind byte, a
-// 64-bit length and that many bytes. The result is checked like any outside bytes: every count
+// ReadCadFileIsolated: the CAD reader in a child process (RunInChildWithProgress), its progress
+// shown while it works. The result is checked like any outside bytes: every count
 // against what remains, every index against what it points into, every curve and surface
 // against its knot and control point counts, and assemblies only placing components listed
 // before them (so the structure has no cycle).
 #include "tools/zyl-jt/StepScene.h"
 
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <new>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zyljt
 {
@@ -22,8 +14,6 @@ namespace zyljt
 namespace
 {
 
-constexpr uint8_t kProgressFrame = 'P';
-constexpr uint8_t kResultFrame = 'R';
 constexpr int kMaxDegree = 64;
 
 class Writer
@@ -409,182 +399,42 @@ private:
     size_t at_ = 0;
 };
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size)
-    {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload)
-{
-    Writer head;
-    head.Value(kind);
-    head.Value<uint64_t>(payload.size());
-    return WriteAll(fd, head.bytes.data(), head.bytes.size()) &&
-           WriteAll(fd, payload.data(), payload.size());
-}
-
-constexpr int kChildOutOfMemory = 4;
-
-[[noreturn]] void Child(int fd, const std::string& path, const CadReadOptions& options,
-                        const ChildLimits& limits)
-{
-    int quiet = ::open("/dev/null", O_WRONLY);
-    if (quiet >= 0)
-    {
-        ::dup2(quiet, STDOUT_FILENO);
-        ::dup2(quiet, STDERR_FILENO);
-    }
-    if (limits.memoryBytes != 0 && MemoryLimitApplies())
-    {
-        struct rlimit limit = {limits.memoryBytes, limits.memoryBytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-    }
-    // Past its time the child is ended by the alarm, which the parent reports as such.
-    if (limits.seconds != 0)
-        ::alarm(limits.seconds);
-    CadScene scene;
-    std::string error;
-    bool read = false;
-    try
-    {
-        read = ReadCadFile(path, options, scene, error,
-                           [fd](const std::string& stage, size_t done, size_t total)
-                           {
-                               Writer p;
-                               p.Text(stage);
-                               p.Value<uint64_t>(done);
-                               p.Value<uint64_t>(total);
-                               SendFrame(fd, kProgressFrame, p.bytes);
-                           });
-    }
-    catch (const std::bad_alloc&)
-    {
-        _exit(kChildOutOfMemory);
-    }
-    Writer out;
-    out.Flag(read);
-    if (read)
-        out.Scene(scene);
-    else
-        out.Text(error);
-    _exit(SendFrame(fd, kResultFrame, out.bytes) ? 0 : 3);
-}
-
 } // namespace
 
 bool ReadCadFileIsolated(const std::string& path, const CadReadOptions& options,
                          const ChildLimits& limits, Progress& progress, CadScene& scene,
                          std::string& error)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
+    const auto read = [&](std::vector<uint8_t>& bytes, const ChildProgress& report)
     {
-        error = "cannot start the reader";
-        return false;
-    }
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-    {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        error = "cannot start the reader";
-        return false;
-    }
-    if (pid == 0)
-    {
-        ::close(fds[0]);
-        Child(fds[1], path, options, limits);
-    }
-    ::close(fds[1]);
-    std::vector<uint8_t> pending;
-    std::vector<uint8_t> result;
-    bool haveResult = false, damaged = false;
+        CadScene made;
+        std::string why;
+        const bool ok = ReadCadFile(path, options, made, why, report);
+        Writer out;
+        out.Flag(ok);
+        if (ok)
+            out.Scene(made);
+        else
+            out.Text(why);
+        bytes = std::move(out.bytes);
+        return true;
+    };
     std::string stage;
-    uint8_t buffer[1 << 16];
-    for (;;)
+    const auto show = [&](const std::string& label, size_t, size_t total)
     {
-        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        pending.insert(pending.end(), buffer, buffer + n);
-        size_t at = 0;
-        while (!damaged && pending.size() - at >= 9)
+        if (label != stage)
         {
-            uint8_t kind = pending[at];
-            uint64_t length = 0;
-            std::memcpy(&length, pending.data() + at + 1, sizeof length);
-            if (length > pending.size() - at - 9)
-                break;
-            const uint8_t* payload = pending.data() + at + 9;
-            if (kind == kProgressFrame && !haveResult)
-            {
-                Reader p(payload, size_t(length));
-                std::string label;
-                uint64_t done = 0, total = 0;
-                if (p.Text(label) && p.Value(done) && p.Value(total) && p.Done())
-                {
-                    if (label != stage)
-                    {
-                        progress.Start(label, size_t(total));
-                        stage = label;
-                    }
-                    else if (total != 0)
-                        progress.Advance();
-                }
-            }
-            else if (kind == kResultFrame && !haveResult)
-            {
-                result.assign(payload, payload + length);
-                haveResult = true;
-            }
-            else
-                damaged = true;
-            at += 9 + size_t(length);
+            progress.Start(label, total);
+            stage = label;
         }
-        pending.erase(pending.begin(), pending.begin() + long(at));
-    }
-    ::close(fds[0]);
+        else if (total != 0)
+            progress.Advance();
+    };
+    std::vector<uint8_t> result;
+    const bool ran = RunInChildWithProgress(limits, read, show, result, error);
     progress.Finish();
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
-    {
-        error = "the reader took longer than its time limit of " + std::to_string(limits.seconds) +
-                " s (raise it with --timeout)";
+    if (!ran)
         return false;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kChildOutOfMemory)
-    {
-        error = "the reader went over its memory limit (raise it with --max-memory)";
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    {
-        error = WIFSIGNALED(status) ? "the reader crashed on this file (signal " +
-                                          std::to_string(WTERMSIG(status)) + ")"
-                                    : "the reader failed on this file";
-        return false;
-    }
-    if (!haveResult || damaged || !pending.empty())
-    {
-        error = "the reader gave back a damaged result";
-        return false;
-    }
     Reader in(result.data(), result.size());
     bool ok = false;
     if (!in.Flag(ok))

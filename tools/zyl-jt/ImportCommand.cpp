@@ -23,14 +23,14 @@ const char kImportUsage[] =
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
-    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
-    "faceted shells (one planar face per triangle), in millimetres. glTF and GLB also carry the\n"
-    "PMI of parts and assemblies: each annotation's polylines and each reference geometry as\n"
-    "lines in a node of its own below the part's node (named after the entity, its kind and text\n"
-    "in the node's extras), each model view as a camera on a node of its own (named after the\n"
-    "view). The other formats leave PMI out. The file is replaced only once it is complete.\n"
-    "What a damaged input lost is reported on standard error. Prints the path of the file\n"
-    "written.\n"
+    "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, in millimetres:\n"
+    "a part with JT B-rep goes out as solids with its exact geometry, any other part as\n"
+    "faceted shells (one planar face per triangle). glTF and GLB also carry the PMI of parts\n"
+    "and assemblies: each annotation's polylines and each reference geometry as lines in a\n"
+    "node of its own below the part's node (named after the entity, its kind and text in the\n"
+    "node's extras), each model view as a camera on a node of its own (named after the view).\n"
+    "The other formats leave PMI out. The file is replaced only once it is complete. What a\n"
+    "damaged input lost is reported on standard error. Prints the path of the file written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
@@ -113,7 +113,9 @@ int RunImport(const std::vector<std::string>& args)
     Progress progress;
     MeshScene scene;
     ImportReport report;
-    if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput))
+    PartBreps breps;
+    if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput,
+                      step ? &breps : nullptr))
         return Failed(error);
     if (!pmi)
         scene.pmi.clear();
@@ -122,7 +124,11 @@ int RunImport(const std::vector<std::string>& args)
     if (step)
     {
         const double metres = MetresPerJtUnit(report.rootUnits);
-        if (!WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress, error))
+        StepWriteReport written;
+        const bool ok = WriteStepFile(scene, metres > 0 ? metres * 1000 : 1.0, output, progress,
+                                      error, &breps, &written);
+        PrintWarnings("import", written.warnings);
+        if (!ok)
             return Failed("cannot write \"" + output + "\": " + error);
         std::printf("%s\n", output.c_str());
         return kExitOk;

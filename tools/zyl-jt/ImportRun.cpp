@@ -13,6 +13,7 @@
 #include "platform/host/ObjectCollector.h"
 #include "platform/host/UnitUtil.h"
 #include "platform/jtk/JtkAssembly.h"
+#include "platform/jtk/JtkBrepConvert.h"
 #include "platform/jtk/JtkCADImporter.h"
 #include "platform/jtk/JtkEntityFactory.h"
 #include "platform/jtk/JtkInstance.h"
@@ -157,7 +158,29 @@ public:
         return true;
     }
 
+    PartBreps* breps_ = nullptr;
+
 private:
+    // Notes which B-rep element stands for the part whose placement shows meshes.
+    void NoteBrep(const JtkPart& part, const std::vector<unsigned>& meshes)
+    {
+        if (breps_ == nullptr || part.getBrep() == nullptr || meshes.empty())
+            return;
+        auto [found, added] = brepOf_.try_emplace(&part, -1);
+        if (added)
+        {
+            jt::brep::BrepElement element;
+            std::vector<std::string> messages;
+            if (JtkBrepConvert::toElement(*part.getBrep(), element, messages))
+            {
+                found->second = static_cast<long>(breps_->elements.size());
+                breps_->elements.push_back(std::move(element));
+            }
+        }
+        if (found->second >= 0)
+            breps_->byMeshes.emplace(meshes, size_t(found->second));
+    }
+
     // Advances the pending overrides over node, a placement one level down, and drops those
     // whose path goes elsewhere. Answers the material of the first override whose path ends
     // here, else color (the material of an override above).
@@ -254,6 +277,7 @@ private:
                 std::vector<unsigned> meshes = Recolored(level.meshes, color);
                 out.meshes.insert(out.meshes.end(), meshes.begin(), meshes.end());
             }
+            NoteBrep(part, out.meshes);
             return;
         }
         for (const LodMeshes& level : lods)
@@ -477,6 +501,7 @@ private:
     std::map<std::string, int> materials_;
     std::map<const JtkMaterial*, int> overrideMaterials_;
     std::map<std::pair<unsigned, int>, unsigned> recolored_;
+    std::map<const JtkPart*, long> brepOf_;
     PmiImport pmi_;
 };
 
@@ -516,8 +541,10 @@ void ScaleToMetres(MeshScene& scene, int rootUnits)
 }
 
 bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress, MeshScene& scene,
-                  ImportReport& report, std::string& error, uint64_t maxInput)
+                  ImportReport& report, std::string& error, uint64_t maxInput, PartBreps* breps)
 {
+    if (breps != nullptr)
+        *breps = PartBreps();
     scene = MeshScene();
     report = ImportReport();
     JtkMessageLog::clear();
@@ -545,6 +572,7 @@ bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress,
     Importer::CollectParts(root.get(), parts, 0);
     progress.Start("importing parts", parts.size());
     Importer walker(lod, progress, scene, report);
+    walker.breps_ = breps;
     bool walked = false;
     try
     {

@@ -16,11 +16,14 @@
 #pragma once
 
 #include "platform/host/LODEnum.h"
+#include "platform/jtk/format/brep/BrepElement.h"
 #include "tools/zyl-jt/Inputs.h"
 #include "tools/zyl-jt/MeshScene.h"
 #include "tools/zyl-jt/Progress.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace zyljt
 {
@@ -37,11 +40,22 @@ struct ImportReport
     int rootUnits = 0;     // the root node's JtkUnits, 0 when not set
 };
 
+// The exact geometry of the parts, for writers that keep it (STEP): the JT B-rep of every part
+// that carries one, and for the meshes a placement of such a part shows (with --lod first or
+// last), which of them.
+struct PartBreps
+{
+    std::vector<jt::brep::BrepElement> elements;
+    std::map<std::vector<unsigned>, size_t> byMeshes;
+};
+
 // Returns false with a one-line reason ("cannot read \"path\": why") when the file cannot be
 // read as JT; the file must be a regular file of at most maxInput bytes. The toolkit's warnings
-// of the read (what a damaged file lost) stay in its message log.
+// of the read (what a damaged file lost) stay in its message log. With breps, the parts' B-rep
+// is gathered there too.
 bool ImportJtFile(const std::string& path, ZYL::LODEnum lod, Progress& progress, MeshScene& scene,
-                  ImportReport& report, std::string& error, uint64_t maxInput = kDefaultMaxInput);
+                  ImportReport& report, std::string& error, uint64_t maxInput = kDefaultMaxInput,
+                  PartBreps* breps = nullptr);
 
 // Metres per unit for a JtkUnits value; 0 when the value names no unit.
 double MetresPerJtUnit(int jtUnits);

@@ -220,12 +220,12 @@ private:
     size_t at_ = 0;
 };
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
+bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size())
+    while (done < size)
     {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -235,30 +235,55 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
+// Frames from the child: a kind byte, a 64-bit length, the payload.
+constexpr uint8_t kProgressFrame = 'P';
+constexpr uint8_t kResultFrame = 'R';
+constexpr size_t kFrameHead = 1 + sizeof(uint64_t);
+
+bool SendFrame(int fd, uint8_t kind, const std::vector<uint8_t>& payload)
+{
+    uint8_t head[kFrameHead];
+    head[0] = kind;
+    const uint64_t length = payload.size();
+    std::memcpy(head + 1, &length, sizeof length);
+    return WriteAll(fd, head, sizeof head) && WriteAll(fd, payload.data(), payload.size());
+}
+
 // Exit codes of the child.
 constexpr int kChildDone = 0;
 constexpr int kChildFailed = 3;
 constexpr int kChildOutOfMemory = 4;
 
-[[noreturn]] void Child(int fd, const ChildLimits& limits,
-                        const std::function<bool(std::vector<uint8_t>&)>& work)
+[[noreturn]] void
+Child(int fd, const ChildLimits& limits,
+      const std::function<bool(std::vector<uint8_t>&, const ChildProgress&)>& work)
 {
-    // Whatever a dying reader prints would break the tool's one-line errors; its death is
-    // reported by the parent instead.
+    // Whatever a dying reader prints would break the tool's one-line errors and its output;
+    // its death is reported by the parent instead.
     int quiet = ::open("/dev/null", O_WRONLY);
     if (quiet >= 0)
+    {
+        ::dup2(quiet, STDOUT_FILENO);
         ::dup2(quiet, STDERR_FILENO);
+    }
     if (limits.memoryBytes != 0 && MemoryLimitApplies())
     {
         struct rlimit limit = {limits.memoryBytes, limits.memoryBytes};
         ::setrlimit(RLIMIT_AS, &limit);
     }
-
+    const ChildProgress report = [fd](const std::string& stage, size_t done, size_t total)
+    {
+        Writer p;
+        p.Text(stage);
+        p.Value<uint64_t>(done);
+        p.Value<uint64_t>(total);
+        SendFrame(fd, kProgressFrame, p.bytes);
+    };
     std::vector<uint8_t> bytes;
     bool done = false;
     try
     {
-        done = work(bytes);
+        done = work(bytes, report);
     }
     catch (const std::bad_alloc&)
     {
@@ -268,11 +293,73 @@ constexpr int kChildOutOfMemory = 4;
     {
         _exit(kChildFailed);
     }
-    _exit(done && WriteAll(fd, bytes) ? kChildDone : kChildFailed);
+    _exit(done && SendFrame(fd, kResultFrame, bytes) ? kChildDone : kChildFailed);
 }
 
-// Reads the child's bytes until the pipe closes or the deadline passes (false).
-bool ReadUntil(int fd, unsigned seconds, std::vector<uint8_t>& bytes)
+// The frames of the child as they come: progress handed on, the result kept. Anything else
+// (an unknown kind, a second result, bytes after it) marks the stream damaged.
+class FrameReader
+{
+public:
+    explicit FrameReader(const ChildProgress& onProgress) : onProgress_(onProgress) {}
+
+    void Add(const uint8_t* data, size_t size)
+    {
+        pending_.insert(pending_.end(), data, data + size);
+        size_t at = 0;
+        while (!damaged_ && pending_.size() - at >= kFrameHead)
+        {
+            const uint8_t kind = pending_[at];
+            uint64_t length = 0;
+            std::memcpy(&length, pending_.data() + at + 1, sizeof length);
+            if (length > pending_.size() - at - kFrameHead)
+                break;
+            const uint8_t* payload = pending_.data() + at + kFrameHead;
+            if (kind == kProgressFrame && !haveResult_)
+                Progress(payload, size_t(length));
+            else if (kind == kResultFrame && !haveResult_)
+            {
+                result.assign(payload, payload + length);
+                haveResult_ = true;
+            }
+            else
+                damaged_ = true;
+            at += kFrameHead + size_t(length);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + long(at));
+    }
+
+    // Whether the stream held one result and nothing it should not.
+    bool Whole() const { return haveResult_ && !damaged_ && pending_.empty(); }
+
+    std::vector<uint8_t> result;
+
+private:
+    void Progress(const uint8_t* payload, size_t size)
+    {
+        uint64_t length = 0, done = 0, total = 0;
+        constexpr size_t kFixed = sizeof length + sizeof done + sizeof total;
+        if (size < kFixed)
+            return;
+        std::memcpy(&length, payload, sizeof length);
+        if (length != size - kFixed)
+            return;
+        const std::string stage(reinterpret_cast<const char*>(payload + sizeof length),
+                                size_t(length));
+        std::memcpy(&done, payload + sizeof length + length, sizeof done);
+        std::memcpy(&total, payload + sizeof length + length + sizeof done, sizeof total);
+        if (onProgress_)
+            onProgress_(stage, size_t(done), size_t(total));
+    }
+
+    const ChildProgress& onProgress_;
+    std::vector<uint8_t> pending_;
+    bool haveResult_ = false;
+    bool damaged_ = false;
+};
+
+// Reads the child's frames until the pipe closes or the deadline passes (false).
+bool ReadUntil(int fd, unsigned seconds, FrameReader& frames)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -297,7 +384,7 @@ bool ReadUntil(int fd, unsigned seconds, std::vector<uint8_t>& bytes)
             continue;
         if (n <= 0)
             return true;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+        frames.Add(buffer, size_t(n));
     }
 }
 
@@ -329,8 +416,10 @@ bool MemoryLimitApplies()
 #endif
 }
 
-bool RunInChild(const ChildLimits& asked, const std::function<bool(std::vector<uint8_t>&)>& work,
-                std::vector<uint8_t>& out, std::string& error)
+bool RunInChildWithProgress(
+    const ChildLimits& asked,
+    const std::function<bool(std::vector<uint8_t>&, const ChildProgress&)>& work,
+    const ChildProgress& onProgress, std::vector<uint8_t>& out, std::string& error)
 {
     out.clear();
     // A limit this process already runs under (one a batch set) is not raised for the child.
@@ -362,7 +451,8 @@ bool RunInChild(const ChildLimits& asked, const std::function<bool(std::vector<u
         Child(fds[1], limits, work);
     }
     ::close(fds[1]);
-    const bool inTime = ReadUntil(fds[0], limits.seconds, out);
+    FrameReader frames(onProgress);
+    const bool inTime = ReadUntil(fds[0], limits.seconds, frames);
     ::close(fds[0]);
     if (!inTime)
         ::kill(pid, SIGKILL);
@@ -389,7 +479,21 @@ bool RunInChild(const ChildLimits& asked, const std::function<bool(std::vector<u
                                     : "the reader failed on this file";
         return false;
     }
+    if (!frames.Whole())
+    {
+        error = "the reader gave back a damaged result";
+        return false;
+    }
+    out = std::move(frames.result);
     return true;
+}
+
+bool RunInChild(const ChildLimits& limits, const std::function<bool(std::vector<uint8_t>&)>& work,
+                std::vector<uint8_t>& out, std::string& error)
+{
+    return RunInChildWithProgress(
+        limits, [&work](std::vector<uint8_t>& bytes, const ChildProgress&) { return work(bytes); },
+        ChildProgress(), out, error);
 }
 
 bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, MeshScene& scene,

@@ -31,6 +31,19 @@ ChildLimits DefaultChildLimits();
 // whose shadow memory alone exceeds any sensible limit).
 bool MemoryLimitApplies();
 
+// What work in a child reports as it goes: a stage, how much of it is done, of how many (0:
+// not counted).
+using ChildProgress = std::function<void(const std::string& stage, size_t done, size_t total)>;
+
+// Runs work in a child process under limits, as RunInChild below; what work reports through
+// the ChildProgress it is given reaches onProgress (when not empty) in this process while the
+// child runs. The child sends frames through a pipe: progress frames while it works and one
+// result frame, each a kind byte, a 64-bit length and that many bytes.
+bool RunInChildWithProgress(
+    const ChildLimits& limits,
+    const std::function<bool(std::vector<uint8_t>&, const ChildProgress&)>& work,
+    const ChildProgress& onProgress, std::vector<uint8_t>& out, std::string& error);
+
 // Runs work in a child process under limits (a memory limit never above the one this process
 // runs under already); the bytes it makes come back in out. Returns
 // false with a one-line reason ("the reader went over its memory limit of 64 MiB ...") when the

@@ -1,9 +1,19 @@
 #include "tools/zyl-jt/StepWriter.h"
 
+#include "tools/zyl-jt/StepBrep.h"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_Surface.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -13,21 +23,26 @@
 #include <Standard_Failure.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <gp_GTrsf.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <unistd.h>
 
@@ -137,10 +152,39 @@ TopoDS_Shell FacetedShell(const SceneMesh& mesh, size_t& faces)
     return shell;
 }
 
+// The shape under the transform m (any affine map); solids a mirror turned inside out are
+// turned back.
+TopoDS_Shape Transformed(const TopoDS_Shape& shape, const Matrix16& m)
+{
+    TopoDS_Shape out;
+    try
+    {
+        gp_Trsf similarity;
+        similarity.SetValues(m[0], m[4], m[8], m[12], m[1], m[5], m[9], m[13], m[2], m[6], m[10],
+                             m[14]);
+        out = BRepBuilderAPI_Transform(shape, similarity, Standard_True).Shape();
+    }
+    catch (const Standard_Failure&)
+    {
+        gp_GTrsf affine;
+        affine.SetVectorialPart(gp_Mat(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]));
+        affine.SetTranslationPart(gp_XYZ(m[12], m[13], m[14]));
+        out = BRepBuilderAPI_GTransform(shape, affine, Standard_True).Shape();
+    }
+    for (TopExp_Explorer s(out, TopAbs_SOLID); s.More(); s.Next())
+    {
+        TopoDS_Solid solid = TopoDS::Solid(s.Current());
+        BRepLib::OrientClosedSolid(solid);
+    }
+    return out;
+}
+
 class DocumentWriter
 {
 public:
-    DocumentWriter(const MeshScene& scene, Progress& progress) : scene_(scene), progress_(progress)
+    DocumentWriter(const MeshScene& scene, Progress& progress, const PartBreps* breps,
+                   StepWriteReport& report)
+        : scene_(scene), progress_(progress), breps_(breps), report_(report)
     {
         XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc_);
         shapes_ = XCAFDoc_DocumentTool::ShapeTool(doc_->Main());
@@ -228,6 +272,13 @@ private:
                 return found->second;
         }
         progress_.Advance();
+        TDF_Label exact = ExactPart(meshes, name, transform);
+        if (!exact.IsNull())
+        {
+            if (transform == nullptr)
+                parts_.emplace(meshes, exact);
+            return exact;
+        }
         BRep_Builder builder;
         TopoDS_Compound compound;
         builder.MakeCompound(compound);
@@ -283,11 +334,183 @@ private:
         }
         if (transform == nullptr)
             parts_.emplace(meshes, label);
+        if (!label.IsNull())
+            ++report_.facetedParts;
         return label;
     }
 
+    // The part of meshes made of its B-rep, or a null label when it has none or the B-rep
+    // makes no valid shape (said once per part).
+    TDF_Label ExactPart(const std::vector<unsigned>& meshes, const std::string& name,
+                        const Matrix16* transform)
+    {
+        if (breps_ == nullptr)
+            return TDF_Label();
+        auto found = breps_->byMeshes.find(meshes);
+        if (found == breps_->byMeshes.end() || found->second >= breps_->elements.size())
+            return TDF_Label();
+        auto [made, added] = made_.try_emplace(found->second);
+        if (added)
+        {
+            std::string why;
+            made->second.shape =
+                BrepElementShape(breps_->elements[found->second], made->second.counts, why);
+            if (made->second.shape.IsNull())
+                report_.warnings.push_back("part \"" + name + "\": " + why + "; written as facets");
+            else
+                report_.solids += made->second.counts.solids;
+        }
+        if (made->second.shape.IsNull())
+            return TDF_Label();
+        // A part made of a B-rep that another part (the same part in another colour) already
+        // stands for gets a copy: the document keeps one label per shape.
+        TopoDS_Shape shape = made->second.shape;
+        if (transform != nullptr)
+            shape = Transformed(shape, *transform);
+        else if (made->second.uses > 0)
+            shape = BRepBuilderAPI_Copy(shape).Shape();
+        ++made->second.uses;
+        TDF_Label label = shapes_->AddShape(shape, Standard_False);
+        TDataStd_Name::Set(label, Text(name));
+        ColourFaces(label, shape, made->second.shape, meshes);
+        faces_ += made->second.counts.faces;
+        ++report_.exactParts;
+        return label;
+    }
+
+    const SceneMaterial* MeshColour(unsigned index) const
+    {
+        if (index >= scene_.meshes.size())
+            return nullptr;
+        const int material = scene_.meshes[index].material;
+        return material >= 0 && size_t(material) < scene_.materials.size() &&
+                       scene_.materials[size_t(material)].hasColor
+                   ? &scene_.materials[size_t(material)]
+                   : nullptr;
+    }
+
+    // The B-rep's faces say nothing of colour; the part's meshes do. A part whose meshes
+    // agree on a colour takes it; otherwise every face takes the colour of the mesh triangle
+    // nearest to a point inside it (local is the shape in the meshes' coordinates, placed the
+    // same shape as written).
+    void ColourFaces(const TDF_Label& label, const TopoDS_Shape& placed, const TopoDS_Shape& local,
+                     const std::vector<unsigned>& meshes)
+    {
+        const SceneMaterial* first = nullptr;
+        bool same = true;
+        size_t triangles = 0;
+        for (size_t i = 0; i < meshes.size(); ++i)
+        {
+            const SceneMaterial* colour = MeshColour(meshes[i]);
+            if (i == 0)
+                first = colour;
+            else if ((colour == nullptr) != (first == nullptr) ||
+                     (colour != nullptr && colour->rgba != first->rgba))
+                same = false;
+            if (meshes[i] < scene_.meshes.size())
+                triangles += scene_.meshes[meshes[i]].TriangleCount();
+        }
+        if (same)
+        {
+            if (first != nullptr)
+                colors_->SetColor(label, ToColour(*first), XCAFDoc_ColorSurf);
+            return;
+        }
+        // Triangle centres, at most about 20 000 of them for the part.
+        const size_t stride = std::max<size_t>(1, triangles / 20000);
+        std::vector<std::pair<gp_Pnt, const SceneMaterial*>> samples;
+        for (unsigned index : meshes)
+        {
+            if (index >= scene_.meshes.size())
+                continue;
+            const SceneMesh& mesh = scene_.meshes[index];
+            const SceneMaterial* colour = MeshColour(index);
+            for (size_t t = 0; t < mesh.TriangleCount(); t += stride)
+            {
+                gp_XYZ centre;
+                for (int k = 0; k < 3; ++k)
+                {
+                    const size_t v = mesh.indices[3 * t + size_t(k)];
+                    if (3 * v + 2 >= mesh.positions.size())
+                        continue;
+                    centre += gp_XYZ(mesh.positions[3 * v], mesh.positions[3 * v + 1],
+                                     mesh.positions[3 * v + 2]) /
+                              3.0;
+                }
+                samples.emplace_back(gp_Pnt(centre), colour);
+            }
+        }
+        if (samples.empty())
+            return;
+        TopExp_Explorer out(placed, TopAbs_FACE);
+        for (TopExp_Explorer in(local, TopAbs_FACE); in.More() && out.More(); in.Next(), out.Next())
+        {
+            gp_Pnt inside;
+            if (!InnerPoint(TopoDS::Face(in.Current()), inside))
+                continue;
+            const SceneMaterial* colour = nullptr;
+            double best = std::numeric_limits<double>::max();
+            for (const auto& [point, c] : samples)
+            {
+                const double d = point.SquareDistance(inside);
+                if (d < best)
+                {
+                    best = d;
+                    colour = c;
+                }
+            }
+            if (colour == nullptr)
+                continue;
+            TDF_Label face = shapes_->AddSubShape(label, out.Current());
+            if (!face.IsNull())
+                colors_->SetColor(face, ToColour(*colour), XCAFDoc_ColorSurf);
+        }
+    }
+
+    static Quantity_Color ToColour(const SceneMaterial& m)
+    {
+        return Quantity_Color(m.rgba[0], m.rgba[1], m.rgba[2], Quantity_TOC_RGB);
+    }
+
+    // A point of the face inside its boundary: the first of a grid over its parameter box
+    // that its wires enclose.
+    static bool InnerPoint(const TopoDS_Face& face, gp_Pnt& point)
+    {
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        if (surface.IsNull())
+            return false;
+        BRepClass_FaceClassifier classifier;
+        constexpr int kSteps = 7;
+        for (int step = 0; step <= kSteps * kSteps; ++step)
+        {
+            // The middle first, then the grid.
+            const double fu = step == 0 ? 0.5 : ((step - 1) % kSteps + 0.5) / kSteps;
+            const double fv = step == 0 ? 0.5 : ((step - 1) / kSteps + 0.5) / kSteps;
+            const gp_Pnt2d uv(u0 + fu * (u1 - u0), v0 + fv * (v1 - v0));
+            classifier.Perform(face, uv, 1e-7);
+            if (classifier.State() == TopAbs_IN)
+            {
+                point = surface->Value(uv.X(), uv.Y());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    struct MadeShape
+    {
+        TopoDS_Shape shape;
+        BrepShapeCounts counts;
+        size_t uses = 0;
+    };
+
     const MeshScene& scene_;
     Progress& progress_;
+    const PartBreps* breps_;
+    StepWriteReport& report_;
+    std::map<size_t, MadeShape> made_;
     Handle(TDocStd_Document) doc_;
     Handle(XCAFDoc_ShapeTool) shapes_;
     Handle(XCAFDoc_ColorTool) colors_;
@@ -306,8 +529,12 @@ bool IsStepFile(const std::string& path)
 }
 
 bool WriteStepFile(const MeshScene& scene, double mmPerUnit, const std::string& path,
-                   Progress& progress, std::string& error)
+                   Progress& progress, std::string& error, const PartBreps* breps,
+                   StepWriteReport* report)
 {
+    StepWriteReport ignored;
+    StepWriteReport& out = report != nullptr ? *report : ignored;
+    out = StepWriteReport();
     Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_Printer));
     const fs::path target(path);
     const fs::path partial = target.parent_path() / ("." + target.filename().string() +
@@ -315,7 +542,7 @@ bool WriteStepFile(const MeshScene& scene, double mmPerUnit, const std::string& 
     try
     {
         progress.Start("making the STEP shapes", 0);
-        DocumentWriter writer(scene, progress);
+        DocumentWriter writer(scene, progress, breps, out);
         TDF_Label root = writer.Component(scene.root, 0);
         progress.Finish();
         if (root.IsNull() || writer.Faces() == 0)
