@@ -589,6 +589,7 @@ TEST_F(ZylJtConvert, DemoExportsTheSampleModelAndReadsEveryPolygonBack)
     for (const char* text :
          {"48 polygons placed", "48 triangles placed", "(170, 175, 185)", "(220, 30, 30)",
           "1 B-rep body, 2 point sets, 1 sketch, 1 camera, 1 view",
+          "PMI: 1 entity as glTF lines, 2 model views as glTF cameras",
           "every placed polygon came back"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     Assimp::Importer reader;

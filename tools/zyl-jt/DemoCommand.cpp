@@ -111,7 +111,15 @@ void ReportBack(const ImportReport& back, const MeshScene& scene, size_t placed)
     std::printf("    colours:");
     for (const auto& [r, g, b] : Colors(scene))
         std::printf(" (%d, %d, %d)", r, g, b);
-    std::printf("\n    node tree:\n");
+    std::printf("\n");
+    size_t graphics = 0, cameras = 0;
+    for (const ScenePmi& pmi : scene.pmi)
+        graphics += pmi.graphics.size(), cameras += pmi.cameras.size();
+    if (graphics + cameras != 0)
+        std::printf("    PMI: %s as glTF lines, %s as glTF cameras\n",
+                    Count(graphics, "entity", "entities").c_str(),
+                    Count(cameras, "model view", "model views").c_str());
+    std::printf("    node tree:\n");
     PrintTree(scene, scene.root, 0);
 }
 
