@@ -20,8 +20,9 @@
 //       and prints, per step and size, the median wall and CPU time over N runs, the cost per
 //       part (assemblies) or per million triangles (meshes), the peak resident memory, and, per
 //       step, how the cost per part or triangle at the largest size compares with the smallest
-//       ("linear" when within 1.5x). A run over the memory cap or the timeout is reported as
-//       failed, with the reason (the cap, 16 GiB unless given, bounds address space).
+//       ("linear" when within 1.5x). A step whose first run takes over 30 s is run once. A run
+//       over the memory cap or the timeout is reported as failed, with the reason (the cap,
+//       16 GiB unless given, bounds address space).
 //   zyl_jt_scale assimp IN OUT
 //       Assimp reads IN and writes OUT (format by extension), nothing else: the yardstick run.
 //
@@ -66,6 +67,7 @@ struct Input
 };
 
 constexpr int kPlacementsPerPart = 3;
+constexpr double kLongRun = 30; // seconds: a step whose run takes longer is not repeated
 constexpr int kPartsPerGroup = 100;
 
 const Input kInputs[] = {
@@ -510,6 +512,9 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
                 walls.push_back(run.wall);
                 cpus.push_back(run.cpu);
                 peaks.push_back(run.peakMiB);
+                // A long run stands alone, so that the ten-million-triangle steps stay bounded.
+                if (run.wall > kLongRun)
+                    break;
             }
             row.ok = row.why.empty();
             row.wall = Median(walls);
