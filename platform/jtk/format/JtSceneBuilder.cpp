@@ -37,7 +37,7 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b)
     return m;
 }
 
-Property propertyOf(const std::string& key, const LsgAtom& v)
+Property propertyOf(std::string_view key, const LsgAtom& v)
 {
     Property p;
     p.key = key;
@@ -171,7 +171,7 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
         {
             if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL" &&
                 key != "JT_LLPROP_BREP" && key != "JT_LLPROP_PMI")
-                ++unread_[key];
+                ++unread_[std::string(key)];
         }
         else if (key == "JT_PMI_CONTENT_HINT")
             continue; // a hint derived from the PMI itself, set again when it is written
