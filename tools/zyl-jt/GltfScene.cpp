@@ -1,5 +1,6 @@
 #include "tools/zyl-jt/GltfScene.h"
 
+#include "tools/zyl-jt/GltfPmi.h"
 #include "tools/zyl-jt/OutputFiles.h"
 
 #define TINYGLTF_IMPLEMENTATION
@@ -383,6 +384,7 @@ private:
         for (const SceneNode& child : node.children)
             children.push_back(AddNode(child));
         model_.nodes[size_t(holder)].children = std::move(children);
+        pmi_.AddNodes(node, holder);
         return index;
     }
 
@@ -391,6 +393,9 @@ private:
     std::vector<Piece> pieces_;
     size_t bufferSize_ = 0;
     std::map<std::vector<unsigned>, int> lists_;
+    GltfPmi pmi_{scene_, model_, [this](const void* data, size_t size, int target) {
+                     return AddView(data, size, target);
+                 }};
 };
 
 // The document as tinygltf's serialiser prints it (keys in order, nothing left out or

@@ -1,5 +1,7 @@
 #include "tools/zyl-jt/ImportRun.h"
 
+#include "tools/zyl-jt/ImportPmi.h"
+
 #include "appearance/JTUtilUtility.h"
 #include "import/JTCacheHelper.h"
 #include "import/JTStyle.h"
@@ -87,7 +89,7 @@ class Importer
 {
 public:
     Importer(ZYL::LODEnum lod, Progress& progress, MeshScene& scene, ImportReport& report)
-        : lod_(lod), progress_(progress), scene_(scene), report_(report)
+        : lod_(lod), progress_(progress), scene_(scene), report_(report), pmi_(scene)
     {
     }
 
@@ -134,6 +136,7 @@ public:
                 return hops <= kMaxDepth;
             content = instance->getOriginal();
         }
+        out.pmi = pmi_.Of(content);
         if (auto* part = dynamic_cast<JtkPart*>(content))
         {
             ShowPart(*part, out, color);
@@ -474,6 +477,7 @@ private:
     std::map<std::string, int> materials_;
     std::map<const JtkMaterial*, int> overrideMaterials_;
     std::map<std::pair<unsigned, int>, unsigned> recolored_;
+    PmiImport pmi_;
 };
 
 // The toolkit's last error, without the name of the toolkit part that said it.
