@@ -20,13 +20,58 @@
 //       and prints, per step and size, the median wall and CPU time over N runs, the cost per
 //       part (assemblies) or per million triangles (meshes), the peak resident memory, and, per
 //       step, how the cost per part or triangle at the largest size compares with the smallest
-//       ("linear" when within 1.5x). A run over the memory cap or the timeout is reported as
-//       failed, with the reason (the cap, 16 GiB unless given, bounds address space).
+//       ("linear" when within 1.5x). A step whose first run takes over 30 s is run once. A run
+//       over the memory cap or the timeout is reported as failed, with the reason (the cap,
+//       16 GiB unless given, bounds address space).
 //   zyl_jt_scale assimp IN OUT
 //       Assimp reads IN and writes OUT (format by extension), nothing else: the yardstick run.
 //
 // LIST is a comma-separated choice among the input names (default: all six). The thread count
 // of the tool follows ZYL_JT_THREADS as the caller sets it.
+//
+// Figures on the 15-core development machine (shared: load average 5-20 for "before", 40-58
+// for "after", so the CPU seconds are the steadier figure), median of 3 runs (one for runs
+// over 30 s), whole processes, wall / CPU seconds and peak MiB:
+//
+//   input      step        before (main of 2026-12-25)    after
+//   asm_1k     export       0.26 /  0.21 s    66 MiB       0.61 /  0.34 s    64 MiB
+//              info         0.18 /  0.16 s    55 MiB       0.44 /  0.24 s    54 MiB
+//              import-glb   0.23 /  0.17 s    62 MiB       0.58 /  0.23 s    52 MiB
+//              import-obj   0.29 /  0.21 s    66 MiB       0.77 /  0.32 s    70 MiB
+//   asm_10k    export       1.59 /  1.61 s   274 MiB       3.52 /  2.00 s   262 MiB
+//              info         1.02 /  1.00 s   240 MiB       2.33 /  1.30 s   211 MiB
+//              import-glb   0.96 /  0.91 s   238 MiB       2.03 /  0.95 s   146 MiB
+//              import-obj   1.81 /  1.68 s   325 MiB       2.81 /  1.65 s   338 MiB
+//   asm_100k   export      18.6  / 18.9  s  2230 MiB      48.3  / 23.9  s  2103 MiB
+//              info         8.07 /  8.57 s  1702 MiB      19.8  / 11.5  s  1606 MiB
+//              import-glb   9.28 /  9.90 s  1911 MiB      16.6  /  9.31 s  1092 MiB
+//              import-obj  16.8  / 17.4  s  2964 MiB      38.1  / 21.8  s  2942 MiB
+//   mesh_100k  export       0.24 /  0.25 s    93 MiB       0.45 /  0.30 s    83 MiB
+//              info         0.11 /  0.11 s    48 MiB       0.35 /  0.17 s    48 MiB
+//              import-glb   0.13 /  0.12 s    69 MiB       0.37 /  0.18 s    58 MiB
+//              import-obj   0.43 /  0.42 s    95 MiB       1.03 /  0.43 s    94 MiB
+//              assimp-obj   0.26 /  0.26 s    54 MiB       0.68 /  0.32 s    54 MiB
+//   mesh_1m    export       1.32 /  1.59 s   543 MiB       2.64 /  1.68 s   436 MiB
+//              info         0.31 /  0.30 s   117 MiB       0.64 /  0.38 s   117 MiB
+//              import-glb   0.74 /  0.72 s   345 MiB       1.19 /  0.57 s   206 MiB
+//              import-obj   4.02 /  3.97 s   612 MiB       8.75 /  6.27 s   611 MiB
+//              assimp-obj   3.86 /  3.86 s   454 MiB       7.87 /  5.28 s   454 MiB
+//   mesh_10m   export      19.1  / 23.0  s  4960 MiB      19.8  / 24.9  s  3892 MiB
+//              info         3.44 /  3.44 s  1055 MiB       3.81 /  3.80 s  1055 MiB
+//              import-glb   9.12 /  9.01 s  3017 MiB       7.63 /  7.47 s  1679 MiB
+//              import-obj  65.1  / 64.9  s  5653 MiB      70.8  / 68.9  s  5652 MiB
+//              assimp-obj  76.6  / 68.1  s  4252 MiB      72.5  / 72.5  s  4253 MiB
+//
+// Growth, largest size over smallest, per part or triangle, before -> after (wall; CPU):
+// export 0.72 -> 0.80; 0.92 -> 0.71 (assemblies), 0.80 -> 0.44; 0.92 -> 0.83 (sheets); info
+// 0.45 -> 0.45, 0.30 -> 0.11; import-glb 0.40 -> 0.28, 0.71 -> 0.20; import-obj 0.58 -> 0.50,
+// 1.53 -> 0.69 (CPU 1.56 -> 1.59, Assimp's OBJ writer: its own GLB -> OBJ grows 2.3-2.6x).
+// Side by side (runs alternated, medians of the pairs' ratios), after:
+//   mesh_1m JT -> GLB against Assimp's GLB -> OBJ: 0.77 s, 206 MiB against 5.51 s, 454 MiB
+//     (wall 0.14, memory 0.45; before: 0.74 s, 345 MiB against 3.86 s, 454 MiB, memory 0.76)
+//   asm_100k JT -> GLB against main's tool: 8.36 s, 1093 MiB against 12.5 s, 1915 MiB (0.71)
+//   bands_10m info on every core against --threads 1: 1.31 s wall, 2.52 s user against
+//     2.77 s wall (0.42)
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -66,6 +111,7 @@ struct Input
 };
 
 constexpr int kPlacementsPerPart = 3;
+constexpr double kLongRun = 30; // seconds: a step whose run takes longer is not repeated
 constexpr int kPartsPerGroup = 100;
 
 const Input kInputs[] = {
@@ -510,6 +556,9 @@ int RunAll(const fs::path& dir, const std::string& sizes, int repeat, const fs::
                 walls.push_back(run.wall);
                 cpus.push_back(run.cpu);
                 peaks.push_back(run.peakMiB);
+                // A long run stands alone, so that the ten-million-triangle steps stay bounded.
+                if (run.wall > kLongRun)
+                    break;
             }
             row.ok = row.why.empty();
             row.wall = Median(walls);

@@ -526,60 +526,67 @@ private:
         out_.push_back(']');
     }
 
-    // Opens a member: a comma before all but an object's first.
+    // Opens a member: a comma before all but an object's first. key is one of glTF's own
+    // names (nothing in it to escape); Key prints any other.
     void Member(bool& first, const char* key)
     {
         if (!first)
             out_.push_back(',');
         first = false;
-        Key(key);
+        out_.push_back('"');
+        out_.append(key);
+        out_.append("\":", 2);
     }
     void Key(const std::string& key)
     {
         String(key);
         out_.push_back(':');
     }
+    // value up to its first NUL (as tinygltf hands strings to the JSON library), escaped as
+    // that library escapes: quote, backslash and control characters; UTF-8 as it stands.
     void String(const std::string& value)
     {
         static const char* kHex = "0123456789abcdef";
         out_.push_back('"');
-        for (const char* p = value.c_str(); *p != 0; ++p)
+        const char* run = value.c_str();
+        const char* p = run;
+        for (; *p != 0; ++p)
         {
             const auto c = static_cast<unsigned char>(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.append(run, p);
+            run = p + 1;
             switch (c)
             {
             case '"':
-                out_ += "\\\"";
+                out_.append("\\\"", 2);
                 break;
             case '\\':
-                out_ += "\\\\";
+                out_.append("\\\\", 2);
                 break;
             case '\b':
-                out_ += "\\b";
+                out_.append("\\b", 2);
                 break;
             case '\f':
-                out_ += "\\f";
+                out_.append("\\f", 2);
                 break;
             case '\n':
-                out_ += "\\n";
+                out_.append("\\n", 2);
                 break;
             case '\r':
-                out_ += "\\r";
+                out_.append("\\r", 2);
                 break;
             case '\t':
-                out_ += "\\t";
+                out_.append("\\t", 2);
                 break;
             default:
-                if (c <= 0x1F)
-                {
-                    out_ += "\\u00";
-                    out_.push_back(kHex[c >> 4]);
-                    out_.push_back(kHex[c & 15]);
-                }
-                else
-                    out_.push_back(char(c));
+                out_.append("\\u00", 4);
+                out_.push_back(kHex[c >> 4]);
+                out_.push_back(kHex[c & 15]);
             }
         }
+        out_.append(run, p);
         out_.push_back('"');
     }
     template <typename T> void Integer(T value)
@@ -722,7 +729,13 @@ private:
             out_.push_back('{');
             bool attribute = true;
             for (const auto& [name, accessor] : p.attributes)
-                Member(attribute, name.c_str()), Integer(accessor);
+            {
+                if (!attribute)
+                    out_.push_back(',');
+                attribute = false;
+                Key(name);
+                Integer(accessor);
+            }
             out_.push_back('}');
             if (p.indices > -1)
                 Member(inner, "indices"), Integer(p.indices);

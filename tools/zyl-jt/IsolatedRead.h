@@ -27,8 +27,8 @@ struct ChildLimits
 
 // Half of the physical memory, and ten minutes.
 ChildLimits DefaultChildLimits();
-// Whether the memory limit can be applied in this build (not under the address sanitizer,
-// whose shadow memory alone exceeds any sensible limit).
+// Whether the memory limit can be applied in this build (not under the address or the thread
+// sanitizer, whose shadow memory alone exceeds any sensible limit).
 bool MemoryLimitApplies();
 
 // What work in a child reports as it goes: a stage, how much of it is done, of how many (0:

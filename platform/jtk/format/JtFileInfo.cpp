@@ -343,7 +343,7 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         {
             if (key == "JT_PROP_NAME" && value->kind == LsgAtomKind::String)
                 in.name = value->text;
-            in.properties.push_back({key, atomText(*value)});
+            in.properties.push_back({std::string(key), atomText(*value)});
         }
         std::vector<Property> meta;
         if (!doc.readMetadata(n.id, meta, error))

@@ -37,7 +37,7 @@ Matrix4 multiply(const Matrix4& a, const Matrix4& b)
     return m;
 }
 
-Property propertyOf(const std::string& key, const LsgAtom& v)
+Property propertyOf(std::string_view key, const LsgAtom& v)
 {
     Property p;
     p.key = key;
@@ -171,7 +171,7 @@ void JtSceneBuilder::applyProperties(Context& c, int32_t objectId, int index)
         {
             if (key != "JT_LLPROP_METADATA" && key != "JT_LLPROP_SHAPEIMPL" &&
                 key != "JT_LLPROP_BREP" && key != "JT_LLPROP_PMI")
-                ++unread_[key];
+                ++unread_[std::string(key)];
         }
         else if (key == "JT_PMI_CONTENT_HINT")
             continue; // a hint derived from the PMI itself, set again when it is written
@@ -464,6 +464,12 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
                          const std::string& path, int& root, std::string& error)
 {
     Context c{doc, directory, {}, {}, {}, {}, 0, {}, {}, {}};
+    // Room for a node per graph node at most (a scene node is large, and an assembly may have
+    // hundreds of thousands: growing the list would move them all, twice over at times); the
+    // room grows at least twofold, so that many files read one after another stay linear.
+    const size_t wanted = scene_.nodes.size() + doc.graph().nodes.size();
+    if (wanted > scene_.nodes.capacity())
+        scene_.nodes.reserve(std::max(wanted, 2 * scene_.nodes.capacity()));
     std::vector<const LsgNode*> shapes;
     for (const LsgNode& n : doc.graph().nodes)
         if (n.kind == LsgNodeKind::Shape && !n.ignored() &&

@@ -27,9 +27,9 @@ const LsgAtom* LsgGraph::atom(int32_t id) const
     return &atoms[it->second.index];
 }
 
-std::vector<std::pair<std::string, const LsgAtom*>> LsgGraph::propertiesOf(int32_t id) const
+std::vector<std::pair<std::string_view, const LsgAtom*>> LsgGraph::propertiesOf(int32_t id) const
 {
-    std::vector<std::pair<std::string, const LsgAtom*>> out;
+    std::vector<std::pair<std::string_view, const LsgAtom*>> out;
     auto it = properties.find(id);
     if (it == properties.end())
         return out;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -130,8 +131,9 @@ struct LsgGraph
     const LsgNode* node(int32_t id) const;
     const LsgAttribute* attribute(int32_t id) const;
     const LsgAtom* atom(int32_t id) const;
-    // The properties of an object as (key text, value atom), keys without a value skipped.
-    std::vector<std::pair<std::string, const LsgAtom*>> propertiesOf(int32_t id) const;
+    // The properties of an object as (key text, value atom), keys without a value skipped;
+    // the texts are the graph's own (valid as long as it is).
+    std::vector<std::pair<std::string_view, const LsgAtom*>> propertiesOf(int32_t id) const;
     // The string value of key on object id, or nullptr.
     const LsgAtom* property(int32_t id, const std::string& key) const;
 };
