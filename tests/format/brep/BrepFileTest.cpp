@@ -77,6 +77,9 @@ TEST(BrepFileTest, PartBrepGoesThroughAFileAndComesBack)
         ASSERT_TRUE(jt::WriteJt(PartWithBrep(element), options, bytes, messages));
         for (const std::string& m : messages)
             EXPECT_EQ(m.find("B-rep"), std::string::npos) << m;
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(jt::WriteJt(PartWithBrep(element), options, again, messages));
+        EXPECT_EQ(again, bytes) << "the same scene, the same bytes";
 
         const std::vector<jt::TocEntry> toc = Toc(bytes);
         EXPECT_EQ(std::count_if(toc.begin(), toc.end(),

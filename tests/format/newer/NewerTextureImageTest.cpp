@@ -165,6 +165,34 @@ TEST(NewerTextureImage, EveryLayoutGivesTheImageBack)
     }
 }
 
+// Any byte of a 9.5 version 3 element flipped: the read ends, and an image it gives back holds
+// the pixels its size says.
+TEST(NewerTextureImage, FlippedBytesAreReadSafely)
+{
+    Block v95;
+    v95.u8SharedFlag = true;
+    Block degenerate = v95;
+    degenerate.images = 0;
+    Block third = degenerate;
+    third.coordChannelAtEnd = true;
+    const std::vector<uint8_t> whole = Element(JtGeneration::V9, 3, {degenerate, v95, third});
+    for (size_t at = 0; at < whole.size(); ++at)
+    {
+        std::vector<uint8_t> bytes = whole;
+        bytes[at] ^= 0xA5;
+        jt::FieldReader in(bytes.data(), bytes.size(), true, "texture");
+        jt::ReadBudget budget(1u << 20);
+        jt::TextureImage t;
+        std::string problem;
+        if (jt::ReadNewerTextureImage(in, JtGeneration::V9, budget, t, problem) &&
+            !t.pixels.empty())
+        {
+            EXPECT_EQ(t.pixels.size(), size_t(t.width) * size_t(t.height) * size_t(t.channels))
+                << at;
+        }
+    }
+}
+
 TEST(NewerTextureImage, ACutElementIsAnError)
 {
     Block v10;

@@ -208,6 +208,7 @@ TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
     {
         SCOPED_TRACE(version);
         const std::vector<uint8_t> bytes = Written(sent, version);
+        EXPECT_EQ(Written(sent, version), bytes) << "the same scene, the same bytes";
         jt::JtScene back;
         std::vector<std::string> messages;
         ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
