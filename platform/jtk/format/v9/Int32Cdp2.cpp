@@ -1,5 +1,6 @@
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/v9/BitStream.h"
 
 #include <algorithm>
@@ -33,13 +34,7 @@ bool Fail(std::string& error, size_t offset, const std::string& what)
 
 int BitLength(uint64_t v)
 {
-    int n = 0;
-    while (v != 0)
-    {
-        ++n;
-        v >>= 1;
-    }
-    return n;
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
 }
 
 // The code text: I32 length in bits, then ceil(bits / 32) words in file byte order.
@@ -665,18 +660,34 @@ void PutDelta(CodeTextWriter& bits, int64_t delta, unsigned deltaBits)
     bits.put(static_cast<uint32_t>(delta) & mask, deltaBits);
 }
 
-uint64_t RunBits(const std::vector<Run>& runs, unsigned deltaBits, unsigned runBits)
+// The bits of a run layout for every width-delta size at once: the deltas between run widths
+// (-32..32) are counted once, and each size then costs a pass over that histogram.
+struct RunCost
 {
-    uint64_t bits = 0;
-    int64_t width = 0;
-    for (const Run& r : runs)
+    uint64_t deltas[65] = {};
+    uint64_t runs = 0;
+    uint64_t payload = 0; // the values' own bits
+
+    explicit RunCost(const std::vector<Run>& layout)
     {
-        bits += DeltaSymbols(static_cast<int64_t>(r.width) - width, deltaBits) * deltaBits +
-                runBits + uint64_t(r.count) * r.width;
-        width = r.width;
+        int64_t width = 0;
+        for (const Run& r : layout)
+        {
+            ++deltas[static_cast<int64_t>(r.width) - width + 32];
+            payload += uint64_t(r.count) * r.width;
+            width = r.width;
+        }
+        runs = layout.size();
     }
-    return bits;
-}
+    uint64_t bits(unsigned deltaBits, unsigned runBits) const
+    {
+        uint64_t total = payload + runs * runBits;
+        for (int d = 0; d < 65; ++d)
+            if (deltas[d] != 0)
+                total += deltas[d] * DeltaSymbols(d - 32, deltaBits) * deltaBits;
+        return total;
+    }
+};
 
 // How a packet will be laid out: the shortest bitlength form found.
 struct BitlengthPlan
@@ -731,9 +742,10 @@ BitlengthPlan PlanBitlength(const std::vector<int32_t>& values, FormatGeneration
         for (unsigned runBits = v10 ? 4 : 2; runBits <= (v10 ? 4u : 7u); ++runBits)
         {
             PlanRuns(widths, (1u << runBits) - 1u, runs);
+            const RunCost cost(runs);
             for (unsigned deltaBits = v10 ? 4 : 2; deltaBits <= (v10 ? 4u : 5u); ++deltaBits)
             {
-                const uint64_t bits = header + RunBits(runs, deltaBits, runBits);
+                const uint64_t bits = header + cost.bits(deltaBits, runBits);
                 if (bits >= plan.bits)
                     continue;
                 plan.variable = true;
@@ -926,12 +938,17 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& fo
     return true;
 }
 
+bool TooManyForOnePacket(size_t values)
+{
+    return values > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 32);
+}
+
 } // namespace
 
 bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
                    const std::vector<int32_t>& residuals)
 {
-    if (residuals.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 32))
+    if (TooManyForOnePacket(residuals.size()))
         return false;
     out.i32(static_cast<int32_t>(residuals.size()));
     if (residuals.empty())
@@ -970,6 +987,75 @@ void PackResiduals(Predictor predictor, std::vector<int32_t>& values)
     for (size_t i = values.size(); i-- > 4;)
         values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) -
                                          static_cast<uint32_t>(values[i - 1]));
+}
+
+namespace
+{
+
+// Below this many values in all, the packets are encoded one after another: starting threads
+// would cost more than it saves.
+constexpr size_t kParallelPacketValues = size_t(1) << 16;
+
+} // namespace
+
+PacketStream::PacketStream(const PacketFormat& format, bool bigEndian)
+    : format_(format), bigEndian_(bigEndian)
+{
+}
+
+ByteWriter& PacketStream::bytes()
+{
+    if (pieces_.empty() || pieces_.back().packet)
+    {
+        pieces_.emplace_back();
+        pieces_.back().fixed.setBigEndian(bigEndian_);
+    }
+    return pieces_.back().fixed;
+}
+
+bool PacketStream::vecI32(Predictor predictor, std::vector<int32_t> values)
+{
+    if (TooManyForOnePacket(values.size()))
+        return false;
+    bytes();
+    Piece& piece = pieces_.back();
+    piece.packet = true;
+    piece.predictor = predictor;
+    values_ += values.size();
+    piece.values = std::move(values);
+    return true;
+}
+
+void PacketStream::finish(ByteWriter& out)
+{
+    std::vector<Piece*> packets;
+    for (Piece& piece : pieces_)
+        if (piece.packet)
+            packets.push_back(&piece);
+    const auto encode = [&](size_t k)
+    {
+        Piece& piece = *packets[k];
+        piece.encoded.setBigEndian(bigEndian_);
+        PackResiduals(piece.predictor, piece.values);
+        WriteInt32Cdp(piece.encoded, format_, piece.values); // sizes were checked when added
+        piece.values = std::vector<int32_t>();
+    };
+    if (values_ >= kParallelPacketValues)
+        ParallelFor(packets.size(), encode);
+    else
+        for (size_t k = 0; k < packets.size(); ++k)
+            encode(k);
+    size_t total = out.size();
+    for (const Piece& piece : pieces_)
+        total += piece.fixed.size() + piece.encoded.size();
+    out.reserve(total);
+    for (const Piece& piece : pieces_)
+    {
+        out.append(piece.fixed.bytes());
+        out.append(piece.encoded.bytes());
+    }
+    pieces_.clear();
+    values_ = 0;
 }
 
 } // namespace v9
