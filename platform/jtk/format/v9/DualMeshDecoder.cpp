@@ -41,7 +41,22 @@ int Popcount(uint64_t v)
     return n;
 }
 
-class Decoder : public DualMeshWalk<Decoder>
+// What the decoder keeps of a polygon besides its slots, and of a face: the attribute records
+// its mask numbers.
+struct PolygonMarks
+{
+    int32_t group;
+    int32_t flag;
+};
+struct FaceRecords
+{
+    int64_t firstAttribute;
+    int32_t attributeCount;
+    uint64_t mask;
+    int64_t bigMask; // first word in bigMaskWords_, or -1
+};
+
+class Decoder : public DualMeshWalk<Decoder, PolygonMarks, FaceRecords>
 {
 public:
     Decoder(const TopologyStreams& s, DualMesh& mesh, std::string& error, uint64_t workLimit)
@@ -64,17 +79,7 @@ public:
     bool run();
 
 private:
-    friend class DualMeshWalk<Decoder>;
-
-    // What the decoder keeps of a face besides its slots: the attribute records its mask
-    // numbers.
-    struct FaceRecords
-    {
-        int64_t firstAttribute;
-        int32_t attributeCount;
-        uint64_t mask;
-        int64_t bigMask; // first word in bigMaskWords_, or -1
-    };
+    friend class DualMeshWalk<Decoder, PolygonMarks, FaceRecords>;
 
     bool fail(const std::string& what)
     {
@@ -109,8 +114,6 @@ private:
     Cursor valences_, groups_, flags_, mask7Mid_, mask7Top_, splitSymbols_, splitPositions_;
     size_t nextHighDegreeWord_ = 0;
 
-    std::vector<int32_t> vertexGroup_, vertexFlag_; // per polygon
-    std::vector<FaceRecords> faceRecords_;          // per face
     std::vector<uint32_t> bigMaskWords_;
     int64_t slotLimit_ = 0;
     uint64_t workLimit_ = 0;
@@ -143,8 +146,6 @@ bool Decoder::checkCapacity()
     if (workLimit_ == 0)
         workLimit_ = 1024 * static_cast<uint64_t>(sum) + (uint64_t(1) << 26);
     vertices_.reserve(s_.vertexValences.size());
-    vertexGroup_.reserve(s_.vertexValences.size());
-    vertexFlag_.reserve(s_.vertexValences.size());
     faceSlots_.reserve(static_cast<size_t>(sum));
     vertexSlots_.reserve(static_cast<size_t>(sum));
     return true;
@@ -156,9 +157,8 @@ bool Decoder::newVertex(int32_t& v, bool& none)
     none = !valences_.take(valence);
     if (none)
         return true;
-    vertexGroup_.push_back(groups_.takeOr(-1));
-    vertexFlag_.push_back(flags_.takeOr(0));
-    v = addVertex(valence);
+    const int32_t group = groups_.takeOr(-1);
+    v = addVertex(valence, {group, flags_.takeOr(0)});
     return true;
 }
 
@@ -220,8 +220,7 @@ bool Decoder::newFace(int32_t v, int32_t& f)
     if (attributes_ > std::numeric_limits<int32_t>::max())
         return fail("too many vertex attributes");
 
-    f = addFace(d);
-    faceRecords_.push_back(face);
+    f = addFace(d, face);
     return true;
 }
 
@@ -272,7 +271,7 @@ bool Decoder::maskBit(const FaceRecords& face, int32_t s) const
 
 bool Decoder::recordOf(int32_t v, int32_t f, int32_t& record)
 {
-    const FaceRecords& face = faceRecords_[static_cast<size_t>(f)];
+    const FaceRecords& face = faces_[f].data;
     const int32_t degree = deg(f);
     record = -1;
     if (face.attributeCount == 0)
@@ -329,10 +328,10 @@ bool Decoder::emit()
     int32_t records[3] = {0, 0, 0};
     for (int32_t v = 0; v < static_cast<int32_t>(vertices_.size()); ++v)
     {
-        const int32_t group = vertexGroup_[static_cast<size_t>(v)];
+        const int32_t group = vertices_[v].data.group;
         const int32_t valence = val(v);
         // Cover polygons close the encoder's holes; drop them on either mark.
-        if (vertexFlag_[static_cast<size_t>(v)] != 0 || group < 0)
+        if (vertices_[v].data.flag != 0 || group < 0)
         {
             ++mesh_.coverPolygons;
             continue;

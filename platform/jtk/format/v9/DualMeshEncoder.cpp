@@ -320,7 +320,23 @@ bool BuildRings(ClosedMesh& m, const std::vector<int32_t>& fanStart, std::string
 // The decoder's traversal, run forwards on a known mesh: its state is the decoder's state
 // (dual vertices and faces in creation order, their slots, the active queue), and every symbol
 // the decoder would read is the one that makes that state follow the known mesh.
-class Encoder : public DualMeshWalk<Encoder>
+// Where a polygon's slots and a face's slots are in the mesh: slot i of a polygon is corner
+// first + (rotation + i) mod valence; slot j of a face is ring place ringFirst + (offset + j)
+// mod degree of its copy.
+struct PolygonPlace
+{
+    int32_t polygon;
+    int32_t first;
+    int32_t rotation;
+};
+struct FacePlace
+{
+    int32_t copy;
+    int32_t ringFirst;
+    int32_t offset;
+};
+
+class Encoder : public DualMeshWalk<Encoder, PolygonPlace, FacePlace>
 {
 public:
     Encoder(const ClosedMesh& m, TopologyStreams& s, DualMeshOrder& order, std::string& error)
@@ -333,7 +349,7 @@ public:
     bool run();
 
 private:
-    friend class DualMeshWalk<Encoder>;
+    friend class DualMeshWalk<Encoder, PolygonPlace, FacePlace>;
 
     bool fail(const std::string& what) { return Fail(error_, what); }
     bool spend(int64_t) { return true; }
@@ -341,17 +357,15 @@ private:
     // The mesh corner behind slot i of dual vertex v, and behind slot j of dual face f.
     int32_t cornerOf(int32_t v, int32_t i) const
     {
-        const int32_t valence = val(v);
-        const int32_t k = vertexRotation_[static_cast<size_t>(v)] + i; // both below the valence
-        return m_.polyStart[vertexPolygon_[static_cast<size_t>(v)]] +
-               (k >= valence ? k - valence : k);
+        const Vertex& x = vertices_[v];
+        const int32_t k = x.data.rotation + i; // both below the valence
+        return x.data.first + (k >= x.valence ? k - x.valence : k);
     }
     int32_t cornerAt(int32_t f, int32_t j) const
     {
-        const int32_t degree = deg(f);
-        const int32_t k = faceOffset_[static_cast<size_t>(f)] + j; // both below the degree
-        return m_.ring[static_cast<size_t>(m_.ringStart[faceCopy_[static_cast<size_t>(f)]] +
-                                           (k >= degree ? k - degree : k))];
+        const Face& x = faces_[f];
+        const int32_t k = x.data.offset + j; // both below the degree
+        return m_.ring[static_cast<size_t>(x.data.ringFirst + (k >= x.degree ? k - x.degree : k))];
     }
     // The traversal may only place a polygon, and deduce a face, where the mesh has them.
     bool checkPlacement(int32_t v, int32_t i, int32_t f, int32_t j)
@@ -363,7 +377,7 @@ private:
     bool checkDeduced(int32_t v, int32_t i)
     {
         const int32_t f = F(v, i);
-        if (f >= 0 && faceCopy_[static_cast<size_t>(f)] != m_.cornerCopy[cornerOf(v, i)])
+        if (f >= 0 && faces_[f].data.copy != m_.cornerCopy[cornerOf(v, i)])
             return fail("the traversal deduced a face the mesh does not have");
         return true;
     }
@@ -381,10 +395,6 @@ private:
 
     std::vector<int32_t> dualOfPolygon_;
     std::vector<int32_t> faceOfCopy_;
-    std::vector<int32_t> vertexPolygon_, vertexRotation_; // per dual vertex: slot i is corner
-                                                          // (rotation + i) mod valence
-    std::vector<int32_t> faceCopy_, faceOffset_;          // per dual face: slot j is place
-                                                 // (offset + j) mod degree of the copy's ring
     std::vector<int32_t> records_;    // scratch: the records around one face
     std::vector<uint32_t> maskWords_; // scratch: its mask
 };
@@ -396,9 +406,7 @@ int32_t Encoder::newVertex(int32_t polygon, int32_t rotation)
     s_.vertexValences.push_back(valence);
     s_.vertexGroups.push_back(group);
     s_.vertexFlags.push_back(group < 0 ? 1 : 0);
-    const int32_t v = addVertex(valence);
-    vertexPolygon_.push_back(polygon);
-    vertexRotation_.push_back(rotation);
+    const int32_t v = addVertex(valence, {polygon, m_.polyStart[polygon], rotation});
     dualOfPolygon_[static_cast<size_t>(polygon)] = v;
     return v;
 }
@@ -416,9 +424,7 @@ void Encoder::newFace(int32_t v, int32_t i, int32_t& f)
     }
     const int32_t d = m_.degree(copy);
     s_.faceDegrees[c].push_back(d);
-    f = addFace(d);
-    faceCopy_.push_back(copy);
-    faceOffset_.push_back(m_.ringPos[corner]);
+    f = addFace(d, {copy, m_.ringStart[static_cast<size_t>(copy)], m_.ringPos[corner]});
     faceOfCopy_[static_cast<size_t>(copy)] = f;
     order_.coordinates.push_back(m_.copyCoordinate[static_cast<size_t>(copy)]);
     encodeMask(f);
@@ -494,8 +500,7 @@ bool Encoder::activateFace(int32_t v, int32_t i)
         --k;
     if (k < 0)
         return fail("a face met again is no longer active");
-    const int32_t position =
-        (m_.ringPos[corner] - faceOffset_[static_cast<size_t>(f)] + deg(f)) % deg(f);
+    const int32_t position = (m_.ringPos[corner] - faces_[f].data.offset + deg(f)) % deg(f);
     s_.splitFaceSymbols.push_back(static_cast<int32_t>(static_cast<int64_t>(queue_.size()) - k));
     s_.splitFacePositions.push_back(position);
     F(v, i) = f;
@@ -517,11 +522,7 @@ bool Encoder::run()
     s_ = TopologyStreams();
     order_ = DualMeshOrder();
     vertices_.reserve(static_cast<size_t>(m_.polygons()));
-    vertexPolygon_.reserve(static_cast<size_t>(m_.polygons()));
-    vertexRotation_.reserve(static_cast<size_t>(m_.polygons()));
     faces_.reserve(m_.copyCoordinate.size());
-    faceCopy_.reserve(m_.copyCoordinate.size());
-    faceOffset_.reserve(m_.copyCoordinate.size());
     faceSlots_.reserve(m_.cornerCopy.size());
     vertexSlots_.reserve(m_.cornerCopy.size());
     for (int32_t seed = 0; seed < m_.polygons(); ++seed)

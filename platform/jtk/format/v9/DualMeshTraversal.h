@@ -105,13 +105,16 @@ int32_t PickActiveFace(std::vector<int32_t>& queue, Done done, EmptySlots emptyS
 //   bool checkDeduced(v, i)                   after the face at corner i of v was deduced
 //   bool activateFace(v, i)                   a new face at corner i of v, or one met again
 //   bool polygonForSlot(f, j, int32_t& v)     the new polygon whose corner 0 fills slot j of f
-template <class Side> class DualMeshWalk
+// Each side keeps what else it knows of a polygon and a face (VertexData, FaceData) beside the
+// slots, where the walk's steps find it in the same cache lines.
+template <class Side, class VertexData, class FaceData> class DualMeshWalk
 {
 protected:
     struct Vertex
     {
         int32_t valence;
         int64_t slots; // first face slot in faceSlots_
+        VertexData data;
     };
     struct Face
     {
@@ -119,6 +122,7 @@ protected:
         int32_t empty;
         int32_t nextEmpty; // no slot below it is empty: slots never empty again once filled
         int64_t slots;     // first vertex slot in vertexSlots_
+        FaceData data;
     };
 
     Side& side() { return static_cast<Side&>(*this); }
@@ -130,17 +134,17 @@ protected:
     static int32_t next(int32_t k, int32_t n) { return k + 1 == n ? 0 : k + 1; }
     static int32_t prev(int32_t k, int32_t n) { return k == 0 ? n - 1 : k - 1; }
 
-    int32_t addVertex(int32_t valence)
+    int32_t addVertex(int32_t valence, const VertexData& data)
     {
         const int32_t v = static_cast<int32_t>(vertices_.size());
-        vertices_.push_back({valence, static_cast<int64_t>(faceSlots_.size())});
+        vertices_.push_back({valence, static_cast<int64_t>(faceSlots_.size()), data});
         faceSlots_.insert(faceSlots_.end(), static_cast<size_t>(valence), -1);
         return v;
     }
-    int32_t addFace(int32_t degree)
+    int32_t addFace(int32_t degree, const FaceData& data)
     {
         const int32_t f = static_cast<int32_t>(faces_.size());
-        faces_.push_back({degree, degree, 0, static_cast<int64_t>(vertexSlots_.size())});
+        faces_.push_back({degree, degree, 0, static_cast<int64_t>(vertexSlots_.size()), data});
         vertexSlots_.insert(vertexSlots_.end(), static_cast<size_t>(degree), -1);
         done_.push_back(0);
         return f;

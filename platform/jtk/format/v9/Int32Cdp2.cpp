@@ -4,6 +4,7 @@
 #include "platform/jtk/format/v9/BitStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace jt
@@ -819,39 +820,87 @@ constexpr size_t kMaxArithmeticValues = 64;
 // the 16-bit coder's smallest interval (a quarter of its range).
 constexpr uint64_t kArithmeticTotal = 1u << 14;
 
-// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
-// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
-// packet is empty). Returns false, writing nothing, for arrays of too many distinct values.
-bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& format,
-                      ByteWriter& out)
+// One table of every distinct value of an array (sorted by value) with its occurrences and
+// their counts scaled for the coder.
+struct ArithmeticTable
 {
-    std::vector<std::pair<int32_t, uint64_t>> table; // value, occurrences; sorted by value
+    std::vector<std::pair<int32_t, uint64_t>> entries; // value, scaled occurrences
+    std::vector<uint64_t> occurrences;                 // as counted
+    std::vector<uint64_t> cumulative;
+    uint64_t most = 0;
+
+    size_t find(int32_t v) const
+    {
+        return static_cast<size_t>(std::lower_bound(entries.begin(), entries.end(), v,
+                                                    [](const std::pair<int32_t, uint64_t>& e,
+                                                       int32_t x) { return e.first < x; }) -
+                                   entries.begin());
+    }
+};
+
+// The table of values, or false for arrays of more than kMaxArithmeticValues distinct values.
+bool BuildArithmeticTable(const std::vector<int32_t>& values, ArithmeticTable& table)
+{
+    auto& entries = table.entries;
     for (int32_t v : values)
     {
-        auto at = std::lower_bound(table.begin(), table.end(), v,
-                                   [](const std::pair<int32_t, uint64_t>& e, int32_t x)
-                                   { return e.first < x; });
-        if (at != table.end() && at->first == v)
+        const size_t j = table.find(v);
+        if (j < entries.size() && entries[j].first == v)
         {
-            ++at->second;
+            ++entries[j].second;
             continue;
         }
-        if (table.size() == kMaxArithmeticValues)
+        if (entries.size() == kMaxArithmeticValues)
             return false;
-        table.insert(at, {v, 1});
+        entries.insert(entries.begin() + static_cast<long>(j), {v, 1});
     }
     const uint64_t n = values.size();
-    const uint64_t scale = kArithmeticTotal - table.size();
-    std::vector<uint64_t> cumulative(table.size() + 1, 0);
-    uint64_t most = 0;
-    for (size_t j = 0; j < table.size(); ++j)
+    const uint64_t scale = kArithmeticTotal - entries.size();
+    table.cumulative.assign(entries.size() + 1, 0);
+    for (size_t j = 0; j < entries.size(); ++j)
     {
-        uint64_t& c = table[j].second;
+        uint64_t& c = entries[j].second;
+        table.occurrences.push_back(c);
         if (n > scale)
             c = std::max<uint64_t>(1, c * scale / n);
-        most = std::max(most, c);
-        cumulative[j + 1] = cumulative[j] + c;
+        table.most = std::max(table.most, c);
+        table.cumulative[j + 1] = table.cumulative[j] + c;
     }
+    return true;
+}
+
+// A lower bound of the bytes the arithmetic form takes after the codec byte: the code text
+// cannot be shorter than the values' information under the table's counts (less the two
+// closing bits and a margin for rounding), and the probability context is exact.
+uint64_t ArithmeticBytesAtLeast(const ArithmeticTable& table, const PacketFormat& format)
+{
+    const double total = static_cast<double>(table.cumulative.back());
+    double bits = 0.0;
+    for (size_t j = 0; j < table.entries.size(); ++j)
+        bits += static_cast<double>(table.occurrences[j]) *
+                std::log2(total / static_cast<double>(table.entries[j].second));
+    const double codeBits = std::max(0.0, bits * (1.0 - 1e-6) - 64.0);
+    const bool v10 = format.generation == FormatGeneration::V10;
+    const uint64_t valueBits =
+        static_cast<uint64_t>(BitLength(static_cast<uint32_t>(table.entries.back().first) -
+                                        static_cast<uint32_t>(table.entries.front().first)));
+    const uint64_t occurrenceBits = static_cast<uint64_t>(BitLength(table.most));
+    const uint64_t symbolBits = static_cast<uint64_t>(BitLength(table.entries.size() + 1));
+    const uint64_t contextBits =
+        16 + (v10 ? 0 : 6) + 6 + (v10 ? 7 : 6) + 32 +
+        table.entries.size() * ((v10 ? 1 : symbolBits) + occurrenceBits + valueBits);
+    return 4 + 4 * (static_cast<uint64_t>(codeBits) / 32) + (contextBits + 7) / 8 + (v10 ? 0 : 4);
+}
+
+// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
+// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
+// packet is empty). Returns false, writing nothing, when the code text is too long.
+bool EncodeArithmetic(const std::vector<int32_t>& values, const ArithmeticTable& arithmetic,
+                      const PacketFormat& format, ByteWriter& out)
+{
+    const auto& table = arithmetic.entries;
+    const std::vector<uint64_t>& cumulative = arithmetic.cumulative;
+    const uint64_t most = arithmetic.most;
     const uint64_t total = cumulative.back();
 
     CodeTextWriter bits;
@@ -865,11 +914,7 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& fo
     };
     for (int32_t v : values)
     {
-        const size_t j =
-            static_cast<size_t>(std::lower_bound(table.begin(), table.end(), v,
-                                                 [](const std::pair<int32_t, uint64_t>& e,
-                                                    int32_t x) { return e.first < x; }) -
-                                table.begin());
+        const size_t j = arithmetic.find(v);
         const uint64_t range = static_cast<uint64_t>(high) - low + 1;
         high = static_cast<uint32_t>(low + range * cumulative[j + 1] / total - 1);
         low = static_cast<uint32_t>(low + range * cumulative[j] / total);
@@ -956,8 +1001,12 @@ bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
     const BitlengthPlan plan = PlanBitlength(residuals, format.generation);
     // Bitlength costs the codec byte, the length field and whole code text words.
     const uint64_t bitlengthBytes = 1 + 4 + 4 * ((plan.bits + 31) / 32);
+    // The arithmetic form is coded only where it can come out shorter.
     ByteWriter arithmetic;
-    if (plan.bits > 64 && EncodeArithmetic(residuals, format, arithmetic) &&
+    ArithmeticTable table;
+    if (plan.bits > 64 && BuildArithmeticTable(residuals, table) &&
+        1 + ArithmeticBytesAtLeast(table, format) < bitlengthBytes &&
+        EncodeArithmetic(residuals, table, format, arithmetic) &&
         1 + arithmetic.size() < bitlengthBytes)
     {
         out.u8(kArithmetic);

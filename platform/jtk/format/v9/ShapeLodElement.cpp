@@ -384,19 +384,20 @@ struct Corner
     uint32_t vertex;
 };
 
-void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
-                     std::vector<std::string>& messages)
+// The triangles of sets first .. last - 1, appended to corners; returns how many sets were
+// left out.
+size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Corner>& corners)
 {
     PolygonTriangles pieces;
     size_t skipped = 0;
     size_t expected = 0;
-    for (size_t k = 0; k < SetCount(shape); ++k)
+    for (size_t k = first; k < last; ++k)
     {
         const size_t n = RefOf(shape, k).vertices.size() / 3;
         expected += n >= 3 ? 3 * (n - 2) : 0;
     }
-    corners.reserve(expected);
-    for (size_t s = 0; s < SetCount(shape); ++s)
+    corners.reserve(corners.size() + expected);
+    for (size_t s = first; s < last; ++s)
     {
         const SetRef set = RefOf(shape, s);
         const size_t n = set.vertices.size() / 3;
@@ -434,6 +435,46 @@ void GatherTriangles(const Shape& shape, const std::string& where, std::vector<C
         // same triangles.
         for (uint32_t v : pieces.triangles)
             corners.push_back({si, v});
+    }
+    return skipped;
+}
+
+// A shape of many sets is triangulated in this many pieces on the worker pool, put together in
+// set order: the same corners whatever the number of threads.
+constexpr size_t kGatherPieces = 64;
+constexpr size_t kParallelSets = 8192;
+
+void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
+                     std::vector<std::string>& messages)
+{
+    const size_t sets = SetCount(shape);
+    size_t skipped = 0;
+    if (sets < kParallelSets)
+    {
+        skipped = GatherRange(shape, 0, sets, corners);
+    }
+    else
+    {
+        std::vector<std::vector<Corner>> pieces(kGatherPieces);
+        std::vector<size_t> left(kGatherPieces, 0);
+        ParallelFor(kGatherPieces,
+                    [&](size_t k)
+                    {
+                        left[k] = GatherRange(shape, sets * k / kGatherPieces,
+                                              sets * (k + 1) / kGatherPieces, pieces[k]);
+                    });
+        size_t total = 0;
+        for (size_t k = 0; k < kGatherPieces; ++k)
+        {
+            total += pieces[k].size();
+            skipped += left[k];
+        }
+        corners.reserve(total);
+        for (std::vector<Corner>& piece : pieces)
+        {
+            corners.insert(corners.end(), piece.begin(), piece.end());
+            std::vector<Corner>().swap(piece);
+        }
     }
     if (skipped > 0)
         messages.push_back(where + ": " + std::to_string(skipped) +
