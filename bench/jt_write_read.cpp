@@ -11,6 +11,11 @@
 //                          written as version option V (19 JT 8.1, 21 JT 9.5, 23 JT 10.0): the
 //                          writer's own share of BM_FileToNewerJt
 //
+// BM_WriteNewerJt, before and after the newer writer's packets, tables and triangulation went
+// onto the worker pool (one run each, heavily loaded machine): 9.5 1943 -> 1194 ms, 10.0 1551 ->
+// 976 ms, the 8.1 writer 652 ms; with ZYL_JT_THREADS=1, 9.5 1767 -> 1545 ms, 10.0 1618 -> 1553
+// ms. The output bytes are unchanged (tests/format/writer/WorkerThreadsTest.cpp).
+//
 // The read cases skip with the reader's own answer while the reader is not available.
 //
 // On a shared, heavily loaded 15-core machine (CPU times), Release build: BM_WriteJt went from
