@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -189,19 +190,22 @@ const jt::JtScene& Sheet()
             n[1] = -dzdy / length;
             n[2] = 1.0f / length;
         };
-        jt::Shape shape;
-        shape.kind = jt::Shape::Kind::PolygonSet;
-        shape.normalBinding = 1;
-        jt::PackedSets& packed = shape.packed;
-        packed.vertices.reserve(size_t(9) * kTriangles);
-        packed.normals.reserve(size_t(9) * kTriangles);
-        packed.starts.reserve(kTriangles);
+        // The arrays, kept alive by the shape's packed sets.
+        struct Arrays
+        {
+            std::vector<float> vertices, normals;
+            std::vector<jt::PackedSets::Start> starts;
+        };
+        auto arrays = std::make_shared<Arrays>();
+        arrays->vertices.reserve(size_t(9) * kTriangles);
+        arrays->normals.reserve(size_t(9) * kTriangles);
+        arrays->starts.reserve(kTriangles);
         auto add = [&](int c, int r)
         {
             float p[3], n[3];
             point(c, r, p, n);
-            packed.vertices.insert(packed.vertices.end(), p, p + 3);
-            packed.normals.insert(packed.normals.end(), n, n + 3);
+            arrays->vertices.insert(arrays->vertices.end(), p, p + 3);
+            arrays->normals.insert(arrays->normals.end(), n, n + 3);
         };
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
@@ -210,11 +214,20 @@ const jt::JtScene& Sheet()
                                               {{c, r}, {c + 1, r + 1}, {c, r + 1}}};
                 for (const auto& triangle : corners)
                 {
-                    packed.starts.push_back({packed.vertices.size(), packed.normals.size(), 0, 0});
+                    arrays->starts.push_back(
+                        {arrays->vertices.size(), arrays->normals.size(), 0, 0});
                     for (const auto& corner : triangle)
                         add(corner[0], corner[1]);
                 }
             }
+        jt::Shape shape;
+        shape.kind = jt::Shape::Kind::PolygonSet;
+        shape.normalBinding = 1;
+        jt::PackedSets& packed = shape.packed;
+        packed.vertices = {arrays->vertices.data(), arrays->vertices.size()};
+        packed.normals = {arrays->normals.data(), arrays->normals.size()};
+        packed.starts = {arrays->starts.data(), arrays->starts.size()};
+        packed.owner = arrays;
         jt::JtScene scene;
         jt::Node part;
         part.kind = jt::Node::Kind::Part;

@@ -145,7 +145,7 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
     if (!zyljt::ReadSceneFileIsolated(files.input, zyljt::DefaultChildLimits(), scene, error))
         return false;
     zyljt::HostModel model;
-    zyljt::BuildHostModel(scene, ZYL::eUnitMillimeter, model);
+    zyljt::BuildHostModel(std::move(scene), ZYL::eUnitMillimeter, model);
     zyljt::ExportSettings settings;
     settings.outputPath = output;
     settings.rootName = "sheet";

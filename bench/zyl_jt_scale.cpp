@@ -8,6 +8,7 @@
 //         mesh_100k, mesh_1m, mesh_10m   one wavy sheet of 0.1 / 1 / 10 million triangles with
 //                                        per-vertex normals
 //         bands_1m                       (only when named) a million-triangle sheet in 64 parts
+//         bands_10m                      (only when named) a 10-million-triangle sheet in 256 parts
 //   zyl_jt_scale run DIR [--sizes LIST] [--repeat N] [--tool ZYL_JT] [--memory-cap GIB]
 //                        [--timeout S]
 //       for each input, in this order, each step a process of its own:
@@ -77,6 +78,9 @@ const Input kInputs[] = {
     // Not a size of the series (only made and run when named): the million-triangle sheet in
     // 64 parts, to see the shapes of one file decoded and encoded on several cores.
     {"bands_1m", false, 64, 1000, 512, 1024000, true},
+    // The same for ten million triangles in 256 parts: enough decoding per shape for the
+    // threads to show beside the file's reading.
+    {"bands_10m", false, 256, 2500, 2048, 10240000, true},
 };
 
 // A binary glTF being put together: one buffer, one buffer view per accessor kind.

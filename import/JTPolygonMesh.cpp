@@ -80,6 +80,20 @@ void JTPolygonMesh::ReadShape(JtkShape& shape)
     auto textureSet = std::make_unique<TextureVertexSet2D>();
     const double textureFactor = UnitUtil::ScaleFactorToCM(m_unit) / 100.0;
 
+    // Every list sized once: a shape may hold millions of vertices and triangles.
+    size_t vertices = 0, normals = 0, polygons = 0;
+    for (const JtkShapeSet set : shape.sets())
+    {
+        const size_t count = set.vertices.size() / 3;
+        vertices += count;
+        normals += set.normals.size() / 3;
+        polygons += polygonSet ? 1 : (count > 2 ? count - 2 : 0);
+    }
+    m_vertices.reserve(m_vertices.size() + vertices);
+    m_normals.reserve(m_normals.size() + normals);
+    m_polygons.reserve(m_polygons.size() + polygons);
+    m_polygonStyleIndex.reserve(m_polygonStyleIndex.size() + polygons);
+
     for (int s = 0; s < setCount; ++s)
     {
         JTShapeSetData set(shape, s);
@@ -87,14 +101,14 @@ void JTPolygonMesh::ReadShape(JtkShape& shape)
         for (int k = 0; k < set.VertexCount(); ++k)
         {
             const float* p = set.Vertices() + 3 * k;
-            m_vertices.emplace_back(p[0], p[1], p[2]);
+            m_vertices.push_back({p[0], p[1], p[2]});
             vertexIndices[k] = static_cast<uint32_t>(m_vertices.size() - 1);
         }
         std::vector<uint32_t> normalIndices(static_cast<size_t>(set.NormalCount()));
         for (int k = 0; k < set.NormalCount(); ++k)
         {
             const float* n = set.Normals() + 3 * k;
-            m_normals.emplace_back(n[0], n[1], n[2]);
+            m_normals.push_back({n[0], n[1], n[2]});
             normalIndices[k] = static_cast<uint32_t>(m_normals.size() - 1);
         }
         // The set's first colour stands for every polygon the set gives; a set of fewer than

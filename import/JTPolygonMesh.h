@@ -17,6 +17,7 @@
 #include "platform/host/ITextureVertexSet.h"
 #include "platform/host/IdSetSet.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -51,9 +52,17 @@ public:
 
     unsigned long VertexCount() const override { return m_vertices.size(); }
     // Throws std::out_of_range at or beyond VertexCount().
-    PolygonVertex VertexAt(unsigned index) const override { return m_vertices.at(index); }
+    PolygonVertex VertexAt(unsigned index) const override
+    {
+        const Point3f& p = m_vertices.at(index);
+        return PolygonVertex(p[0], p[1], p[2]);
+    }
     unsigned long NormalCount() const override { return m_normals.size(); }
-    Normal NormalAt(unsigned index) const override { return m_normals.at(index); }
+    Normal NormalAt(unsigned index) const override
+    {
+        const Point3f& n = m_normals.at(index);
+        return Normal(n[0], n[1], n[2]);
+    }
     unsigned long TextureVertexSetCount() const override { return m_textureVertexSets.size(); }
     ITextureVertexSet* TextureVertexSetAt(unsigned index) const override
     {
@@ -99,8 +108,11 @@ private:
     UTF16String m_label;
     UTF8String m_lodId;
     UnitTypeEnum m_unit = eUnitNone;
-    std::vector<PolygonVertex> m_vertices;
-    std::vector<Normal> m_normals;
+    // Vertices and normals as the shape holds them (floats), widened to doubles when read: the
+    // same values in half the memory.
+    using Point3f = std::array<float, 3>;
+    std::vector<Point3f> m_vertices;
+    std::vector<Point3f> m_normals;
     std::vector<std::unique_ptr<ITextureVertexSet>> m_textureVertexSets;
     std::vector<PolygonPtr> m_polygons;
     std::unique_ptr<Matrix3d> m_transform;

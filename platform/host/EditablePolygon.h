@@ -14,6 +14,7 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ZYL
@@ -23,8 +24,14 @@ class EditablePolygon : public IPolygon
 {
 public:
     unsigned VertexCount() const override { return vertexCount_; }
-    const uint32_t* VertexIndices() const override { return Usable(vertexIndices_); }
-    const uint32_t* NormalIndices() const override { return Usable(normalIndices_); }
+    const uint32_t* VertexIndices() const override
+    {
+        return hasVertexList_ ? Usable(VertexList(), vertexCountGiven_) : nullptr;
+    }
+    const uint32_t* NormalIndices() const override
+    {
+        return hasNormalList_ ? Usable(NormalList(), normalCountGiven_) : nullptr;
+    }
     unsigned TextureSetCount() const override;
     const uint32_t* TextureVertexIndices(unsigned setIndex) const override;
 
@@ -44,39 +51,59 @@ public:
     // What the setters received (for tests).
     unsigned VertexIndexCountGiven() const { return vertexCountGiven_; }
     unsigned NormalIndexCountGiven() const { return normalCountGiven_; }
-    const std::vector<uint32_t>& VertexIndexList() const { return vertexIndices_; }
-    const std::vector<uint32_t>& NormalIndexList() const { return normalIndices_; }
-    unsigned TextureListsPerSetGiven() const { return textureListsPerSet_; }
-    // The set index of texture list k and list k itself.
-    uint32_t TextureSetIndexAt(unsigned k) const { return textureSets_.at(k).setIndex; }
-    const std::vector<uint32_t>& TextureIndexList(unsigned k) const
-    {
-        return textureSets_.at(k).indices;
-    }
+    std::vector<uint32_t> VertexIndexList() const;
+    std::vector<uint32_t> NormalIndexList() const;
+    unsigned TextureListsPerSetGiven() const { return extra_ ? extra_->textureListsPerSet : 0; }
+    // The set index of texture list k and list k itself (std::out_of_range beyond the lists).
+    uint32_t TextureSetIndexAt(unsigned k) const { return TextureAt(k).setIndex; }
+    const std::vector<uint32_t>& TextureIndexList(unsigned k) const { return TextureAt(k).indices; }
 
 private:
     friend class PolygonFactory;
     explicit EditablePolygon(unsigned vertexCount) : vertexCount_(vertexCount) {}
     ~EditablePolygon() override = default;
 
-    const uint32_t* Usable(const std::vector<uint32_t>& list) const
-    {
-        return list.empty() || list.size() < vertexCount_ ? nullptr : list.data();
-    }
+    // Lists of up to kInline indices are kept in the polygon itself: a mesh may hold millions
+    // of triangles, and one allocation each is what they cost.
+    static constexpr unsigned kInline = 3;
 
     struct TextureList
     {
         uint32_t setIndex;
         std::vector<uint32_t> indices;
     };
+    // What few polygons have: longer lists and texture indices.
+    struct Extra
+    {
+        std::vector<uint32_t> vertices;
+        std::vector<uint32_t> normals;
+        unsigned textureListsPerSet = 0;
+        std::vector<TextureList> textureSets;
+    };
+
+    const uint32_t* Usable(const uint32_t* list, size_t size) const
+    {
+        return size == 0 || size < vertexCount_ ? nullptr : list;
+    }
+    // The lists as set, when set (hasVertexList_, hasNormalList_).
+    const uint32_t* VertexList() const
+    {
+        return vertexCountGiven_ <= kInline ? inline_ : extra_->vertices.data();
+    }
+    const uint32_t* NormalList() const
+    {
+        return normalCountGiven_ <= kInline ? inline_ + kInline : extra_->normals.data();
+    }
+    Extra& TakeExtra();
+    const TextureList& TextureAt(unsigned k) const;
 
     unsigned vertexCount_;
     unsigned vertexCountGiven_ = 0;
     unsigned normalCountGiven_ = 0;
-    unsigned textureListsPerSet_ = 0;
-    std::vector<uint32_t> vertexIndices_;
-    std::vector<uint32_t> normalIndices_;
-    std::vector<TextureList> textureSets_;
+    bool hasVertexList_ = false;
+    bool hasNormalList_ = false;
+    uint32_t inline_[2 * kInline] = {};
+    std::unique_ptr<Extra> extra_;
 };
 
 class PolygonFactory

@@ -31,6 +31,8 @@ public:
         JtkEntityPtr<JtkHierarchy> root = place(m_scene.root, 0);
         if (m_failed || !root)
             return {};
+        if (std::string pmi = JtkScenePmi::leftOutNote(m_pmiLeftOut); !pmi.empty())
+            note(pmi);
         overrides();
         return root;
     }
@@ -169,7 +171,7 @@ private:
         made->setUnits(n.units);
         made->setTransform(transform(n.transform));
         properties(n, *made);
-        JtkScenePmi::toNode(n.pmi, *made, m_messages);
+        JtkScenePmi::toNode(n.pmi, *made, m_pmiLeftOut);
         for (int m : n.materials)
         {
             if (JtkMaterial* material = this->material(m))
@@ -460,6 +462,7 @@ private:
     const jt::JtScene& m_scene;
     jt::JtScene* m_givenUp;
     std::vector<std::string>& m_messages;
+    JtkScenePmi::LeftOut m_pmiLeftOut;
     std::vector<JtkEntityPtr<JtkUnitHierarchy>> m_entities;
     std::vector<int> m_state; // 0 not made, 1 being made, 2 made
     std::vector<bool> m_placed;

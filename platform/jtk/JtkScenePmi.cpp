@@ -243,10 +243,9 @@ void ApplyLook(const jt::PmiEntity& s, JtkPMIReferenceGeometry& g)
 
 } // namespace
 
-void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, std::vector<std::string>& messages)
+void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, LeftOut& leftOut)
 {
     std::vector<const JtkPMIEntity*> made(pmi.entities.size(), nullptr);
-    size_t left = 0;
     for (size_t i = 0; i < pmi.entities.size(); ++i)
     {
         const jt::PmiEntity& s = pmi.entities[i];
@@ -255,7 +254,7 @@ void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, std::vector<std::str
             kind = k.kind == s.kind ? &k : kind;
         if (kind == nullptr)
         {
-            ++left;
+            ++leftOut[s.fileKind.empty() ? std::string("unnamed") : s.fileKind];
             continue;
         }
         JtkPMIEntity* e = JtkEntityFactory::createPMI(kind->type, &node);
@@ -291,11 +290,6 @@ void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, std::vector<std::str
                             p[11]);
         made[i] = e;
     }
-    if (left != 0)
-        messages.push_back(std::to_string(left) +
-                           " PMI entities of kinds the toolkit has no entity for (welds, surface "
-                           "finishes, measurement points, locators, design groups, coordinate "
-                           "systems, ...) are left out");
     for (const jt::PmiModelView& s : pmi.views)
     {
         auto* view = dynamic_cast<JtkPMIModelView*>(
@@ -322,6 +316,21 @@ void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, std::vector<std::str
             view->addMember(e->getId(), e->getCadType(), JtkString(""), -1);
         }
     }
+}
+
+std::string leftOutNote(const LeftOut& leftOut)
+{
+    size_t total = 0;
+    std::string kinds;
+    for (const auto& [kind, count] : leftOut)
+    {
+        total += count;
+        kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " \"" + kind + "\"";
+    }
+    if (total == 0)
+        return std::string();
+    return std::to_string(total) +
+           " PMI entities of kinds the toolkit has no entity for are left out: " + kinds;
 }
 
 } // namespace JtkScenePmi

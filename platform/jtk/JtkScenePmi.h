@@ -11,6 +11,7 @@
 #include "platform/jtk/JtkUnitHierarchy.h"
 #include "platform/jtk/format/JtScene.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,15 @@ namespace JtkScenePmi
 // The PMI of node; what cannot be carried is noted in messages (once per kind of loss).
 jt::NodePmi fromNode(const JtkUnitHierarchy& node, std::vector<std::string>& messages);
 
+// Kinds of PMI entity the toolkit has no entity for (as the file calls them), with how many of
+// each were left out.
+using LeftOut = std::map<std::string, size_t>;
+
 // Makes the entities of pmi on node (a started toolkit is needed). Entities of kinds the
-// toolkit has none for, and members naming them, are left out and noted.
-void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, std::vector<std::string>& messages);
+// toolkit has none for are left out and counted in leftOut; members naming them are dropped.
+void toNode(const jt::NodePmi& pmi, JtkUnitHierarchy& node, LeftOut& leftOut);
+
+// The one note for what toNode left out over a whole scene; empty when nothing was.
+std::string leftOutNote(const LeftOut& leftOut);
 
 } // namespace JtkScenePmi

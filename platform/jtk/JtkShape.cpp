@@ -3,6 +3,10 @@
 #include "platform/jtk/JtkMemory.h"
 #include "platform/jtk/JtkMessageLog.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 namespace
 {
 
@@ -11,11 +15,10 @@ bool validArray(const float* source, int count)
     return count >= 0 && (count == 0 || source != nullptr);
 }
 
-void appendArray(const float* source, int count, int perElement, std::vector<float>& out)
+template <class Store> void appendArray(const float* source, int count, int perElement, Store& out)
 {
     if (count > 0)
-        out.insert(out.end(), source,
-                   source + static_cast<size_t>(count) * static_cast<size_t>(perElement));
+        out.append(source, static_cast<size_t>(count) * static_cast<size_t>(perElement));
 }
 
 float* handOut(const JtkFloatRun& values, int perElement, int& count)
@@ -24,12 +27,41 @@ float* handOut(const JtkFloatRun& values, int perElement, int& count)
     return JtkMemory::copyFloats(values.data(), values.size());
 }
 
-JtkFloatRun run(const std::vector<float>& store, size_t start, size_t end)
+template <class Store> JtkFloatRun run(const Store& store, size_t start, size_t end)
 {
     return JtkFloatRun(store.data() + start, end - start);
 }
 
 } // namespace
+
+template <class T> void JtkShape::Store<T>::append(const T* values, size_t n)
+{
+    if (n == 0)
+        return;
+    if (m_size + n > m_capacity)
+    {
+        // Doubling: a shape built a polygon at a time grows its stores a million times.
+        size_t capacity = std::max<size_t>(m_capacity * 2, 64);
+        while (capacity < m_size + n)
+            capacity *= 2;
+        void* grown = std::realloc(m_data, capacity * sizeof(T));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(grown);
+        m_capacity = capacity;
+    }
+    std::memcpy(m_data + m_size, values, n * sizeof(T));
+    m_size += n;
+}
+
+JtkShape::Stores& JtkShape::own()
+{
+    if (!m_stores)
+        m_stores = std::make_shared<Stores>();
+    else if (m_stores.use_count() > 1)
+        m_stores = std::make_shared<Stores>(*m_stores);
+    return *m_stores;
+}
 
 JtkShape::JtkShape(Binding normal, Binding colour, Binding texture)
     : m_normalBinding(normal), m_colourBinding(colour), m_textureBinding(texture)
@@ -55,40 +87,46 @@ int JtkShape::addSet(const float* vertices, int vertexCount, const float* normal
                                 ": a set with a negative count or a missing array was refused");
         return 0;
     }
-    m_starts.push_back({m_vertices.size(), m_normals.size(), m_colours.size(), m_texCoords.size()});
+    Stores& stores = own();
+    const Starts start{stores.vertices.size(), stores.normals.size(), stores.colours.size(),
+                       stores.texCoords.size()};
+    stores.starts.append(&start, 1);
     m_flags.push_back(flags);
-    appendArray(vertices, vertexCount, 3, m_vertices);
-    appendArray(normals, normalCount, 3, m_normals);
-    appendArray(colours, colourCount, 3, m_colours);
-    appendArray(texCoords, texCount, 2, m_texCoords);
+    appendArray(vertices, vertexCount, 3, stores.vertices);
+    appendArray(normals, normalCount, 3, stores.normals);
+    appendArray(colours, colourCount, 3, stores.colours);
+    appendArray(texCoords, texCount, 2, stores.texCoords);
     return 1;
 }
 
 void JtkShape::packInto(jt::PackedSets& packed) const
 {
-    packed.vertices = m_vertices;
-    packed.normals = m_normals;
-    packed.colours = m_colours;
-    packed.texCoords = m_texCoords;
+    packed = jt::PackedSets{};
+    if (!m_stores)
+        return;
+    const Stores& s = *m_stores;
+    packed.vertices = {s.vertices.data(), s.vertices.size()};
+    packed.normals = {s.normals.data(), s.normals.size()};
+    packed.colours = {s.colours.data(), s.colours.size()};
+    packed.texCoords = {s.texCoords.data(), s.texCoords.size()};
+    packed.starts = {s.starts.data(), s.starts.size()};
     packed.colourSize = 3;
-    packed.starts.resize(m_starts.size());
-    for (size_t i = 0; i < m_starts.size(); ++i)
-        packed.starts[i] = {m_starts[i].vertices, m_starts[i].normals, m_starts[i].colours,
-                            m_starts[i].texCoords};
+    packed.owner = m_stores;
 }
 
 JtkShapeSet JtkShape::set(size_t index) const
 {
-    const Starts& begin = m_starts[index];
-    const bool last = index + 1 == m_starts.size();
+    const Stores& s = *m_stores; // there is a set, so there are stores
+    const Starts& begin = s.starts[index];
+    const bool last = index + 1 == s.starts.size();
     const Starts end =
-        last ? Starts{m_vertices.size(), m_normals.size(), m_colours.size(), m_texCoords.size()}
-             : m_starts[index + 1];
+        last ? Starts{s.vertices.size(), s.normals.size(), s.colours.size(), s.texCoords.size()}
+             : s.starts[index + 1];
     JtkShapeSet out;
-    out.vertices = run(m_vertices, begin.vertices, end.vertices);
-    out.normals = run(m_normals, begin.normals, end.normals);
-    out.colours = run(m_colours, begin.colours, end.colours);
-    out.texCoords = run(m_texCoords, begin.texCoords, end.texCoords);
+    out.vertices = run(s.vertices, begin.vertices, end.vertices);
+    out.normals = run(s.normals, begin.normals, end.normals);
+    out.colours = run(s.colours, begin.colours, end.colours);
+    out.texCoords = run(s.texCoords, begin.texCoords, end.texCoords);
     out.flags = m_flags[index];
     return out;
 }

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // A run of floats inside a shape's storage, read-only; valid until the shape is changed.
@@ -136,16 +138,36 @@ private:
     Binding m_textureBinding;
     // The sets' arrays end to end, one store per kind of array, so that adding a set costs no
     // allocation of its own: a shape may hold millions of small polygons. Set i's part of a
-    // store runs from its start to the next set's start (or the store's end).
-    struct Starts
+    // store runs from its start to the next set's start (or the store's end). The stores grow
+    // in place where the allocator can (large blocks are remapped, not copied), and are shared
+    // with the scenes the shape is packed into: a change first copies them when shared.
+    using Starts = jt::PackedSets::Start;
+    template <class T> class Store
     {
-        size_t vertices, normals, colours, texCoords;
+    public:
+        Store() = default;
+        Store(const Store& other) { append(other.data(), other.size()); }
+        Store& operator=(const Store&) = delete;
+        ~Store() { std::free(m_data); }
+        const T* data() const { return m_data; }
+        size_t size() const { return m_size; }
+        const T& operator[](size_t i) const { return m_data[i]; }
+        void append(const T* values, size_t n);
+
+    private:
+        T* m_data = nullptr;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
     };
-    std::vector<float> m_vertices;
-    std::vector<float> m_normals;
-    std::vector<float> m_colours;
-    std::vector<float> m_texCoords;
-    std::vector<Starts> m_starts;
+    struct Stores
+    {
+        Store<float> vertices, normals, colours, texCoords;
+        Store<Starts> starts;
+    };
+    // The stores, unshared (copied first when a packed scene still holds them).
+    Stores& own();
+
+    std::shared_ptr<Stores> m_stores;
     std::vector<int> m_flags;
     JtkEntityPtr<JtkMaterial> m_material;
     JtkEntityPtr<JtkTexImage> m_texImage;

@@ -56,11 +56,11 @@ class StructureEndToEndTest : public StartedToolkitTest
 {
 protected:
     // Steps 1 to 8 of an export run. Returns the written file's path, or empty.
-    std::string ExportSample()
+    std::string ExportSample(JtkCADExporter::Options version = JtkCADExporter::kVersion81)
     {
         JTUtilSession session;
         JTUtilOutputStream stream(UTF16String(folder.file("machine.jt")));
-        stream.SetVersion(JtkCADExporter::kVersion81);
+        stream.SetVersion(version);
         stream.SetStructure(JtkCADExporter::kMonolithic);
         stream.SetGeometry(JtkCADExporter::kBrepAndTessellation);
         stream.SetXTBrep(false);
@@ -378,9 +378,9 @@ TEST_F(StructureEndToEndTest, TheFileReadsBackWithTheBoltsPoints)
 }
 
 // Callouts of each semantic kind, each drawn by a triangle and a polyline, on the bolt; the
-// exported file gives back the toolkit entities that went out: kinds, names, texts, blanked
-// states, polylines (to F32 precision), the work plane and its look, the active front view with
-// its camera and its member.
+// exported file (in each version written) gives back the toolkit entities that went out: kinds,
+// names, texts, blanked states, polylines (to F32 precision), the work plane and its look, the
+// active front view with its camera and its member.
 TEST_F(StructureEndToEndTest, TheBoltsPmiAndFrontViewComeBackFromTheFile)
 {
     using namespace PMI3DAExtensionData;
@@ -405,104 +405,110 @@ TEST_F(StructureEndToEndTest, TheBoltsPmiAndFrontViewComeBackFromTheFile)
     for (const std::string& id : callouts)
         model.FindAs<MemoryAnnotationCallout>(id)->SetSemanticPMI(pmi);
 
-    const std::string path = ExportSample();
-    ASSERT_FALSE(path.empty());
-    const auto* sent = dynamic_cast<const JtkPart*>(registry->FindEntity(S::kBolt));
-    ASSERT_NE(sent, nullptr);
-    JtkCADImporter* importer = JtkEntityFactory::createCADImporter();
-    ASSERT_NE(importer, nullptr);
-    JtkEntityPtr<JtkHierarchy> root(importer->importFromFile(JtkString(path.c_str())));
-    auto* machine = dynamic_cast<JtkAssembly*>(root.get());
-    ASSERT_NE(machine, nullptr);
-    const auto* back = dynamic_cast<const JtkPart*>(Placed(*machine, 2));
-    ASSERT_NE(back, nullptr);
-
-    // Annotations of the five kinds, in the order they went out.
-    ASSERT_EQ(sent->numPMI(JtkEntity::kPMIAnnotation), 5);
-    ASSERT_EQ(back->numPMI(JtkEntity::kPMIAnnotation), 5);
-    std::set<int> types;
-    for (int i = 0; i < 5; ++i)
+    // JT 8.1, 9.5 and 10.0, each with the PMI layout of its generation.
+    for (JtkCADExporter::Options version :
+         {JtkCADExporter::kVersion81, JtkCADExporter::kVersion95, JtkCADExporter::kVersion100})
     {
-        const auto* a = dynamic_cast<const JtkPMIAnnotation*>(sent->getPMI(96, i));
-        const auto* b = dynamic_cast<const JtkPMIAnnotation*>(back->getPMI(96, i));
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        types.insert(b->typeID());
-        EXPECT_EQ(b->typeID(), a->typeID());
-        EXPECT_EQ(b->getName().utf8(), a->getName().utf8());
-        EXPECT_EQ(b->getDescription().utf8(), a->getDescription().utf8());
-        EXPECT_FALSE(b->getDescription().utf8().empty());
-        EXPECT_EQ(b->getBlanked(), a->getBlanked());
-        ASSERT_EQ(a->visualPolylines().size(), 1u);
-        ASSERT_EQ(b->visualPolylines().size(), 1u);
-        const JtkPMIVisualEntity::Polylines& pa = a->visualPolylines()[0];
-        const JtkPMIVisualEntity::Polylines& pb = b->visualPolylines()[0];
-        EXPECT_EQ(pb.offsets, pa.offsets);
-        EXPECT_EQ(pb.groups, pa.groups);
-        ASSERT_EQ(pb.points.size(), pa.points.size());
-        ASSERT_FALSE(pa.points.empty());
-        for (size_t k = 0; k < pa.points.size(); ++k)
-            EXPECT_NEAR(pb.points[k], pa.points[k], 1e-6) << i << " " << k;
-        EXPECT_EQ(pb.hasColors, pa.hasColors);
-        if (pa.hasColors)
+        SCOPED_TRACE(version);
+        const std::string path = ExportSample(version);
+        ASSERT_FALSE(path.empty());
+        const auto* sent = dynamic_cast<const JtkPart*>(registry->FindEntity(S::kBolt));
+        ASSERT_NE(sent, nullptr);
+        JtkCADImporter* importer = JtkEntityFactory::createCADImporter();
+        ASSERT_NE(importer, nullptr);
+        JtkEntityPtr<JtkHierarchy> root(importer->importFromFile(JtkString(path.c_str())));
+        auto* machine = dynamic_cast<JtkAssembly*>(root.get());
+        ASSERT_NE(machine, nullptr);
+        const auto* back = dynamic_cast<const JtkPart*>(Placed(*machine, 2));
+        ASSERT_NE(back, nullptr);
+
+        // Annotations of the five kinds, in the order they went out.
+        ASSERT_EQ(sent->numPMI(JtkEntity::kPMIAnnotation), 5);
+        ASSERT_EQ(back->numPMI(JtkEntity::kPMIAnnotation), 5);
+        std::set<int> types;
+        for (int i = 0; i < 5; ++i)
         {
-            EXPECT_EQ(pb.colors, pa.colors);
+            const auto* a = dynamic_cast<const JtkPMIAnnotation*>(sent->getPMI(96, i));
+            const auto* b = dynamic_cast<const JtkPMIAnnotation*>(back->getPMI(96, i));
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(b, nullptr);
+            types.insert(b->typeID());
+            EXPECT_EQ(b->typeID(), a->typeID());
+            EXPECT_EQ(b->getName().utf8(), a->getName().utf8());
+            EXPECT_EQ(b->getDescription().utf8(), a->getDescription().utf8());
+            EXPECT_FALSE(b->getDescription().utf8().empty());
+            EXPECT_EQ(b->getBlanked(), a->getBlanked());
+            ASSERT_EQ(a->visualPolylines().size(), 1u);
+            ASSERT_EQ(b->visualPolylines().size(), 1u);
+            const JtkPMIVisualEntity::Polylines& pa = a->visualPolylines()[0];
+            const JtkPMIVisualEntity::Polylines& pb = b->visualPolylines()[0];
+            EXPECT_EQ(pb.offsets, pa.offsets);
+            EXPECT_EQ(pb.groups, pa.groups);
+            ASSERT_EQ(pb.points.size(), pa.points.size());
+            ASSERT_FALSE(pa.points.empty());
+            for (size_t k = 0; k < pa.points.size(); ++k)
+                EXPECT_NEAR(pb.points[k], pa.points[k], 1e-6) << i << " " << k;
+            EXPECT_EQ(pb.hasColors, pa.hasColors);
+            if (pa.hasColors)
+            {
+                EXPECT_EQ(pb.colors, pa.colors);
+            }
         }
+
+        EXPECT_EQ(types, (std::set<int>{100, 103, 104, 105, 112}));
+
+        // The work plane, with its corners, look and visibility.
+        ASSERT_EQ(back->numPMI(JtkEntity::kPMIReferencePlane), 1);
+        const auto* planeOut = dynamic_cast<const JtkPMIReferencePlane*>(
+            sent->getPMI(JtkEntity::kPMIReferencePlane, 0));
+        const auto* planeBack = dynamic_cast<const JtkPMIReferencePlane*>(
+            back->getPMI(JtkEntity::kPMIReferencePlane, 0));
+        ASSERT_NE(planeOut, nullptr);
+        ASSERT_NE(planeBack, nullptr);
+        EXPECT_EQ(planeBack->getName().utf8(), planeOut->getName().utf8());
+        ASSERT_TRUE(planeOut->getPlane().has_value());
+        ASSERT_TRUE(planeBack->getPlane().has_value());
+        for (size_t k = 0; k < 12; ++k)
+            EXPECT_NEAR((*planeBack->getPlane())[k], (*planeOut->getPlane())[k], 1e-6) << k;
+        EXPECT_EQ(planeBack->visibility(), planeOut->visibility());
+        EXPECT_EQ(planeBack->drawStyleType(), planeOut->drawStyleType());
+        EXPECT_EQ(planeBack->materialDiffuseColour(), planeOut->materialDiffuseColour());
+
+        // The front view: active, with its camera, showing the plane.
+        const JtkPMIModelView* viewOut = OnlyModelView(*sent);
+        const JtkPMIModelView* viewBack = OnlyModelView(*back);
+        ASSERT_NE(viewOut, nullptr);
+        ASSERT_NE(viewBack, nullptr);
+        EXPECT_EQ(viewBack->getName().utf8(), "Front");
+        EXPECT_EQ(viewBack->getBActive(), 1);
+        EXPECT_EQ(viewBack->getCameraType(), viewOut->getCameraType());
+        for (size_t k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR((*viewBack->getEyePosition())[k], (*viewOut->getEyePosition())[k], 1e-3);
+            EXPECT_NEAR((*viewBack->getTargetPoint())[k], (*viewOut->getTargetPoint())[k], 1e-3);
+        }
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR((*viewBack->getEyeDirection())[k], (*viewOut->getEyeDirection())[k], 1e-6);
+        EXPECT_NEAR(*viewBack->getViewportDiameter(), *viewOut->getViewportDiameter(), 1e-4);
+        // Its members name the entities that came back, kind for kind.
+        ASSERT_EQ(viewBack->numMembers(), viewOut->numMembers());
+        std::set<int> backIds;
+        for (int i = 0; i < back->numPMI(JtkEntity::kPMIEntity); ++i)
+            backIds.insert(dynamic_cast<const JtkPMIEntity*>(back->getPMI(93, i))->getId());
+        bool showsPlane = false;
+        for (int m = 0; m < viewBack->numMembers(); ++m)
+        {
+            EXPECT_EQ(viewBack->getMember(m)->cadType, viewOut->getMember(m)->cadType);
+            EXPECT_EQ(backIds.count(viewBack->getMember(m)->id), 1u);
+            showsPlane = showsPlane || viewBack->getMember(m)->id == planeBack->getId();
+        }
+        EXPECT_TRUE(showsPlane);
+
+        // The machine keeps its own view.
+        const JtkPMIModelView* machineView = OnlyModelView(*machine);
+        ASSERT_NE(machineView, nullptr);
+        EXPECT_EQ(machineView->getName().utf8(), "Front");
     }
-
-    EXPECT_EQ(types, (std::set<int>{100, 103, 104, 105, 112}));
-
-    // The work plane, with its corners, look and visibility.
-    ASSERT_EQ(back->numPMI(JtkEntity::kPMIReferencePlane), 1);
-    const auto* planeOut =
-        dynamic_cast<const JtkPMIReferencePlane*>(sent->getPMI(JtkEntity::kPMIReferencePlane, 0));
-    const auto* planeBack =
-        dynamic_cast<const JtkPMIReferencePlane*>(back->getPMI(JtkEntity::kPMIReferencePlane, 0));
-    ASSERT_NE(planeOut, nullptr);
-    ASSERT_NE(planeBack, nullptr);
-    EXPECT_EQ(planeBack->getName().utf8(), planeOut->getName().utf8());
-    ASSERT_TRUE(planeOut->getPlane().has_value());
-    ASSERT_TRUE(planeBack->getPlane().has_value());
-    for (size_t k = 0; k < 12; ++k)
-        EXPECT_NEAR((*planeBack->getPlane())[k], (*planeOut->getPlane())[k], 1e-6) << k;
-    EXPECT_EQ(planeBack->visibility(), planeOut->visibility());
-    EXPECT_EQ(planeBack->drawStyleType(), planeOut->drawStyleType());
-    EXPECT_EQ(planeBack->materialDiffuseColour(), planeOut->materialDiffuseColour());
-
-    // The front view: active, with its camera, showing the plane.
-    const JtkPMIModelView* viewOut = OnlyModelView(*sent);
-    const JtkPMIModelView* viewBack = OnlyModelView(*back);
-    ASSERT_NE(viewOut, nullptr);
-    ASSERT_NE(viewBack, nullptr);
-    EXPECT_EQ(viewBack->getName().utf8(), "Front");
-    EXPECT_EQ(viewBack->getBActive(), 1);
-    EXPECT_EQ(viewBack->getCameraType(), viewOut->getCameraType());
-    for (size_t k = 0; k < 3; ++k)
-    {
-        EXPECT_NEAR((*viewBack->getEyePosition())[k], (*viewOut->getEyePosition())[k], 1e-3);
-        EXPECT_NEAR((*viewBack->getTargetPoint())[k], (*viewOut->getTargetPoint())[k], 1e-3);
-    }
-    for (size_t k = 0; k < 4; ++k)
-        EXPECT_NEAR((*viewBack->getEyeDirection())[k], (*viewOut->getEyeDirection())[k], 1e-6);
-    EXPECT_NEAR(*viewBack->getViewportDiameter(), *viewOut->getViewportDiameter(), 1e-4);
-    // Its members name the entities that came back, kind for kind.
-    ASSERT_EQ(viewBack->numMembers(), viewOut->numMembers());
-    std::set<int> backIds;
-    for (int i = 0; i < back->numPMI(JtkEntity::kPMIEntity); ++i)
-        backIds.insert(dynamic_cast<const JtkPMIEntity*>(back->getPMI(93, i))->getId());
-    bool showsPlane = false;
-    for (int m = 0; m < viewBack->numMembers(); ++m)
-    {
-        EXPECT_EQ(viewBack->getMember(m)->cadType, viewOut->getMember(m)->cadType);
-        EXPECT_EQ(backIds.count(viewBack->getMember(m)->id), 1u);
-        showsPlane = showsPlane || viewBack->getMember(m)->id == planeBack->getId();
-    }
-    EXPECT_TRUE(showsPlane);
-
-    // The machine keeps its own view.
-    const JtkPMIModelView* machineView = OnlyModelView(*machine);
-    ASSERT_NE(machineView, nullptr);
-    EXPECT_EQ(machineView->getName().utf8(), "Front");
 }
 
 } // namespace

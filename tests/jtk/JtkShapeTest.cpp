@@ -69,6 +69,42 @@ TEST_F(JtkShapeTest, AddPolygonCopiesItsArraysAndGetSetHandsOutFreshCopies)
     EXPECT_EQ(outOfRange.nv, 0);
 }
 
+// A scene packed from a shape reads the shape's own arrays; a set added afterwards must neither
+// show in that scene nor move the arrays under it, and the shape must keep every set.
+TEST_F(JtkShapeTest, APackedSceneKeepsTheSetsItWasGivenWhileTheShapeGrows)
+{
+    JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 0, 0));
+    const float positions[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float normals[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    ASSERT_EQ(set->addPolygon(positions, 3, normals, 3, nullptr, 0, nullptr, 0, 0), 1);
+    jt::PackedSets packed;
+    set->packInto(packed);
+    const float* held = packed.vertices.data();
+    const float moved[9] = {5, 5, 5, 6, 5, 5, 5, 6, 5};
+    // Enough sets that the shape's stores would have to grow (and move) many times.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(set->addPolygon(moved, 3, normals, 3, nullptr, 0, nullptr, 0, 0), 1);
+
+    ASSERT_EQ(packed.starts.size(), 1u);
+    ASSERT_EQ(packed.vertices.size(), 9u);
+    EXPECT_EQ(packed.vertices.data(), held);
+    EXPECT_EQ(std::vector<float>(packed.vertices.begin(), packed.vertices.end()),
+              std::vector<float>(positions, positions + 9));
+    EXPECT_EQ(std::vector<float>(packed.normals.begin(), packed.normals.end()),
+              std::vector<float>(normals, normals + 9));
+    ASSERT_EQ(set->numSets(), 1001);
+    EXPECT_EQ(std::vector<float>(set->set(0).vertices),
+              std::vector<float>(positions, positions + 9));
+    EXPECT_EQ(std::vector<float>(set->set(1000).vertices), std::vector<float>(moved, moved + 9));
+
+    // Packed again, the scene sees every set; the first scene still its one.
+    jt::PackedSets again;
+    set->packInto(again);
+    EXPECT_EQ(again.starts.size(), 1001u);
+    EXPECT_EQ(again.vertices.size(), 9u * 1001u);
+    EXPECT_EQ(packed.vertices[0], 0.0f);
+}
+
 TEST_F(JtkShapeTest, MalformedSetsAreRefused)
 {
     JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 0, 0));

@@ -78,6 +78,8 @@ std::vector<ColoredTriangle> WorldTriangles(const aiScene& scene)
             scene.mMaterials[mesh.mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, color);
             for (unsigned f = 0; f < mesh.mNumFaces; ++f)
             {
+                if (mesh.mFaces[f].mNumIndices != 3)
+                    continue; // lines and points (a glTF import's PMI) are no triangles
                 ColoredTriangle t{};
                 for (int c = 0; c < 3; ++c)
                 {

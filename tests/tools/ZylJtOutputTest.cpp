@@ -4,13 +4,16 @@
 #include "tests/tools/MeshFiles.h"
 #include "tests/tools/ToolRunner.h"
 #include "tools/zyl-jt/GltfScene.h"
+#include "tools/zyl-jt/OutputFiles.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -332,6 +335,148 @@ TEST_F(ZylJtOutput, TransparencyGoesIntoTheJtAsAMaterialAndComesBack)
         EXPECT_NEAR(seen[0].second, 0.25, 0.5 / 255);
         EXPECT_EQ(seen[1].second, 1.0f);
     }
+}
+
+TEST_F(ZylJtOutput, GlbChunksAndBufferViewsHoldTheSceneArraysAlignedAndPadded)
+{
+    // Sizes that are not multiples of four bytes once summed (3 indices of one mesh, colours
+    // of another), a normal of no length, colours out of range, a mesh shown twice.
+    zyljt::MeshScene scene;
+    scene.materials.push_back({"grey", true, {0.5f, 0.5f, 0.5f, 1}});
+    zyljt::SceneMesh a;
+    a.name = "a";
+    a.positions = {0, 0, 0, 1, 0, 0, 0, 2, 0};
+    a.normals = {0, 0, 3, 0, 0, 0, 0, 0, -1}; // the second has no length: the facet's (+z)
+    a.indices = {0, 1, 2};
+    a.material = 0;
+    zyljt::SceneMesh b;
+    b.name = "b";
+    b.positions = {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    b.colors = {2, 0.5f, -1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0.25f, 0.25f, 0.25f, 0.5f};
+    b.indices = {0, 1, 2, 0, 2, 3};
+    scene.meshes = {a, b};
+    scene.root.children.resize(3);
+    // Names that must be escaped, and names beyond ASCII.
+    scene.meshes[0].name = "a \"quoted\" \\ tab\t bell\x07 \xc3\xa9 \xe6\x97\xa5";
+    scene.root.children[0].name = "first\nline";
+    scene.root.children[1].name = "\xf0\x9f\x94\xa7 tool";
+    scene.root.children[2].transform = Matrix({0, -1, 0, 1, 0, 0, 0, 0, 1}, {0.1, -2.5e-7, 3e20});
+    scene.root.children[0].meshes = {0};
+    scene.root.children[1].meshes = {1};
+    scene.root.children[2].meshes = {0};
+    std::string error;
+    ASSERT_TRUE(zyljt::WriteGltfFile(scene, Path("s.glb"), error)) << error;
+    const std::string file = Contents(Path("s.glb"));
+    auto word = [&](size_t at)
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, file.data() + at, 4);
+        return v;
+    };
+    ASSERT_GE(file.size(), 28u);
+    EXPECT_EQ(file.substr(0, 4), "glTF");
+    EXPECT_EQ(word(4), 2u);
+    EXPECT_EQ(word(8), file.size());
+    const uint32_t jsonLength = word(12);
+    EXPECT_EQ(word(16), 0x4E4F534Au);
+    EXPECT_EQ(jsonLength % 4, 0u);
+    ASSERT_LE(20 + jsonLength + 8, file.size());
+    std::string json = file.substr(20, jsonLength);
+    const nlohmann::json doc = nlohmann::json::parse(json);
+    // The document is in the one canonical print (keys in order, numbers shortest) that
+    // printing its parse gives; only the chunk's padding follows it.
+    json.erase(json.find_last_not_of(' ') + 1);
+    EXPECT_EQ(doc.dump(), json);
+    EXPECT_EQ(doc["meshes"][0]["name"], scene.meshes[0].name);
+    EXPECT_EQ(doc["nodes"][1]["name"], "first\nline");
+    EXPECT_EQ(doc["nodes"][2]["name"], scene.root.children[1].name);
+    EXPECT_EQ(doc["nodes"][3]["translation"], (std::vector<double>{0.1, -2.5e-7, 3e20}));
+    const size_t bin = 20 + jsonLength;
+    const uint32_t binLength = word(bin);
+    EXPECT_EQ(word(bin + 4), 0x004E4942u);
+    EXPECT_EQ(binLength % 4, 0u);
+    EXPECT_EQ(bin + 8 + binLength, file.size());
+    const size_t byteLength = doc["buffers"][0]["byteLength"];
+    EXPECT_LE(byteLength, binLength);
+    EXPECT_GT(byteLength + 4, binLength);
+    // Each mesh once however often shown: positions, normals and indices of a, positions,
+    // colours and indices of b.
+    ASSERT_EQ(doc["bufferViews"].size(), 6u);
+    auto floats = [&](int view)
+    {
+        const auto& v = doc["bufferViews"][size_t(view)];
+        const size_t offset = v.value("byteOffset", size_t(0)), length = v["byteLength"];
+        EXPECT_EQ(offset % 4, 0u);
+        EXPECT_LE(offset + length, byteLength);
+        std::vector<float> out(length / 4);
+        std::memcpy(out.data(), file.data() + bin + 8 + offset, length);
+        return out;
+    };
+    auto attribute = [&](int mesh, const char* name)
+    {
+        return int(doc["accessors"][size_t(
+            doc["meshes"][size_t(mesh)]["primitives"][0]["attributes"][name])]["bufferView"]);
+    };
+    auto indexView = [&](int mesh)
+    {
+        return int(doc["accessors"][size_t(doc["meshes"][size_t(mesh)]["primitives"][0]["indices"])]
+                      ["bufferView"]);
+    };
+    EXPECT_EQ(floats(attribute(0, "POSITION")), a.positions);
+    EXPECT_EQ(floats(attribute(0, "NORMAL")), (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, -1}));
+    EXPECT_EQ(floats(attribute(1, "POSITION")), b.positions);
+    EXPECT_EQ(
+        floats(attribute(1, "COLOR_0")),
+        (std::vector<float>{1, 0.5f, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0.25f, 0.25f, 0.25f, 0.5f}));
+    for (int mesh = 0; mesh < 2; ++mesh)
+    {
+        const std::vector<float> raw = floats(indexView(mesh));
+        std::vector<uint32_t> indices(raw.size());
+        std::memcpy(indices.data(), raw.data(), raw.size() * 4);
+        EXPECT_EQ(indices, mesh == 0 ? a.indices : b.indices);
+    }
+    EXPECT_EQ(doc["nodes"][1]["mesh"], doc["nodes"][3]["mesh"]);
+}
+
+TEST_F(ZylJtOutput, AFileWrittenPieceByPieceIsWholeOrNotThere)
+{
+    // Pieces smaller and larger than what is gathered for one write of the file.
+    std::string expected;
+    {
+        zyljt::OutputFiles out;
+        std::string error;
+        const std::string big(3 << 20, 'b');
+        ASSERT_TRUE(out.Add(
+            Path("pieces.bin"),
+            [&](zyljt::OutputSink& sink)
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    const std::string small(1000 + i, char('0' + i));
+                    expected += small + big;
+                    if (!sink.Write(small.data(), small.size()) ||
+                        !sink.Write(big.data(), big.size()))
+                        return false;
+                }
+                return true;
+            },
+            error))
+            << error;
+        EXPECT_FALSE(fs::exists(Path("pieces.bin")));
+        ASSERT_TRUE(out.Commit(error)) << error;
+    }
+    EXPECT_EQ(Contents(Path("pieces.bin")), expected);
+    // A producer that gives up leaves the target as it was and nothing beside it.
+    {
+        zyljt::OutputFiles out;
+        std::string error;
+        EXPECT_FALSE(out.Add(
+            Path("pieces.bin"),
+            [&](zyljt::OutputSink& sink) { return sink.Write("x", 1) && false; }, error));
+        EXPECT_EQ(error, "cannot write \"" + Path("pieces.bin") + "\": the writer gave up");
+    }
+    EXPECT_EQ(Contents(Path("pieces.bin")), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST(ZylJtGltfTransforms, DecomposeTrsWithinFloatNoiseAndRefusesWhatIsNoTrs)

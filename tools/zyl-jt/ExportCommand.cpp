@@ -220,7 +220,7 @@ int RunExport(const std::vector<std::string>& args)
     const uint64_t kept = TriangleCount(scene);
     const std::string dropped = DroppedText(scene.dropped, kept + scene.dropped.Total());
     HostModel model;
-    BuildHostModel(scene, unit, model);
+    BuildHostModel(std::move(scene), unit, model);
     if (model.rootId.IsEmpty())
         return Failed("\"" + input + "\" holds no usable triangle" +
                       (dropped.empty() ? std::string() : " (" + dropped + ")"));

@@ -8,7 +8,8 @@
 // meshes shows one glTF mesh with a primitive for each, written once however many nodes show
 // it. A material with alpha below 1 blends. Normals are written unit length (a vertex whose
 // normal has none gets the normal of its first triangle). Meshes without triangles are left
-// out. The work is linear in the nodes, meshes and vertices.
+// out. The scene's PMI goes out as lines and cameras below the nodes that place it (GltfPmi.h).
+// The work is linear in the nodes, meshes and vertices.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"

@@ -2,12 +2,14 @@
 
 #include "platform/host/Color.h"
 #include "platform/host/FileProperties.h"
+#include "platform/host/HostSwitchboard.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace zyljt
 {
@@ -36,18 +38,59 @@ bool Contains(const std::string& text, const char* word)
     return lower.find(word) != std::string::npos;
 }
 
-// A mesh that tells the model's progress of every polygon the exporter asks for first.
-class ProgressMesh : public ZYL::MemoryPolygonMesh
+// One triangle of a TriangleMesh: its three indices in the mesh's index array, which are its
+// normal indices too when the mesh has normals.
+class MeshTriangle : public ZYL::IPolygon
 {
 public:
-    ProgressMesh(const UTF8String& id, Progress* const& progress)
-        : MemoryPolygonMesh(id), progress_(progress)
+    MeshTriangle(const uint32_t* indices, bool normals) : indices_(indices), normals_(normals) {}
+    unsigned VertexCount() const override { return 3; }
+    const uint32_t* VertexIndices() const override { return indices_; }
+    const uint32_t* NormalIndices() const override { return normals_ ? indices_ : nullptr; }
+
+private:
+    const uint32_t* indices_;
+    bool normals_;
+};
+
+// A triangle mesh the host model states from a scene mesh's arrays as they are: the answers of
+// a polygon mesh built from them (vertices and normals as doubles, one polygon per triangle
+// whose normal indices are its vertex indices), without a polygon object and index lists of its
+// own per triangle: a million triangles are then one array of small objects. It also tells the
+// model's progress of every polygon the exporter asks for first.
+class TriangleMesh : public ZYL::MemoryPolygonMesh
+{
+public:
+    TriangleMesh(const UTF8String& id, Progress* const& progress, std::vector<float> positions,
+                 std::vector<float> normals, std::vector<uint32_t> indices)
+        : MemoryPolygonMesh(id), progress_(progress), positions_(std::move(positions)),
+          normals_(std::move(normals)), indices_(std::move(indices))
     {
+        if (normals_.size() != positions_.size())
+            normals_.clear();
+        triangles_.reserve(indices_.size() / 3);
+        for (size_t i = 0; i + 2 < indices_.size(); i += 3)
+            triangles_.emplace_back(indices_.data() + i, !normals_.empty());
     }
+
+    const std::vector<uint32_t>& Indices() const { return indices_; }
+    unsigned long VertexCount() const override { return positions_.size() / 3; }
+    ZYL::PolygonVertex VertexAt(unsigned index) const override
+    {
+        const float* p = At(positions_, index);
+        return ZYL::PolygonVertex(p[0], p[1], p[2]);
+    }
+    unsigned long NormalCount() const override { return normals_.size() / 3; }
+    ZYL::Normal NormalAt(unsigned index) const override
+    {
+        const float* n = At(normals_, index);
+        return ZYL::Normal(n[0], n[1], n[2]);
+    }
+    unsigned long PolygonCount() const override { return triangles_.size(); }
     ZYL::IsValueSpecifiedEnum PolygonAt(unsigned long index,
                                         const ZYL::IPolygon*& polygon) const override
     {
-        const ZYL::IsValueSpecifiedEnum answer = MemoryPolygonMesh::PolygonAt(index, polygon);
+        const ZYL::IsValueSpecifiedEnum answer = Answer(index, polygon);
         if (progress_ != nullptr && index < PolygonCount() && index + 1 > reached_)
         {
             progress_->Advance(index + 1 - reached_);
@@ -57,15 +100,40 @@ public:
     }
 
 private:
+    // As a polygon mesh answers: a forced answer first, which answers only 0 or 1.
+    ZYL::IsValueSpecifiedEnum Answer(unsigned long index, const ZYL::IPolygon*& polygon) const
+    {
+        const auto forced =
+            ZYL::HostSwitchboard::Forced("IPolygonMesh::PolygonAt", id(), static_cast<long>(index));
+        if (forced && *forced != ZYL::eValueSpecified)
+            return ZYL::eValueNotSpecified;
+        if (index >= triangles_.size())
+            return ZYL::eValueNotSpecified;
+        polygon = &triangles_[index];
+        return ZYL::eValueSpecified;
+    }
+    // Point index of xyz, or std::out_of_range as a polygon mesh throws.
+    static const float* At(const std::vector<float>& xyz, unsigned index)
+    {
+        if (size_t(index) >= xyz.size() / 3)
+            throw std::out_of_range("mesh point index " + std::to_string(index));
+        return xyz.data() + 3 * size_t(index);
+    }
+
     Progress* const& progress_;
     mutable unsigned long reached_ = 0;
+    std::vector<float> positions_;
+    std::vector<float> normals_;
+    std::vector<uint32_t> indices_;
+    std::vector<MeshTriangle> triangles_;
 };
 
 class Builder
 {
 public:
-    Builder(const MeshScene& scene, ZYL::UnitTypeEnum unit, HostModel& out)
-        : scene_(scene), unit_(unit), out_(out), meshIds_(scene.meshes.size()),
+    // taken: scene itself, when its meshes' arrays may be moved into the host meshes.
+    Builder(const MeshScene& scene, MeshScene* taken, ZYL::UnitTypeEnum unit, HostModel& out)
+        : scene_(scene), taken_(taken), unit_(unit), out_(out), meshIds_(scene.meshes.size()),
           meshMade_(scene.meshes.size(), false)
     {
     }
@@ -129,18 +197,22 @@ private:
         return styleId;
     }
 
-    // One colour style per triangle, from the mean of its corners' colours.
-    void AddVertexColorStyles(const SceneMesh& mesh, ZYL::MemoryPolygonMesh& host)
+    // One colour style per triangle, from the mean of its corners' colours (colors: four per
+    // vertex of host, or none).
+    void AddVertexColorStyles(const std::vector<float>& colors, TriangleMesh& host)
     {
+        if (colors.empty() || colors.size() != 4 * host.VertexCount())
+            return;
+        const std::vector<uint32_t>& indices = host.Indices();
         ZYL::IdSetSet sets;
         std::map<std::string, unsigned> setIndex;
-        std::vector<unsigned> triangleSet(mesh.TriangleCount());
-        for (size_t t = 0; t < mesh.TriangleCount(); ++t)
+        std::vector<unsigned> triangleSet(indices.size() / 3);
+        for (size_t t = 0; t < triangleSet.size(); ++t)
         {
             std::array<float, 4> mean = {0, 0, 0, 0};
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < 4; ++c)
-                    mean[c] += mesh.colors[4 * size_t(mesh.indices[3 * t + k]) + c] / 3.0f;
+                    mean[c] += colors[4 * size_t(indices[3 * t + k]) + c] / 3.0f;
             UTF8String style = ColorStyle(ToColor(mean));
             auto found = setIndex.find(style.str());
             if (found == setIndex.end())
@@ -167,19 +239,20 @@ private:
         if (mesh.indices.empty())
             return UTF8String();
         UTF8String id("mesh_" + std::to_string(index));
-        ZYL::MemoryPolygonMesh& host =
-            out_.model.Adopt(std::make_unique<ProgressMesh>(id, out_.meshProgress));
+        // A scene given up moves its arrays into the host mesh; the colours stay in it.
+        SceneMesh* own = taken_ != nullptr ? &taken_->meshes[index] : nullptr;
+        auto made =
+            own != nullptr
+                ? std::make_unique<TriangleMesh>(id, out_.meshProgress, std::move(own->positions),
+                                                 std::move(own->normals), std::move(own->indices))
+                : std::make_unique<TriangleMesh>(id, out_.meshProgress, mesh.positions,
+                                                 mesh.normals, mesh.indices);
+        TriangleMesh& host = out_.model.Adopt(std::move(made));
         host.SetLengthUnit(unit_).SetLabel(UTF16String(mesh.name));
-        host.SetVertices(std::vector<double>(mesh.positions.begin(), mesh.positions.end()));
-        const bool normals = mesh.normals.size() == mesh.positions.size();
-        if (normals)
-            host.SetNormals(std::vector<double>(mesh.normals.begin(), mesh.normals.end()));
-        host.AddTriangles(mesh.indices, normals);
         if (mesh.material >= 0 && size_t(mesh.material) < materialStyles_.size() &&
             !materialStyles_[mesh.material].IsEmpty())
             host.AddStyle(materialStyles_[mesh.material]);
-        if (mesh.colors.size() == 4 * mesh.VertexCount())
-            AddVertexColorStyles(mesh, host);
+        AddVertexColorStyles(mesh.colors, host);
         meshIds_[index] = id;
         return id;
     }
@@ -269,6 +342,7 @@ private:
     }
 
     const MeshScene& scene_;
+    MeshScene* taken_;
     ZYL::UnitTypeEnum unit_;
     HostModel& out_;
     std::vector<UTF8String> meshIds_;
@@ -283,7 +357,12 @@ private:
 
 void BuildHostModel(const MeshScene& scene, ZYL::UnitTypeEnum unit, HostModel& out)
 {
-    Builder(scene, unit, out).Build();
+    Builder(scene, nullptr, unit, out).Build();
+}
+
+void BuildHostModel(MeshScene&& scene, ZYL::UnitTypeEnum unit, HostModel& out)
+{
+    Builder(scene, &scene, unit, out).Build();
 }
 
 } // namespace zyljt

@@ -42,5 +42,8 @@ struct HostModel
 
 // Fills out (which must be new) from scene.
 void BuildHostModel(const MeshScene& scene, ZYL::UnitTypeEnum unit, HostModel& out);
+// The same from a scene given up: its meshes' positions, normals and triangles move into the
+// host meshes instead of being copied (the scene keeps the rest).
+void BuildHostModel(MeshScene&& scene, ZYL::UnitTypeEnum unit, HostModel& out);
 
 } // namespace zyljt

@@ -17,19 +17,25 @@ namespace
 
 const char kImportUsage[] =
     "usage: zyl-jt import IN.jt -o OUT.(obj|stl|ply|gltf|glb|step|stp) [--lod first|last|all]\n"
+    "                     [--no-pmi]\n"
     "\n"
     "Reads a JT file, walks its assembly, imports every part's meshes and writes them with\n"
     "their transforms and colours. glTF and GLB keep the node tree (a part placed several times\n"
     "is written once) and are written in metres; OBJ, STL and PLY get every placement as a mesh\n"
     "of its own in the unit of the JT file's root. OBJ writes its materials beside it (.mtl),\n"
     "glTF its buffers (.bin). STEP keeps the assembly tree, names and colours, every part as\n"
-    "faceted shells (one planar face per triangle), in millimetres. The file is replaced only\n"
-    "once it is complete. What a damaged input lost is reported on standard error. Prints the\n"
-    "path of the file written.\n"
+    "faceted shells (one planar face per triangle), in millimetres. glTF and GLB also carry the\n"
+    "PMI of parts and assemblies: each annotation's polylines and each reference geometry as\n"
+    "lines in a node of its own below the part's node (named after the entity, its kind and text\n"
+    "in the node's extras), each model view as a camera on a node of its own (named after the\n"
+    "view). The other formats leave PMI out. The file is replaced only once it is complete.\n"
+    "What a damaged input lost is reported on standard error. Prints the path of the file\n"
+    "written.\n"
     "\n"
     "  -o, --output OUT   the file to write; its extension chooses the format\n"
     "  --lod L            the levels of detail: first (the finest, the default), last (the\n"
     "                     coarsest) or all (one child node per level)\n"
+    "  --no-pmi           leave the PMI lines and the model views' cameras out of glTF and GLB\n"
     "  --max-input SIZE   refuse inputs larger than SIZE (default 2G; K, M, G, T); the JT\n"
     "                     reader's own memory budget (1 GiB) bounds it too\n"
     "\n"
@@ -65,9 +71,19 @@ bool ParseLod(const std::string& name, ZYL::LODEnum& lod)
 
 int RunImport(const std::vector<std::string>& args)
 {
+    // The one option without a value.
+    bool pmi = true;
+    std::vector<std::string> rest;
+    for (const std::string& a : args)
+    {
+        if (a == "--no-pmi")
+            pmi = false;
+        else
+            rest.push_back(a);
+    }
     Args parsed;
     std::string error;
-    if (!ParseArgs(args, {{"--output", "-o"}, {"--lod", ""}, {"--max-input", ""}}, parsed, error))
+    if (!ParseArgs(rest, {{"--output", "-o"}, {"--lod", ""}, {"--max-input", ""}}, parsed, error))
         return Usage(error);
     if (parsed.help)
     {
@@ -99,6 +115,8 @@ int RunImport(const std::vector<std::string>& args)
     ImportReport report;
     if (!ImportJtFile(input, lod, progress, scene, report, error, maxInput))
         return Failed(error);
+    if (!pmi)
+        scene.pmi.clear();
     // A damaged file that still reads: say what was lost.
     PrintWarnings("import", SummarisedToolkitWarnings());
     if (step)

@@ -1,5 +1,7 @@
 #include "tools/zyl-jt/ImportRun.h"
 
+#include "tools/zyl-jt/ImportPmi.h"
+
 #include "appearance/JTUtilUtility.h"
 #include "import/JTCacheHelper.h"
 #include "import/JTStyle.h"
@@ -87,7 +89,7 @@ class Importer
 {
 public:
     Importer(ZYL::LODEnum lod, Progress& progress, MeshScene& scene, ImportReport& report)
-        : lod_(lod), progress_(progress), scene_(scene), report_(report)
+        : lod_(lod), progress_(progress), scene_(scene), report_(report), pmi_(scene)
     {
     }
 
@@ -134,6 +136,7 @@ public:
                 return hops <= kMaxDepth;
             content = instance->getOriginal();
         }
+        out.pmi = pmi_.Of(content);
         if (auto* part = dynamic_cast<JtkPart*>(content))
         {
             ShowPart(*part, out, color);
@@ -402,6 +405,18 @@ private:
         const unsigned long normalCount = mesh.NormalCount();
         CornerSlots slots(vertexCount);
         std::vector<uint32_t> corners;
+        // A mesh of one style becomes one scene mesh: its lists are sized once, so that a large
+        // mesh is not held twice while they grow.
+        const bool oneStyle = sets.IsEmpty();
+        size_t triangles = 0;
+        if (oneStyle)
+            for (unsigned long i = 0; i < mesh.PolygonCount(); ++i)
+            {
+                const ZYL::IPolygon* polygon = nullptr;
+                if (mesh.PolygonAt(i, polygon) == ZYL::eValueSpecified && polygon != nullptr &&
+                    polygon->VertexCount() >= 3)
+                    triangles += polygon->VertexCount() - 2;
+            }
         for (unsigned long i = 0; i < mesh.PolygonCount(); ++i)
         {
             const ZYL::IPolygon* polygon = nullptr;
@@ -428,6 +443,12 @@ private:
                 // Named apart from the node that shows it, so that writers keep both names.
                 group.mesh.name = name + " mesh";
                 group.mesh.material = Material(style);
+                if (oneStyle)
+                {
+                    group.mesh.positions.reserve(3 * size_t(vertexCount));
+                    group.mesh.normals.reserve(3 * size_t(vertexCount));
+                    group.mesh.indices.reserve(3 * triangles);
+                }
             }
             std::array<double, 3> facet =
                 normals == nullptr ? FacetNormal(mesh, vertices) : std::array<double, 3>{};
@@ -456,6 +477,7 @@ private:
     std::map<std::string, int> materials_;
     std::map<const JtkMaterial*, int> overrideMaterials_;
     std::map<std::pair<unsigned, int>, unsigned> recolored_;
+    PmiImport pmi_;
 };
 
 // The toolkit's last error, without the name of the toolkit part that said it.

@@ -10,7 +10,9 @@
 //
 // With LOD eLODAll a part's node gets one child node per level ("LOD:0", "LOD:1", ...);
 // otherwise its meshes hang on the part's node. Primitive shapes and line strips are not
-// carried into the scene (they are counted in the report).
+// carried into the scene (they are counted in the report). The PMI entities and model views of
+// each part and assembly go into the scene's pmi, once each, named by the nodes that place them
+// (see ImportPmi.h).
 #pragma once
 
 #include "platform/host/LODEnum.h"

@@ -90,6 +90,17 @@ void WriteNodePmiJson(const jt::InfoNode& node, JsonWriter& j)
     j.endObject();
     j.key("model_views");
     j.value(static_cast<uint64_t>(node.pmi->views.size()));
+    if (!node.pmi->polylineVertices.empty())
+    {
+        j.key("polyline_vertices");
+        j.beginObject();
+        for (const auto& [kind, count] : node.pmi->polylineVertices)
+        {
+            j.key(kind);
+            j.value(count);
+        }
+        j.endObject();
+    }
     j.endObject();
 }
 

@@ -26,26 +26,23 @@ namespace
 constexpr int kMaxNodeDepth = 1000;
 
 // The scene as bytes: counts first, then raw values, nodes depth first.
+// The scene as bytes: sized in a first pass that only counts, so that the bytes (as large as
+// the meshes) are allocated once, and each mesh's arrays are let go once they are written.
 class Writer
 {
 public:
     std::vector<uint8_t> bytes;
 
-    template <class T> void Value(const T& v)
-    {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        bytes.insert(bytes.end(), p, p + sizeof(T));
-    }
+    template <class T> void Value(const T& v) { Put(&v, sizeof(T)); }
     void Text(const std::string& s)
     {
         Value<uint64_t>(s.size());
-        bytes.insert(bytes.end(), s.begin(), s.end());
+        Put(s.data(), s.size());
     }
     template <class T> void Array(const std::vector<T>& v)
     {
         Value<uint64_t>(v.size());
-        const auto* p = reinterpret_cast<const uint8_t*>(v.data());
-        bytes.insert(bytes.end(), p, p + v.size() * sizeof(T));
+        Put(v.data(), v.size() * sizeof(T));
     }
     void Node(const SceneNode& node)
     {
@@ -56,7 +53,28 @@ public:
         for (const SceneNode& child : node.children)
             Node(child);
     }
-    void Scene(const MeshScene& scene)
+    void Scene(MeshScene& scene)
+    {
+        counting_ = true;
+        size_ = 0;
+        Body(scene, false);
+        counting_ = false;
+        bytes.reserve(bytes.size() + size_);
+        Body(scene, true);
+    }
+
+private:
+    void Put(const void* data, size_t n)
+    {
+        if (counting_)
+        {
+            size_ += n;
+            return;
+        }
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + n);
+    }
+    void Body(MeshScene& scene, bool release)
     {
         Value<uint64_t>(scene.materials.size());
         for (const SceneMaterial& m : scene.materials)
@@ -66,7 +84,7 @@ public:
             Value(m.rgba);
         }
         Value<uint64_t>(scene.meshes.size());
-        for (const SceneMesh& m : scene.meshes)
+        for (SceneMesh& m : scene.meshes)
         {
             Text(m.name);
             Array(m.positions);
@@ -74,6 +92,13 @@ public:
             Array(m.colors);
             Array(m.indices);
             Value<int32_t>(m.material);
+            if (release)
+            {
+                std::vector<float>().swap(m.positions);
+                std::vector<float>().swap(m.normals);
+                std::vector<float>().swap(m.colors);
+                std::vector<uint32_t>().swap(m.indices);
+            }
         }
         Node(scene.root);
         Value<uint64_t>(scene.properties.size());
@@ -84,9 +109,11 @@ public:
         }
         Value(scene.dropped);
     }
+
+    bool counting_ = false;
+    size_t size_ = 0;
 };
 
-// Reads back what Writer wrote; every count is checked against the bytes that remain.
 class Reader
 {
 public:

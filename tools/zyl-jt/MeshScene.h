@@ -8,6 +8,8 @@
 // coordinates.
 #pragma once
 
+#include "tools/zyl-jt/ScenePmi.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,7 @@ struct SceneNode
     Matrix16 transform = kIdentity16;
     std::vector<unsigned> meshes; // indices into MeshScene::meshes
     std::vector<SceneNode> children;
+    int pmi = -1; // index into MeshScene::pmi: the PMI of the part or assembly placed here
 };
 
 // Polygons of the file that no triangle stands for, by reason.
@@ -68,6 +71,8 @@ struct MeshScene
     // Descriptive text of the file (author, generator, copyright...), as key and value.
     std::vector<std::pair<std::string, std::string>> properties;
     DroppedPolygons dropped;
+    // PMI of parts and assemblies, each once however often it is placed (glTF writes it).
+    std::vector<ScenePmi> pmi;
 };
 
 // The product of two transforms: first b, then a (a * b for column vectors).

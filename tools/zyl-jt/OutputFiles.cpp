@@ -63,6 +63,61 @@ bool SyncFile(const std::string& path, std::string& reason)
     return synced;
 }
 
+// Buffers the writes of a producer into large writes of the file.
+class FileSink : public OutputSink
+{
+public:
+    explicit FileSink(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
+
+    bool Write(const void* data, size_t size) override
+    {
+        if (failed_)
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        if (buffer_.size() + size <= kBuffer)
+        {
+            buffer_.insert(buffer_.end(), bytes, bytes + size);
+            return true;
+        }
+        if (!Flush())
+            return false;
+        if (size >= kBuffer)
+            return Fail(WriteAll(fd_, bytes, size));
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+        return true;
+    }
+
+    bool Flush()
+    {
+        if (failed_)
+            return false;
+        const bool written = WriteAll(fd_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return Fail(written);
+    }
+
+    bool Failed() const { return failed_; }
+    int Errno() const { return errno_; }
+
+private:
+    static constexpr size_t kBuffer = size_t(1) << 20;
+
+    bool Fail(bool ok)
+    {
+        if (!ok)
+        {
+            failed_ = true;
+            errno_ = errno;
+        }
+        return ok;
+    }
+
+    int fd_;
+    std::vector<uint8_t> buffer_;
+    bool failed_ = false;
+    int errno_ = 0;
+};
+
 } // namespace
 
 std::string CannotWrite(const std::string& path, const std::string& reason)
@@ -97,6 +152,54 @@ bool OutputFiles::Add(const std::string& target, const void* data, size_t size, 
     {
         ::unlink(temporary.c_str());
         error = CannotWrite(target, std::strerror(saved));
+        return false;
+    }
+    pending_.push_back({temporary, target});
+    return true;
+}
+
+bool OutputFiles::Add(const std::string& target, const std::function<bool(OutputSink&)>& produce,
+                      std::string& error)
+{
+    const std::string temporary = TemporaryFor(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    if (fd < 0)
+    {
+        error = CannotWrite(target, std::strerror(errno));
+        return false;
+    }
+    FileSink sink(fd);
+    bool produced = false;
+    try
+    {
+        produced = produce(sink);
+    }
+    catch (...)
+    {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    bool ok = produced && sink.Flush();
+    int saved = sink.Failed() ? sink.Errno() : 0;
+    if (ok && ::fsync(fd) != 0)
+    {
+        ok = false;
+        saved = errno;
+    }
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(temporary.c_str());
+        if (sink.Failed() || saved != 0)
+            error = CannotWrite(target, std::strerror(saved));
+        else if (error.empty())
+            error = CannotWrite(target, "the writer gave up");
         return false;
     }
     pending_.push_back({temporary, target});

@@ -14,11 +14,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zyljt
 {
+
+// Where a file's bytes go while it is written piece by piece (see OutputFiles::Add with a
+// producer). Write answers false once a write has failed; every later write fails too.
+class OutputSink
+{
+public:
+    virtual ~OutputSink() = default;
+    virtual bool Write(const void* data, size_t size) = 0;
+};
 
 class OutputFiles
 {
@@ -39,6 +49,11 @@ public:
     {
         return Add(target, text.data(), text.size(), error);
     }
+    // Writes target's temporary file through produce, which hands its bytes to the sink as it
+    // makes them (so that a large file is never held whole in memory) and answers false when
+    // it gave up, with error set. Returns false with "cannot write \"target\": reason".
+    bool Add(const std::string& target, const std::function<bool(OutputSink&)>& produce,
+             std::string& error);
     // Takes written, a complete file someone else wrote in target's folder, as the temporary
     // file for target: it is flushed to the disk, and renamed or removed with the others.
     bool Adopt(const std::string& written, const std::string& target, std::string& error);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,18 +100,34 @@ struct ShapeSet
 // last set), and likewise for the other arrays. Only writers read this form: a million small
 // polygons then cost four arrays rather than a million sets. A shape holds its sets either
 // here or in Shape::sets, never in both; readers fill Shape::sets.
+//
+// The arrays are not copied: they are the toolkit shape's own, which owner keeps alive (and
+// unchanged: the shape copies its arrays before it is changed while they are shared).
 struct PackedSets
 {
     struct Start
     {
         size_t vertices = 0, normals = 0, colours = 0, texCoords = 0;
     };
-    std::vector<float> vertices;
-    std::vector<float> normals;
-    std::vector<float> colours;
-    std::vector<float> texCoords;
-    std::vector<Start> starts;
+    // A read-only run of values owned elsewhere.
+    template <class T> struct Run
+    {
+        const T* at = nullptr;
+        size_t count = 0;
+        const T* data() const { return at; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        const T& operator[](size_t i) const { return at[i]; }
+        const T* begin() const { return at; }
+        const T* end() const { return at + count; }
+    };
+    Run<float> vertices;
+    Run<float> normals;
+    Run<float> colours;
+    Run<float> texCoords;
+    Run<Start> starts;
     int colourSize = 3;
+    std::shared_ptr<const void> owner; // keeps the arrays alive
 };
 
 // One set of a shape, in whichever form the shape holds it (see SetAt). Sizes are in floats.

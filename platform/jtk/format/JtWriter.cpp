@@ -228,6 +228,23 @@ std::string DefaultFileName(const std::string& name)
     return (safe.empty() ? std::string("untitled") : safe) + ".jt";
 }
 
+bool FileOfLayout(const JtScene& scene, const WriteOptions& options, std::string& fileName,
+                  FileSplit& split)
+{
+    const int root = options.root >= 0 ? options.root : scene.root;
+    fileName = options.fileName;
+    if (fileName.empty())
+    {
+        const bool validRoot = root >= 0 && root < static_cast<int>(scene.nodes.size());
+        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(root)].name
+                                             : std::string());
+    }
+    split.root = root;
+    split.placedElsewhere = options.root >= 0;
+    split.external = options.references;
+    return options.root >= 0 || !options.references.empty();
+}
+
 namespace
 {
 
@@ -261,20 +278,10 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
                         "): the options written are 19 (JT 8.1), 21 (JT 9.5), 23 (JT 10.0) and "
                         "25 (JT 10.5)");
 
-    const int root = options.root >= 0 ? options.root : scene.root;
-    std::string fileName = options.fileName;
-    if (fileName.empty())
-    {
-        const bool validRoot = root >= 0 && root < static_cast<int>(scene.nodes.size());
-        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(root)].name
-                                             : std::string());
-    }
-    WriteGraph graph;
+    std::string fileName;
     FileSplit split;
-    split.root = root;
-    split.placedElsewhere = options.root >= 0;
-    split.external = options.references;
-    const bool splitting = options.root >= 0 || !options.references.empty();
+    const bool splitting = FileOfLayout(scene, options, fileName, split);
+    WriteGraph graph;
     ShapeLodOptions shapeOptions;
     shapeOptions.compressionLevel = options.compressionLevel;
     if (!BuildWriteGraph(scene, fileName, graph, messages, splitting ? &split : nullptr,

@@ -1,6 +1,8 @@
 #include "platform/jtk/format/JtWriter9x.h"
 
 #include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/SegmentReader.h"
+#include "platform/jtk/format/brep/BrepSegmentWriter.h"
 #include "platform/jtk/format/v9/ShapeLodElement.h"
 
 #include <lzma.h>
@@ -53,6 +55,26 @@ bool Xz(const std::vector<uint8_t>& in, std::vector<uint8_t>& out)
     return true;
 }
 
+// The payload of a compressed segment: the compression prefix, then content deflated (9.x) or
+// in an .xz stream (10.x).
+bool CompressedPayload(const std::vector<uint8_t>& content, const Framing& framing,
+                       std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> compressed;
+    const bool packed = framing.generation == v9::FormatGeneration::V10
+                            ? Xz(content, compressed)
+                            : Deflate(content, compressed);
+    if (!packed)
+        return false;
+    ByteWriter w;
+    w.u32(framing.compressionFlag);
+    w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
+    w.u8(framing.compressionAlgorithm);
+    w.append(compressed);
+    payload = w.take();
+    return true;
+}
+
 struct Segment
 {
     Guid id;
@@ -76,17 +98,9 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         return Fail(messages, "version option " + std::to_string(options.version) +
                                   " is not one of the newer JT versions");
     const Framing framing = FramingOf(options.version);
-    if (options.root >= 0 || !options.references.empty())
-        return Fail(messages,
-                    std::string("the per-part and shattered layouts are not written in ") +
-                        (framing.versionText + 8) + " files yet; nothing written");
-    std::string fileName = options.fileName;
-    if (fileName.empty())
-    {
-        const bool validRoot = scene.root >= 0 && scene.root < static_cast<int>(scene.nodes.size());
-        fileName = DefaultFileName(validRoot ? scene.nodes[static_cast<size_t>(scene.root)].name
-                                             : std::string());
-    }
+    std::string fileName;
+    FileSplit split;
+    const bool splitting = FileOfLayout(scene, options, fileName, split);
     // The explicit bit counts win; otherwise the compression level gives the bits the 8.1
     // writer uses for it. Angles of more than 13 bits do not fit the packed 10.x code;
     // coordinates take at most 24.
@@ -111,49 +125,35 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         return true;
     };
     WriteGraph graph;
-    if (!BuildWriteGraph(scene, fileName, graph, messages, encode))
+    const JtGeneration generation =
+        framing.generation == v9::FormatGeneration::V10 ? JtGeneration::V10 : JtGeneration::V9;
+    if (!BuildWriteGraph(scene, fileName, graph, messages, encode, splitting ? &split : nullptr,
+                         generation == JtGeneration::V10 ? 10 : 9))
         return false;
 
-    // B-rep and PMI segments are not written in the newer layouts yet: their references go.
-    size_t dropped = graph.breps.size() + graph.pmiSegments.size();
-    auto keepProperty = [](const WriteProperty& p)
-    {
-        return p.value.kind != WriteValue::Kind::LateLoadedBrep &&
-               !(p.value.kind == WriteValue::Kind::LateLoaded && p.value.segmentType != 0);
-    };
+    // The newer image description keeps width and height in I16: a larger image is left out.
+    size_t tooLarge = 0;
     for (WriteNode& node : graph.nodes)
     {
-        auto& properties = node.properties;
-        properties.erase(std::remove_if(properties.begin(), properties.end(),
-                                        [&](const WriteProperty& p) { return !keepProperty(p); }),
-                         properties.end());
-    }
-    if (dropped > 0)
-        messages.push_back(std::to_string(graph.breps.size()) + " B-rep and " +
-                           std::to_string(graph.pmiSegments.size()) + " PMI segment(s) left out: " +
-                           std::string(framing.versionText).substr(8) +
-                           " B-rep and PMI are not written yet");
-    graph.breps.clear();
-    graph.pmiSegments.clear();
-
-    // Texture images have no layout of the newer generations here yet.
-    size_t textures = 0;
-    for (WriteNode& node : graph.nodes)
-    {
-        std::vector<int> kept;
-        for (int a : node.attributes)
+        auto& attributes = node.attributes;
+        const auto large = [&](int a)
         {
-            if (graph.attributes[static_cast<size_t>(a)].kind == WriteAttribute::Kind::Texture)
-                ++textures;
-            else
-                kept.push_back(a);
-        }
-        node.attributes.swap(kept);
+            const WriteAttribute& attribute = graph.attributes[static_cast<size_t>(a)];
+            if (attribute.kind != WriteAttribute::Kind::Texture)
+                return false;
+            const TextureImage& t = scene.textures[static_cast<size_t>(attribute.source)];
+            return t.width > std::numeric_limits<int16_t>::max() ||
+                   t.height > std::numeric_limits<int16_t>::max();
+        };
+        const size_t before = attributes.size();
+        attributes.erase(std::remove_if(attributes.begin(), attributes.end(), large),
+                         attributes.end());
+        tooLarge += before - attributes.size();
     }
-    if (textures > 0)
-        messages.push_back(std::to_string(textures) + " texture image attribute(s) left out: " +
+    if (tooLarge > 0)
+        messages.push_back(std::to_string(tooLarge) + " texture image attribute(s) left out: " +
                            std::string(framing.versionText).substr(8) +
-                           " texture images are not written yet");
+                           " images are at most 32767 texels wide and high");
 
     std::vector<Segment> segments(1 + graph.shapes.size());
     std::vector<Guid> shapeIds;
@@ -170,23 +170,38 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         shapeIds.push_back(s.id);
     }
 
+    // PMI segments after the shapes, in the order their nodes were placed, then the B-rep
+    // segments: the LSG refers to both by ID.
+    for (size_t i = 0; i < graph.pmiSegments.size(); ++i)
+    {
+        Segment s;
+        s.type = segment_type::kPmi;
+        if (!CompressedPayload(graph.pmiSegments[i], framing, s.payload))
+            return Fail(messages, "compressing a PMI segment failed");
+        s.id = SegmentGuid(graph.pmiSegments[i], static_cast<uint32_t>(segments.size()));
+        shapeIds.push_back(s.id);
+        segments.push_back(std::move(s));
+        graph.pmiSegments[i] = std::vector<uint8_t>();
+    }
+    for (WriteBrepSegment& brep : graph.breps)
+    {
+        Segment s;
+        s.type = segment_type::kJtBrep;
+        const std::vector<uint8_t> content =
+            brep::BrepSegmentContent(scene.nodes[static_cast<size_t>(brep.node)], generation);
+        if (!CompressedPayload(content, framing, s.payload))
+            return Fail(messages, "compressing a B-rep segment failed");
+        s.id = SegmentGuid(content, static_cast<uint32_t>(segments.size()));
+        brep.id = s.id;
+        segments.push_back(std::move(s));
+    }
+
     const std::vector<uint8_t> lsg = WriteLsg9x(graph, shapeIds, framing.generation, framing.minor);
-    std::vector<uint8_t> compressed;
-    const bool packed = framing.generation == v9::FormatGeneration::V10 ? Xz(lsg, compressed)
-                                                                        : Deflate(lsg, compressed);
-    if (!packed)
-        return Fail(messages, "compressing the scene graph failed");
     Segment& lsgSegment = segments[0];
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
-    {
-        ByteWriter w;
-        w.u32(framing.compressionFlag);
-        w.i32(static_cast<int32_t>(compressed.size() + 1)); // counts the algorithm byte
-        w.u8(framing.compressionAlgorithm);
-        w.append(compressed);
-        lsgSegment.payload = w.take();
-    }
+    if (!CompressedPayload(lsg, framing, lsgSegment.payload))
+        return Fail(messages, "compressing the scene graph failed");
 
     // Segment lengths are 32-bit in both generations, offsets too in 9.x.
     const size_t tocSize = 4 + framing.tocEntrySize * segments.size();

@@ -8,8 +8,11 @@
 //   10.x  109-byte header (64-bit TOC offset), 32-byte TOC entries (64-bit segment offsets), the
 //         LSG in an xz (LZMA2) stream.
 // Every shape LOD segment holds its one element, the end-of-elements marker and an empty
-// property table, as the newer producers write them. Texture images are not written in the newer
-// layouts yet: they are reported and left out.
+// property table, as the newer producers write them; PMI and B-rep segments (compressed like the
+// LSG) follow the shapes, in the generation's PMI layout and B-rep element header. One file of a
+// multi-file layout is written as the 8.1 writer writes it (WriteOptions::root, references).
+// Texture images go out as one inline image of the generation's texture image element; one wider
+// or higher than 32767 texels (the element's I16 fields) is reported and left out.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
@@ -30,6 +33,12 @@ namespace jt
 Guid SegmentGuid(const std::vector<uint8_t>& content, uint32_t index);
 // zlib-compresses in into out. Returns false on error.
 bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>& out);
+
+// Shared with the 8.1 writer. The name the file goes out under (options.fileName, or one made
+// from its root's name) and, for one file of a multi-file layout, its split; returns true for
+// such a file.
+bool FileOfLayout(const JtScene& scene, const WriteOptions& options, std::string& fileName,
+                  FileSplit& split);
 
 // True for the version options of the newer generations: 21 (JT 9.5), 23 (JT 10.0), 25 (JT 10.5).
 inline bool IsNewerVersionOption(int option)

@@ -636,12 +636,13 @@ bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGra
 
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages, const ShapeEncoder& encodeShape,
-                     const FileSplit* split)
+                     const FileSplit* split, int pmiGeneration)
 {
     graph = WriteGraph{};
     graph.scene = &scene;
     graph.fileName = fileName;
     graph.encodeShape = encodeShape;
+    graph.pmiGeneration = pmiGeneration;
     Builder builder(scene, graph, messages, split);
     return builder.build();
 }

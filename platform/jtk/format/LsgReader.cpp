@@ -221,12 +221,7 @@ bool readAttribute(FieldReader& in, const Guid& type, const Layout& layout, int3
     {
         a.kind = LsgAttributeKind::Texture;
         if (layout.idInHeader())
-        {
-            // The 9.x and 10.x image layouts (extra version blocks, a wider shared-image flag)
-            // are not read: no file at hand has one to check them against.
-            a.problem = "the JT 9.x / 10.x texture image layout is not read";
-            return true;
-        }
+            return ReadNewerTextureImage(in, layout.generation, budget, a.texture, a.problem);
         return ReadTextureImage(in, budget, a.texture, a.problem);
     }
     a.kind = LsgAttributeKind::Other;

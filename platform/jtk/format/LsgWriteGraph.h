@@ -164,10 +164,11 @@ struct FileSplit
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages, const FileSplit* split = nullptr,
                      const ShapeLodOptions& shapeOptions = {});
-// The same with the shapes encoded by encodeShape (the newer versions' shape LOD elements).
+// The same with the shapes encoded by encodeShape (the newer versions' shape LOD elements) and
+// the PMI in the layout of pmiGeneration (8, 9 or 10).
 bool BuildWriteGraph(const JtScene& scene, const std::string& fileName, WriteGraph& graph,
                      std::vector<std::string>& messages, const ShapeEncoder& encodeShape,
-                     const FileSplit* split = nullptr);
+                     const FileSplit* split = nullptr, int pmiGeneration = 8);
 
 // The uncompressed LSG content of graph; shapeSegmentIds[i] is the segment ID of shape i, and
 // the IDs of the PMI segments follow those of the shapes.

@@ -6,105 +6,17 @@
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/JtWriter9x.h"
 #include "platform/jtk/format/LsgWriteGraph.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstring>
-#include <limits>
-#include <map>
+#include "platform/jtk/format/LsgWriterShared.h"
 
 namespace jt
 {
 namespace
 {
 
-// Object base types as the majority of producers write them.
-constexpr uint8_t kBaseGraphNode = 0;
-constexpr uint8_t kGroupGraphNode = 1;
-constexpr uint8_t kShapeGraphNode = 2;
-constexpr uint8_t kBaseAttribute = 3;
-constexpr uint8_t kBaseProperty = 5;
-constexpr uint8_t kLateLoadedProperty = 8;
+using namespace lsg_write;
 
-// Attribute state flags: lower attributes of the same type do not override this one; the
-// attribute is persistable (set on every attribute producers write).
-constexpr uint8_t kAccumulationFinal = 0x01;
+// Attribute state flag: the attribute is persistable (set on every attribute producers write).
 constexpr uint8_t kPersistable = 0x08;
-
-// Material data flags: blending on with source factor SRC_ALPHA (6) and destination factor
-// ONE_MINUS_SRC_ALPHA (7), for translucent materials.
-constexpr uint16_t kMaterialBlended = 0x0010 | (6u << 6) | (7u << 11);
-
-// The format keeps shininess within [1, 128].
-constexpr float kMinShininess = 1.0f;
-constexpr float kMaxShininess = 128.0f;
-
-int32_t Clamp32(int64_t v)
-{
-    return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
-}
-
-float Unit(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f; // negative or NaN
-    return v > 1.0f ? 1.0f : v;
-}
-
-struct Box
-{
-    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                   std::numeric_limits<float>::max()};
-    float hi[3] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
-                   std::numeric_limits<float>::lowest()};
-    bool empty() const { return lo[0] > hi[0]; }
-    void add(const float* p)
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            lo[k] = std::min(lo[k], p[k]);
-            hi[k] = std::max(hi[k], p[k]);
-        }
-    }
-    void add(const Box& b)
-    {
-        if (b.empty())
-            return;
-        add(b.lo);
-        add(b.hi);
-    }
-    // The box around this box's corners moved by m (column vectors, translation in 12..14).
-    Box transformed(const Matrix4& m) const
-    {
-        Box out;
-        if (empty())
-            return out;
-        for (int c = 0; c < 8; ++c)
-        {
-            const double p[3] = {(c & 1) ? hi[0] : lo[0], (c & 2) ? hi[1] : lo[1],
-                                 (c & 4) ? hi[2] : lo[2]};
-            float q[3];
-            for (int r = 0; r < 3; ++r)
-                q[r] =
-                    static_cast<float>(m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r]);
-            out.add(q);
-        }
-        return out;
-    }
-};
-
-// What a subtree adds up to: the partition's hints.
-struct Summary
-{
-    Box box;
-    double area = 0.0;          // finest LOD
-    int64_t finestVertices = 0; // finest LOD of every part, once per placement
-    int64_t coarsestVertices = 0;
-    int64_t finestPolygons = 0;
-    int64_t coarsestPolygons = 0;
-    int64_t nodes = 0; // node visits, following only the first child of a range LOD
-};
 
 class Writer
 {
@@ -112,82 +24,11 @@ public:
     Writer(const WriteGraph& graph, const std::vector<Guid>& segmentIds, v9::FormatGeneration g,
            int minor)
         : graph_(graph), segmentIds_(segmentIds), v10_(g == v9::FormatGeneration::V10),
-          v105_(v10_ && minor >= 5), summaries_(graph.nodes.size()),
-          summarised_(graph.nodes.size(), false)
+          v105_(v10_ && minor >= 5), plan_(graph)
     {
     }
 
-    std::vector<uint8_t> write()
-    {
-        assignIds();
-        for (const Object& o : order_)
-        {
-            if (o.node)
-                writeNode(o.index);
-            else
-                writeAttribute(o.index);
-        }
-        w_.endOfElements();
-        collectAtoms();
-        for (const Atom& atom : atoms_)
-            writeAtom(atom);
-        w_.endOfElements();
-        writePropertyTable();
-        return w_.take();
-    }
-
-private:
-    struct Object
-    {
-        bool node;
-        int index;
-    };
-
-    struct Atom
-    {
-        int32_t id;
-        const WriteValue* value; // null: a string atom holding text
-        std::string text;
-    };
-
-    // Generation by generation: a node enters when its last parent has been given an ID, and a
-    // generation's new attributes follow its nodes.
-    void assignIds()
-    {
-        nodeIds_.assign(graph_.nodes.size(), -1);
-        attributeIds_.assign(graph_.attributes.size(), -1);
-        std::vector<int> parents(graph_.nodes.size(), 0);
-        for (const WriteNode& n : graph_.nodes)
-            for (int c : n.children)
-                ++parents[static_cast<size_t>(c)];
-        int32_t next = 0;
-        std::vector<int> generation{0};
-        while (!generation.empty())
-        {
-            for (int n : generation)
-            {
-                nodeIds_[static_cast<size_t>(n)] = next++;
-                order_.push_back({true, n});
-            }
-            for (int n : generation)
-            {
-                for (int a : graph_.nodes[static_cast<size_t>(n)].attributes)
-                {
-                    if (attributeIds_[static_cast<size_t>(a)] >= 0)
-                        continue;
-                    attributeIds_[static_cast<size_t>(a)] = next++;
-                    order_.push_back({false, a});
-                }
-            }
-            std::vector<int> following;
-            for (int n : generation)
-                for (int c : graph_.nodes[static_cast<size_t>(n)].children)
-                    if (--parents[static_cast<size_t>(c)] == 0)
-                        following.push_back(c);
-            generation.swap(following);
-        }
-        nextId_ = next;
-    }
+    std::vector<uint8_t> write() { return WriteLsgContent(plan_, w_, *this); }
 
     // A local version number: I16 in 9.x, U8 in 10.x.
     void version(int v)
@@ -208,39 +49,25 @@ private:
 
     size_t beginNode(const Guid& type, uint8_t baseType, int index)
     {
-        return begin(type, baseType, nodeIds_[static_cast<size_t>(index)]);
+        return begin(type, baseType, plan_.nodeId(index));
     }
 
-    void baseNodeData(const WriteNode& n, int)
+    void baseNodeData(const WriteNode& n)
     {
         version(1);
         w_.u32(0); // node flags
         w_.i32(static_cast<int32_t>(n.attributes.size()));
         for (int a : n.attributes)
-            w_.i32(attributeIds_[static_cast<size_t>(a)]);
+            w_.i32(plan_.attributeId(a));
     }
 
-    void groupNodeData(const WriteNode& n, int index)
+    void groupNodeData(const WriteNode& n)
     {
-        baseNodeData(n, index);
+        baseNodeData(n);
         version(1);
         w_.i32(static_cast<int32_t>(n.children.size()));
         for (int c : n.children)
-            w_.i32(nodeIds_[static_cast<size_t>(c)]);
-    }
-
-    void box(const Box& b)
-    {
-        for (int k = 0; k < 3; ++k)
-            w_.f32(b.empty() ? 0.0f : b.lo[k]);
-        for (int k = 0; k < 3; ++k)
-            w_.f32(b.empty() ? 0.0f : b.hi[k]);
-    }
-
-    void range(int64_t lo, int64_t hi)
-    {
-        w_.i32(Clamp32(lo));
-        w_.i32(Clamp32(hi));
+            w_.i32(plan_.nodeId(c));
     }
 
     void writeNode(int index)
@@ -251,43 +78,43 @@ private:
         {
         case WriteNode::Kind::Partition:
         {
-            const Summary& s = summary(index);
+            const Summary& s = plan_.summary(index);
             start = beginNode(types::kPartitionNode, kGroupGraphNode, index);
-            groupNodeData(n, index);
+            groupNodeData(n);
             if (v10_)
                 w_.u8(1); // partition version
             w_.i32(1);    // flags: the untransformed box is known
-            w_.mbString(graph_.fileName);
-            box(s.box);
+            w_.mbString(index == 0 ? graph_.fileName : n.fileName);
+            WriteBox(w_, s.box);
             w_.f32(static_cast<float>(s.area));
-            range(s.coarsestVertices, s.finestVertices);
-            range(s.nodes, s.nodes);
-            range(s.coarsestPolygons, s.finestPolygons);
+            WriteRange(w_, s.coarsestVertices, s.finestVertices);
+            WriteRange(w_, s.nodes, s.nodes);
+            WriteRange(w_, s.coarsestPolygons, s.finestPolygons);
             if (!v10_)
-                box(s.box); // 10.x producers keep only the first box
+                WriteBox(w_, s.box); // 10.x producers keep only the first box
             break;
         }
         case WriteNode::Kind::MetaData:
             start = beginNode(types::kMetaDataNode, kGroupGraphNode, index);
-            groupNodeData(n, index);
+            groupNodeData(n);
             version(1);
             break;
         case WriteNode::Kind::Instance:
             start = beginNode(types::kInstanceNode, kBaseGraphNode, index);
-            baseNodeData(n, index);
+            baseNodeData(n);
             version(1);
-            w_.i32(nodeIds_[static_cast<size_t>(n.children.front())]);
+            w_.i32(plan_.nodeId(n.children.front()));
             break;
         case WriteNode::Kind::Part:
             start = beginNode(types::kPartNode, kGroupGraphNode, index);
-            groupNodeData(n, index);
+            groupNodeData(n);
             version(1); // meta-data node
             version(1); // part node
             w_.i32(0);  // reserved
             break;
         case WriteNode::Kind::RangeLod:
             start = beginNode(types::kRangeLODNode, kGroupGraphNode, index);
-            groupNodeData(n, index);
+            groupNodeData(n);
             version(1); // LOD node
             if (!v10_)
             {
@@ -302,7 +129,7 @@ private:
             break;
         case WriteNode::Kind::Group:
             start = beginNode(types::kGroupNode, kGroupGraphNode, index);
-            groupNodeData(n, index);
+            groupNodeData(n);
             break;
         case WriteNode::Kind::Shape:
             start = writeShape(n, index);
@@ -315,7 +142,7 @@ private:
     {
         const EncodedShapeLod& lod = graph_.shapes[static_cast<size_t>(n.segment)].lod;
         const size_t start = beginNode(lod.nodeType, kShapeGraphNode, index);
-        baseNodeData(n, index);
+        baseNodeData(n);
         version(1);                                        // base shape data
         for (int times = v10_ ? 1 : 2; times > 0; --times) // 9.x: a reserved box, then the box
         {
@@ -325,9 +152,9 @@ private:
                 w_.f32(lod.bboxMax[k]);
         }
         w_.f32(static_cast<float>(lod.area));
-        range(lod.vertexCount, lod.vertexCount);
-        range(1, 1);
-        range(lod.triangleCount, lod.triangleCount);
+        WriteRange(w_, lod.vertexCount, lod.vertexCount);
+        WriteRange(w_, 1, 1);
+        WriteRange(w_, lod.triangleCount, lod.triangleCount);
         w_.i32(0); // size hint: unknown
         w_.f32(lod.compressionLevel);
         // Vertex shape data: the bindings, and in 9.x the quantisation and the bindings again.
@@ -348,20 +175,10 @@ private:
         return start;
     }
 
-    void rgba(const Rgba& c)
-    {
-        for (float v : c)
-            w_.f32(Unit(v));
-    }
-
     void writeAttribute(int index)
     {
         const WriteAttribute& a = graph_.attributes[static_cast<size_t>(index)];
-        const Guid& type = a.kind == WriteAttribute::Kind::Material ? types::kMaterialAttribute
-                           : a.kind == WriteAttribute::Kind::Texture
-                               ? types::kTextureImageAttribute
-                               : types::kGeometricTransformAttribute;
-        const size_t start = begin(type, kBaseAttribute, attributeIds_[static_cast<size_t>(index)]);
+        const size_t start = begin(AttributeType(a), kBaseAttribute, plan_.attributeId(index));
         version(1);
         w_.u8(static_cast<uint8_t>(kPersistable | (a.final ? kAccumulationFinal : 0)));
         w_.u32(0); // field inhibit flags
@@ -376,8 +193,15 @@ private:
             writeTexture(graph_.scene->textures[static_cast<size_t>(a.source)]);
             break;
         case WriteAttribute::Kind::Transform:
-            writeMatrixMasked(a.transform);
+        {
+            const uint16_t mask = MatrixMask(a.transform);
+            version(1);
+            w_.u16(mask);
+            for (int i = 0; i < 16; ++i)
+                if (mask & (1u << (15 - i)))
+                    w_.f64(a.transform[static_cast<size_t>(i)]);
             break;
+        }
         }
         if (v105_)
             w_.i32(-1);
@@ -387,180 +211,63 @@ private:
     void writeMaterial(const Material& m)
     {
         version(v10_ ? 1 : 2);
-        w_.u16(Unit(m.diffuse[3]) < 1.0f ? kMaterialBlended : 0);
-        rgba(m.ambient);
-        rgba(m.diffuse);
-        rgba(m.specular);
-        rgba(m.emission);
-        float shininess = m.shininess;
-        if (!(shininess >= kMinShininess))
-            shininess = kMinShininess;
-        w_.f32(std::min(shininess, kMaxShininess));
+        w_.u16(MaterialFlags(m));
+        WriteRgba(w_, m.ambient);
+        WriteRgba(w_, m.diffuse);
+        WriteRgba(w_, m.specular);
+        WriteRgba(w_, m.emission);
+        w_.f32(Shininess(m));
         w_.f32(0.0f); // reflectivity
         if (v10_)
             w_.f32(0.0f); // bumpiness
     }
 
-    // The scene's matrices act on column vectors and are stored column by column; JT's act on
-    // row vectors and are stored row by row. One is the transpose of the other, so the sixteen
-    // numbers go out in the same order. Element i is stored when it differs from the identity,
-    // flagged by mask bit 15 - i.
-    void writeMatrixMasked(const Matrix4& m)
-    {
-        uint16_t mask = 0;
-        for (int i = 0; i < 16; ++i)
-        {
-            if (static_cast<float>(m[static_cast<size_t>(i)]) !=
-                static_cast<float>(kIdentity[static_cast<size_t>(i)]))
-                mask = static_cast<uint16_t>(mask | (1u << (15 - i)));
-        }
-        version(1);
-        w_.u16(mask);
-        for (int i = 0; i < 16; ++i)
-        {
-            if (mask & (1u << (15 - i)))
-                w_.f64(m[static_cast<size_t>(i)]);
-        }
-    }
-
-    // A version 1 texture image: U8 RGB or RGBA texels, two-dimensional, no mipmaps.
+    // A version 1 texture image: one two-dimensional inline image of U8 RGB or RGBA texels, rows
+    // unpadded, no mipmaps, linear filters, modulated, with t's wrap modes and transform. 10.x
+    // adds the texture coordinate channel after the texture channel and widens the shared image
+    // flag to U32. The builder keeps width and height within I16 for these layouts.
     void writeTexture(const TextureImage& t)
     {
-        w_.i16(1); // version
-        w_.i32(static_cast<int32_t>(t.pixels.size()));
+        version(1);
+        w_.i32(2); // texture type: two-dimensional
+        w_.i32(0); // border mode: none
+        w_.i32(2); // magnification filter: linear
+        w_.i32(2); // minification filter: linear
+        w_.i32(WrapMode(t.wrapU));
+        w_.i32(WrapMode(t.wrapV));
+        w_.i32(0);                                   // R wrap: none
+        w_.i32(2);                                   // blend type: modulate
+        w_.i32(0);                                   // internal compression level: none
+        WriteRgba(w_, Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // blend colour
+        WriteRgba(w_, Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // border colour
+        for (double v : TextureTransform(t))
+            w_.f32(static_cast<float>(v));
+        for (int k = 0; k < 4; ++k)
+            w_.i32(0); // no coordinate generation for S, T, R, Q
+        for (int k = 0; k < 16; ++k)
+            w_.f32(0.0f); // their reference planes, unused
+        w_.i32(0);        // texture channel
+        if (v10_)
+            w_.i32(0);                   // texture coordinate channel
+        w_.u32(0);                       // reserved
+        w_.u8(1);                        // the image is inline
+        w_.i32(1);                       // one image
         w_.u32(t.channels == 4 ? 2 : 1); // pixel format: RGBA or RGB
         w_.u32(3);                       // pixel data type: U8
         w_.i16(2);                       // dimensionality
-        w_.i32(t.width);
-        w_.i32(t.height);
-        w_.u32(0); // no mipmaps
-        w_.u32(0); // not shared
-        w_.bytes(t.pixels.data(), t.pixels.size());
-        w_.i32(2); // magnification filter: linear
-        w_.i32(2); // minification filter: linear
-        w_.i32(t.wrapU >= 0 && t.wrapU <= 5 ? t.wrapU : 0);
-        w_.i32(t.wrapV >= 0 && t.wrapV <= 5 ? t.wrapV : 0);
-        w_.i32(2);                          // texture function: modulate
-        rgba(Rgba{0.0f, 0.0f, 0.0f, 0.0f}); // blend colour
-        const Matrix4 m = TextureTransform(t);
-        for (double v : m)
-            w_.f32(static_cast<float>(v));
-    }
-
-    // Texture coordinates are scaled, then rotated (radians, counter-clockwise) about the
-    // centre, then moved by the offset: p' = offset + centre + R S (p - centre).
-    static Matrix4 TextureTransform(const TextureImage& t)
-    {
-        const double c = std::cos(t.rotation);
-        const double s = std::sin(t.rotation);
-        Matrix4 m = kIdentity;
-        m[0] = c * t.scale[0];
-        m[1] = s * t.scale[0];
-        m[4] = -s * t.scale[1];
-        m[5] = c * t.scale[1];
-        m[12] = t.offset[0] + t.centre[0] - (m[0] * t.centre[0] + m[4] * t.centre[1]);
-        m[13] = t.offset[1] + t.centre[1] - (m[1] * t.centre[0] + m[5] * t.centre[1]);
-        return m;
-    }
-
-    const Summary& summary(int index)
-    {
-        if (summarised_[static_cast<size_t>(index)])
-            return summaries_[static_cast<size_t>(index)];
-        const WriteNode& n = graph_.nodes[static_cast<size_t>(index)];
-        Summary s;
-        s.nodes = 1;
-        if (n.kind == WriteNode::Kind::Shape)
-        {
-            const EncodedShapeLod& lod = graph_.shapes[static_cast<size_t>(n.segment)].lod;
-            s.box.add(lod.bboxMin);
-            s.box.add(lod.bboxMax);
-            s.area = lod.area;
-            s.finestVertices = s.coarsestVertices = lod.vertexCount;
-            s.finestPolygons = s.coarsestPolygons = lod.triangleCount;
-        }
-        else if (n.kind == WriteNode::Kind::RangeLod)
-        {
-            for (int c : n.children)
-                s.box.add(summary(c).box);
-            if (!n.children.empty())
-            {
-                const Summary& finest = summary(n.children.front());
-                const Summary& coarsest = summary(n.children.back());
-                s.area = finest.area;
-                s.nodes += finest.nodes;
-                s.finestVertices = finest.finestVertices;
-                s.finestPolygons = finest.finestPolygons;
-                s.coarsestVertices = coarsest.coarsestVertices;
-                s.coarsestPolygons = coarsest.coarsestPolygons;
-            }
-        }
+        w_.i16(1);                       // row alignment: rows unpadded
+        w_.i16(static_cast<int16_t>(t.width));
+        w_.i16(static_cast<int16_t>(t.height));
+        w_.i16(1); // depth
+        w_.i16(0); // no border texels
+        if (v10_)
+            w_.u32(0); // not shared
         else
-        {
-            for (int c : n.children)
-            {
-                const Summary& child = summary(c);
-                s.box.add(child.box);
-                s.area += child.area;
-                s.nodes += child.nodes;
-                s.finestVertices += child.finestVertices;
-                s.coarsestVertices += child.coarsestVertices;
-                s.finestPolygons += child.finestPolygons;
-                s.coarsestPolygons += child.coarsestPolygons;
-            }
-            for (int a : n.attributes)
-            {
-                const WriteAttribute& attribute = graph_.attributes[static_cast<size_t>(a)];
-                if (attribute.kind == WriteAttribute::Kind::Transform)
-                    s.box = s.box.transformed(attribute.transform);
-            }
-        }
-        summaries_[static_cast<size_t>(index)] = s;
-        summarised_[static_cast<size_t>(index)] = true;
-        return summaries_[static_cast<size_t>(index)];
-    }
-
-    // Atoms in the order their objects come, strings shared by value.
-    void collectAtoms()
-    {
-        for (const Object& o : order_)
-        {
-            const std::vector<WriteProperty>& properties =
-                o.node ? graph_.nodes[static_cast<size_t>(o.index)].properties
-                       : graph_.attributes[static_cast<size_t>(o.index)].properties;
-            if (properties.empty())
-                continue;
-            std::vector<std::pair<int32_t, int32_t>> pairs;
-            for (const WriteProperty& p : properties)
-            {
-                const int32_t key = stringAtom(p.key);
-                const int32_t value = p.value.kind == WriteValue::Kind::Text
-                                          ? stringAtom(p.value.text)
-                                          : valueAtom(p.value);
-                pairs.emplace_back(key, value);
-            }
-            const int32_t id = o.node ? nodeIds_[static_cast<size_t>(o.index)]
-                                      : attributeIds_[static_cast<size_t>(o.index)];
-            table_.emplace_back(id, std::move(pairs));
-        }
-    }
-
-    int32_t stringAtom(const std::string& text)
-    {
-        auto found = strings_.find(text);
-        if (found != strings_.end())
-            return found->second;
-        const int32_t id = nextId_++;
-        strings_[text] = id;
-        atoms_.push_back({id, nullptr, text});
-        return id;
-    }
-
-    int32_t valueAtom(const WriteValue& value)
-    {
-        const int32_t id = nextId_++;
-        atoms_.push_back({id, &value, std::string()});
-        return id;
+            w_.u8(0);
+        w_.i16(1);                                     // mipmaps count: the image alone
+        w_.i32(static_cast<int32_t>(t.pixels.size())); // total image data size
+        w_.i32(static_cast<int32_t>(t.pixels.size()));
+        w_.bytes(t.pixels.data(), t.pixels.size());
     }
 
     // Base property atom data (a version, the state flags), then the atom's own version.
@@ -573,7 +280,7 @@ private:
         return start;
     }
 
-    void writeAtom(const Atom& atom)
+    void writeAtom(const LsgPlan::Atom& atom)
     {
         if (!atom.value)
         {
@@ -586,8 +293,7 @@ private:
         size_t start = 0;
         switch (v.kind)
         {
-        case WriteValue::Kind::Text:           // strings are shared atoms, written above
-        case WriteValue::Kind::LateLoadedBrep: // B-rep segments are not written here
+        case WriteValue::Kind::Text: // strings are shared atoms, written above
             return;
         case WriteValue::Kind::Int:
             start = beginAtom(types::kIntegerPropertyAtom, kBaseProperty, atom.id, 1);
@@ -599,20 +305,17 @@ private:
             break;
         case WriteValue::Kind::Date:
             start = beginAtom(types::kDatePropertyAtom, kBaseProperty, atom.id, v105_ ? 3 : 1);
-            w_.i16(v.date.year);
-            w_.i16(static_cast<int16_t>(v.date.month + 1)); // the file counts months from 1
-            w_.i16(v.date.day);
-            w_.i16(v.date.hour);
-            w_.i16(v.date.minute);
-            w_.i16(v.date.second);
+            WriteDate(w_, v.date);
             if (v105_)
                 w_.f32(0.0f); // the offset from UTC; the scene keeps none
             break;
         case WriteValue::Kind::LateLoaded:
+        case WriteValue::Kind::LateLoadedBrep:
         {
             start = beginAtom(types::kLateLoadedPropertyAtom, kLateLoadedProperty, atom.id, 2);
-            w_.guid(segmentIds_[static_cast<size_t>(v.segment)]);
-            w_.i32(ShapeSegmentType(graph_.shapes[static_cast<size_t>(v.segment)].level));
+            const LateLoadedTarget target = TargetOf(graph_, segmentIds_, v);
+            w_.guid(target.id);
+            w_.i32(target.type);
             w_.i32(atom.id + 1); // payload object ID: nothing in the file carries it
             if (!v10_)
                 w_.i32(1); // reserved
@@ -622,36 +325,12 @@ private:
         w_.endElement(start);
     }
 
-    void writePropertyTable()
-    {
-        w_.i16(1); // version
-        w_.i32(static_cast<int32_t>(table_.size()));
-        for (const auto& entry : table_)
-        {
-            w_.i32(entry.first);
-            for (const auto& pair : entry.second)
-            {
-                w_.i32(pair.first);
-                w_.i32(pair.second);
-            }
-            w_.i32(0); // end of this object's pairs
-        }
-    }
-
     const WriteGraph& graph_;
     const std::vector<Guid>& segmentIds_;
     bool v10_ = false;
     bool v105_ = false; // 10.5: attributes end with an I32 -1, date atoms with an F32
     ByteWriter w_;
-    std::vector<int32_t> nodeIds_;
-    std::vector<int32_t> attributeIds_;
-    std::vector<Object> order_;
-    int32_t nextId_ = 0;
-    std::vector<Summary> summaries_;
-    std::vector<bool> summarised_;
-    std::map<std::string, int32_t> strings_;
-    std::vector<Atom> atoms_;
-    std::vector<std::pair<int32_t, std::vector<std::pair<int32_t, int32_t>>>> table_;
+    LsgPlan plan_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/jtk/format/StripBuilder.h"
 #include "platform/jtk/format/Triangulator.h"
 #include "platform/jtk/format/VertexDataWriter.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/codec/Int32Cdp.h"
 
 #include <algorithm>
@@ -191,22 +192,32 @@ private:
 // record, found through an open-addressing table of record ids. Most repeats of a vertex come
 // from the polygons just before (neighbours share corners), so a small table of the records
 // seen last is asked first: a large mesh then reaches into the big table mainly for new ones.
+//
+// A mesh whose polygons carry their own facet normals has nothing to weld but neighbours on
+// flat ground: every record would go through the big table for nothing. The records come in
+// windows; when the big table found no repeat in a whole window, the next windows leave it out
+// (only the recent records are asked), one, then two, up to sixteen windows at a time while
+// the windows asked in between still find nothing. The records left out of the big table are
+// simply not found again later: the file keeps every triangle, it only holds some equal
+// records twice. What is left out depends on the records alone, never on the threads.
 class RecordWelder
 {
 public:
-    // expected: how many records may come at most, so that the table is sized once.
-    RecordWelder(size_t stride, size_t expected) : stride_(stride), table_(TableSize(expected))
+    // expected: how many records may come at most. The table starts at room for a quarter of
+    // them (a mesh's corners are shared by several polygons) and grows when it must.
+    RecordWelder(size_t stride, size_t expected)
+        : stride_(stride), table_(TableSize(expected / 4)), recentBits_(RecentBits(expected)),
+          recent_(size_t(1) << recentBits_, IdTable::kEmpty), recentTag_(recent_.size(), 0)
     {
-        std::fill(std::begin(recent_), std::end(recent_), IdTable::kEmpty);
         records_.reserve(expected * stride);
     }
 
     uint32_t add(const float* record)
     {
-        if (2 * (count() + 1) > table_.size())
-            grow();
+        if (++windowAdds_ > kWindow)
+            endWindow();
         const uint64_t h = Hash(record);
-        const size_t r = static_cast<size_t>(h >> (64 - kRecentBits));
+        const size_t r = static_cast<size_t>(h >> (64 - recentBits_));
         uint32_t& recent = recent_[r];
         // The hash's low half is checked first: a different record is then told apart without
         // reading it (it is rarely in the cache).
@@ -214,33 +225,49 @@ public:
         if (recent != IdTable::kEmpty && recentTag_[r] == tag && same(recent, record))
             return recent;
         recentTag_[r] = tag;
+        if (skipLeft_ > 0)
+        {
+            recent = append(record);
+            return recent;
+        }
+        if (2 * (inTable_ + 1) > table_.size())
+            grow();
         const size_t mask = table_.size() - 1;
         for (size_t slot = h & mask;; slot = (slot + 1) & mask)
         {
             const uint32_t id = table_[slot];
             if (id == IdTable::kEmpty)
             {
-                table_[slot] = static_cast<uint32_t>(count());
-                records_.insert(records_.end(), record, record + stride_);
+                table_[slot] = append(record);
+                ++inTable_;
                 recent = table_[slot];
                 return recent;
             }
             if (same(id, record))
             {
+                ++windowFound_;
                 recent = id;
                 return id;
             }
         }
     }
 
-    size_t count() const { return records_.size() / stride_; }
+    size_t count() const { return count_; }
     const float* record(uint32_t id) const { return records_.data() + size_t(id) * stride_; }
     const std::vector<float>& records() const { return records_; }
     // Lets the table go once every record is in: only the records are needed afterwards.
     void seal() { table_ = IdTable(0); }
 
 private:
-    static constexpr int kRecentBits = 12;
+    // Room for the records of the last few rows of a large grid: a vertex comes back a row of
+    // polygons later, thousands of records on. A small shape keeps a small table.
+    static int RecentBits(size_t expected)
+    {
+        int bits = 8;
+        while (bits < 16 && (size_t(1) << bits) < expected)
+            ++bits;
+        return bits;
+    }
 
     static size_t TableSize(size_t expected)
     {
@@ -252,27 +279,67 @@ private:
 
     bool same(uint32_t id, const float* record) const
     {
-        return std::memcmp(records_.data() + size_t(id) * stride_, record, 4 * stride_) == 0;
+        const float* kept = records_.data() + size_t(id) * stride_;
+        uint32_t differ = 0;
+        for (size_t k = 0; k < stride_; ++k)
+        {
+            uint32_t a, b;
+            std::memcpy(&a, kept + k, 4);
+            std::memcpy(&b, record + k, 4);
+            differ |= a ^ b;
+        }
+        return differ == 0;
     }
 
+    // Two floats to a word, each word through its own multiplier (independent, so the words
+    // are mixed side by side rather than one after another), then one final mix that spreads
+    // every input bit over the low bits the table takes: the low bits of coordinates and
+    // normals are often all zero (whole numbers, axis normals).
     uint64_t Hash(const float* record) const
     {
-        uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (size_t k = 0; k < stride_; ++k)
+        static constexpr uint64_t kWordMix[8] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
+                                                 0x94D049BB133111EBull, 0xC2B2AE3D27D4EB4Full,
+                                                 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
+                                                 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull};
+        uint64_t h = stride_;
+        size_t k = 0;
+        for (; k + 2 <= stride_; k += 2)
+        {
+            // Read as two 32-bit halves: the record was just written a float at a time.
+            uint32_t lo, hi;
+            std::memcpy(&lo, record + k, 4);
+            std::memcpy(&hi, record + k + 1, 4);
+            const uint64_t word = uint64_t(lo) | uint64_t(hi) << 32;
+            h ^= (word ^ (word >> 29)) * kWordMix[k / 2];
+        }
+        if (k < stride_)
         {
             uint32_t bits;
             std::memcpy(&bits, record + k, 4);
-            h = (h ^ bits) * 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 29;
+            h ^= (uint64_t(bits) + 0x632BE59BD9B4E019ull) * kWordMix[7];
         }
-        // The table takes the low bits, and the low bits of coordinates and normals are often
-        // all zero (whole numbers, axis normals): a final mix spreads every input bit over them.
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
         return h;
+    }
+
+    uint32_t append(const float* record)
+    {
+        records_.insert(records_.end(), record, record + stride_);
+        return static_cast<uint32_t>(count_++);
+    }
+
+    void endWindow()
+    {
+        if (skipLeft_ > 0)
+            --skipLeft_;
+        else if (windowFound_ != 0)
+            skipRun_ = 0;
+        else
+            skipLeft_ = skipRun_ = std::min<size_t>(std::max<size_t>(2 * skipRun_, 1), 16);
+        windowAdds_ = 1;
+        windowFound_ = 0;
     }
 
     void grow()
@@ -292,11 +359,20 @@ private:
         table_ = std::move(bigger);
     }
 
+    static constexpr size_t kWindow = size_t(1) << 16;
+
     size_t stride_;
+    size_t count_ = 0;
+    size_t inTable_ = 0;     // records in the big table
+    size_t windowAdds_ = 0;  // records asked for in the current window
+    size_t windowFound_ = 0; // of them, found in the big table
+    size_t skipLeft_ = 0;    // windows still to go without the big table
+    size_t skipRun_ = 0;     // windows left out at the last skip
     std::vector<float> records_;
     IdTable table_;
-    uint32_t recent_[size_t(1) << kRecentBits];
-    uint32_t recentTag_[size_t(1) << kRecentBits] = {};
+    int recentBits_;
+    std::vector<uint32_t> recent_;
+    std::vector<uint32_t> recentTag_;
 };
 
 double TriangleArea(const float* a, const float* b, const float* c)
@@ -337,61 +413,110 @@ struct PreparedShape
     double area = 0.0;
 };
 
-// Checks and welds the sets of shape. Polygons are triangulated in their own plane and their
-// triangles go into strips that follow shared edges; strips, polylines and point runs keep
-// their vertices in order, one primitive each (a point run one per point).
-void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& where,
-                  PreparedShape& out, std::vector<std::string>& messages)
+// The reason a set of a shape is left out, or empty when it is not.
+std::string SetFault(const Shape& shape, const SetView& set)
 {
-    const std::string primitive = PrimitiveName(shape.kind);
-    float record[16];              // the longest record: 2 + 3 + 3 + 3 floats
-    std::vector<uint32_t> corners; // polygon sets: three record ids per triangle
-    std::vector<uint32_t> local;   // the record id of each vertex of the current set, or kNone
-    constexpr uint32_t kNone = ~0u;
-    PolygonTriangles pieces;
-    const size_t setCount = SetCount(shape);
-    for (size_t s = 0; s < setCount; ++s)
+    if (set.vertexFloats % 3 != 0)
+        return ": vertex array is not a whole number of points; skipped";
+    if (!std::all_of(set.vertices, set.vertices + set.vertexFloats,
+                     [](float c) { return std::isfinite(c); }))
+        return " has a coordinate that is not a finite number; skipped";
+    const size_t count = set.vertexFloats / 3;
+    const size_t least = shape.kind == Shape::Kind::LineStripSet ? 2
+                         : shape.kind == Shape::Kind::PointSet   ? 1
+                                                                 : 3;
+    if (count < least)
+        return least == 1   ? " has no points; skipped"
+               : least == 2 ? " has fewer than two vertices; skipped"
+                            : " has fewer than three vertices; skipped";
+    return std::string();
+}
+
+// Welds the triangles of a polygon set. The sets are checked and triangulated first on the
+// worker threads, in chunks of a fixed number of sets (so that nothing depends on the number of
+// threads); the corners are then welded in order, so that record ids follow first use.
+void PreparePolygons(const Shape& shape, RecordMaker& maker, const std::string& where,
+                     PreparedShape& out, std::vector<std::string>& messages)
+{
+    constexpr size_t kSetsPerChunk = 4096;
+    enum : uint8_t
     {
-        const SetView set = SetAt(shape, s);
-        const size_t count = set.vertexFloats / 3;
-        // Named only when there is something to say: most sets go through silently.
-        const auto which = [&] { return primitive + " " + std::to_string(s) + " of " + where; };
-        if (set.vertexFloats % 3 != 0)
+        kSkipped,
+        kFan,   // convex: triangles (0, i, i + 1)
+        kListed // triangles listed in the chunk's list: their count of indices, then them
+    };
+    const size_t setCount = SetCount(shape);
+    const size_t chunks = (setCount + kSetsPerChunk - 1) / kSetsPerChunk;
+    std::vector<uint8_t> status(setCount, kSkipped);
+    std::vector<std::vector<uint32_t>> listed(chunks);
+    std::vector<std::vector<std::string>> notes(chunks);
+    ParallelFor(chunks,
+                [&](size_t c)
+                {
+                    PolygonTriangles pieces;
+                    const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
+                    for (size_t s = c * kSetsPerChunk; s < end; ++s)
+                    {
+                        const SetView set = SetAt(shape, s);
+                        // Named only when there is something to say.
+                        const auto which = [&]
+                        { return "polygon " + std::to_string(s) + " of " + where; };
+                        const std::string fault = SetFault(shape, set);
+                        if (!fault.empty())
+                        {
+                            notes[c].push_back(which() + fault);
+                            continue;
+                        }
+                        const size_t count = set.vertexFloats / 3;
+                        if (!TriangulatePolygon(set.vertices, count, pieces))
+                        {
+                            notes[c].push_back(which() + " has no area; skipped");
+                            continue;
+                        }
+                        if (pieces.convex)
+                        {
+                            status[s] = kFan;
+                            continue;
+                        }
+                        status[s] = kListed;
+                        const size_t whole = pieces.triangles.size() / 3 * 3;
+                        listed[c].push_back(static_cast<uint32_t>(whole));
+                        listed[c].insert(listed[c].end(), pieces.triangles.begin(),
+                                         pieces.triangles.begin() + whole);
+                    }
+                });
+
+    float record[16];              // the longest record: 2 + 3 + 3 + 3 floats
+    std::vector<uint32_t> corners; // three record ids per triangle
+    corners.reserve(3 * setCount);
+    std::vector<uint32_t> local; // the record id of each vertex of the current set, or kNone
+    constexpr uint32_t kNone = ~0u;
+    for (size_t c = 0; c < chunks; ++c)
+    {
+        messages.insert(messages.end(), notes[c].begin(), notes[c].end());
+        std::vector<std::string>().swap(notes[c]);
+        const uint32_t* list = listed[c].data();
+        const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
+        for (size_t s = c * kSetsPerChunk; s < end; ++s)
         {
-            messages.push_back(which() + ": vertex array is not a whole number of points; skipped");
-            continue;
-        }
-        if (!std::all_of(set.vertices, set.vertices + set.vertexFloats,
-                         [](float c) { return std::isfinite(c); }))
-        {
-            messages.push_back(which() + " has a coordinate that is not a finite number; skipped");
-            continue;
-        }
-        const size_t least = shape.kind == Shape::Kind::LineStripSet ? 2
-                             : shape.kind == Shape::Kind::PointSet   ? 1
-                                                                     : 3;
-        if (count < least)
-        {
-            messages.push_back(which() +
-                               (least == 1   ? std::string(" has no points")
-                                : least == 2 ? std::string(" has fewer than two vertices")
-                                             : std::string(" has fewer than three vertices")) +
-                               "; skipped");
-            continue;
-        }
-        if (shape.kind == Shape::Kind::PolygonSet)
-        {
-            if (!TriangulatePolygon(set.vertices, count, pieces))
-            {
-                messages.push_back(which() + " has no area; skipped");
+            if (status[s] == kSkipped)
                 continue;
-            }
+            const SetView set = SetAt(shape, s);
+            const size_t count = set.vertexFloats / 3;
             maker.use(set, count);
             local.assign(count, kNone);
-            const size_t whole = pieces.triangles.size() / 3 * 3;
-            for (size_t t = 0; t < whole; t += 3)
+            size_t triangles = count - 2;
+            const uint32_t* listedCorners = nullptr;
+            if (status[s] == kListed)
             {
-                const uint32_t* tri = pieces.triangles.data() + t;
+                triangles = list[0] / 3;
+                listedCorners = list + 1;
+                list += 1 + list[0];
+            }
+            for (size_t t = 0; t < triangles; ++t)
+            {
+                uint32_t fan[3] = {0, static_cast<uint32_t>(t + 1), static_cast<uint32_t>(t + 2)};
+                const uint32_t* tri = listedCorners != nullptr ? listedCorners + 3 * t : fan;
                 uint32_t ids[3];
                 for (int k = 0; k < 3; ++k)
                 {
@@ -412,6 +537,36 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
                                          set.vertices + 3 * tri[2]);
                 ++out.triangles;
             }
+        }
+        std::vector<uint32_t>().swap(listed[c]);
+    }
+    TriangleStrips strips;
+    BuildStrips(corners.data(), corners.size() / 3, out.unique.count(), strips);
+    std::vector<uint32_t>().swap(corners);
+    out.expanded = std::move(strips.indices);
+    out.starts = std::move(strips.starts);
+    out.unique.seal();
+}
+
+// Checks and welds the sets of shape. Polygons are triangulated in their own plane and their
+// triangles go into strips that follow shared edges; strips, polylines and point runs keep
+// their vertices in order, one primitive each (a point run one per point).
+void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& where,
+                  PreparedShape& out, std::vector<std::string>& messages)
+{
+    if (shape.kind == Shape::Kind::PolygonSet)
+        return PreparePolygons(shape, maker, where, out, messages);
+    const std::string primitive = PrimitiveName(shape.kind);
+    float record[16]; // the longest record: 2 + 3 + 3 + 3 floats
+    const size_t setCount = SetCount(shape);
+    for (size_t s = 0; s < setCount; ++s)
+    {
+        const SetView set = SetAt(shape, s);
+        const size_t count = set.vertexFloats / 3;
+        const std::string fault = SetFault(shape, set);
+        if (!fault.empty())
+        {
+            messages.push_back(primitive + " " + std::to_string(s) + " of " + where + fault);
             continue;
         }
         maker.use(set, count);
@@ -431,14 +586,6 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
         }
         if (shape.kind != Shape::Kind::PointSet)
             out.starts.push_back(static_cast<uint32_t>(out.expanded.size()));
-    }
-    if (shape.kind == Shape::Kind::PolygonSet)
-    {
-        TriangleStrips strips;
-        BuildStrips(corners.data(), corners.size() / 3, out.unique.count(), strips);
-        std::vector<uint32_t>().swap(corners);
-        out.expanded = std::move(strips.indices);
-        out.starts = std::move(strips.starts);
     }
     out.unique.seal();
 }
@@ -569,11 +716,8 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     }
     else
     {
-        LosslessVertexWriter records(layout);
-        for (uint32_t id : prepared.expanded)
-            records.add(prepared.unique.record(id));
-        std::vector<uint32_t>().swap(prepared.expanded);
-        if (!records.finish(w, why))
+        if (!WriteLosslessVertices(prepared.unique.records(), layout, prepared.expanded, w, why,
+                                   kTrailingRoom))
         {
             messages.push_back(where + ": " + why);
             return false;

@@ -1,5 +1,6 @@
 #include "platform/jtk/format/TextureImageReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace jt
@@ -106,12 +107,25 @@ bool readVersion1(FieldReader& in, ReadBudget& budget, TextureImage& out, std::s
                       budget, out, problem);
 }
 
-bool readVersion2(FieldReader& in, ReadBudget& budget, TextureImage& out, std::string& problem)
+// Where the texture blocks of the generations differ: the 8.x Vers-2 block, the 9.5 Vers-1 to
+// Vers-3 blocks and the 10.x block hold the same fields but for these.
+struct BlockLayout
+{
+    bool coordChannelAfterChannel = false; // 10.x: I32 texture coordinate channel there
+    bool coordChannelAtEnd = false;        // 9.5 Vers-3: the same field after the images
+    bool u8InlineFlag = false;             // 9.x and 10.x; U32 in 8.x
+    bool u8SharedFlag = false;             // 9.5's image format description; U32 otherwise
+};
+
+// The texture type, environment, coordinate generation, channel and the images (inline, or
+// names of image files, which are not followed). The first image's top level is kept.
+bool readBlock(FieldReader& in, const BlockLayout& layout, ReadBudget& budget, TextureImage& out,
+               std::string& problem)
 {
     for (const char* f : {"texture type", "border mode", "mag filter", "min filter"})
         in.i32(f);
-    out.wrapU = in.i32("S wrap");
-    out.wrapV = in.i32("T wrap");
+    const int32_t wrapU = in.i32("S wrap");
+    const int32_t wrapV = in.i32("T wrap");
     for (const char* f : {"R wrap", "blend type", "internal compression level"})
         in.i32(f);
     for (int i = 0; i < 8; ++i)
@@ -123,60 +137,126 @@ bool readVersion2(FieldReader& in, ReadBudget& budget, TextureImage& out, std::s
     for (int i = 0; i < 16; ++i)
         in.f32("texture coordinate reference plane");
     in.i32("texture channel");
+    if (layout.coordChannelAfterChannel)
+        in.i32("texture coordinate channel");
     in.u32("reserved");
-    uint32_t inlineFlag = in.u32("inline image storage flag");
+    const uint32_t inlineFlag = layout.u8InlineFlag ? in.u8("inline image storage flag")
+                                                    : in.u32("inline image storage flag");
     int32_t imageCount = in.i32("image count");
     if (!in.ok())
         return false;
-    applyTransform(m, out);
+    // A block without images (the degenerate first block of the newer versions) leaves what an
+    // earlier block gave.
+    if (imageCount > 0)
+    {
+        out.wrapU = wrapU;
+        out.wrapV = wrapV;
+        applyTransform(m, out);
+    }
     if (inlineFlag != 1)
     {
         if (!in.count(imageCount, 4, "image count"))
             return false;
-        std::string name = imageCount > 0 ? in.mbString("external image name") : "";
-        problem = "the image is kept in an external file (\"" + name + "\"), not read";
-        return in.ok();
-    }
-    if (!in.count(imageCount, 30, "image count"))
-        return false;
-    for (int32_t i = 0; i < imageCount; ++i)
-    {
-        uint32_t format = in.u32("pixel format");
-        uint32_t dataType = in.u32("pixel data type");
-        in.i16("dimensionality");
-        int16_t align = in.i16("row alignment");
-        int16_t width = in.i16("width");
-        int16_t height = in.i16("height");
-        in.i16("depth");
-        in.i16("border texels");
-        in.u32("shared image flag");
-        int16_t mipCount = in.i16("mipmaps count");
-        in.i32("total image data size");
-        if (!in.count(mipCount, 4, "mipmaps count"))
-            return false;
-        for (int16_t level = 0; level < mipCount; ++level)
+        for (int32_t i = 0; i < imageCount; ++i)
         {
-            int32_t bytes = in.i32("mip image byte count");
-            if (!in.count(bytes, 1, "mip image byte count"))
-                return false;
-            const uint8_t* texels = in.cursor();
-            in.skip(static_cast<size_t>(bytes), "mip image");
-            int channels = channelsOf(format);
-            if (i != 0 || level != 0 || !problem.empty() || !out.pixels.empty())
-                continue;
-            if (channels == 0 || dataType != kPixelTypeU8)
-            {
-                problem = "pixel format " + std::to_string(format) + " of data type " +
-                          std::to_string(dataType) + " is not 8-bit RGB or RGBA";
-                continue;
-            }
-            size_t a = (align == 1 || align == 2 || align == 4 || align == 8) ? size_t(align) : 1;
-            size_t row = (size_t(std::max<int>(width, 0)) * size_t(channels) + a - 1) & ~(a - 1);
-            takePixels(texels, static_cast<size_t>(bytes), row, width, height, channels, budget,
-                       out, problem);
+            std::string name = in.mbString("external image name");
+            if (i == 0 && problem.empty() && out.pixels.empty())
+                problem = "the image is kept in an external file (\"" + name + "\"), not read";
         }
     }
+    else
+    {
+        if (!in.count(imageCount, 27, "image count"))
+            return false;
+        for (int32_t i = 0; i < imageCount; ++i)
+        {
+            uint32_t format = in.u32("pixel format");
+            uint32_t dataType = in.u32("pixel data type");
+            in.i16("dimensionality");
+            int16_t align = in.i16("row alignment");
+            int16_t width = in.i16("width");
+            int16_t height = in.i16("height");
+            in.i16("depth");
+            in.i16("border texels");
+            if (layout.u8SharedFlag)
+                in.u8("shared image flag");
+            else
+                in.u32("shared image flag");
+            int16_t mipCount = in.i16("mipmaps count");
+            in.i32("total image data size");
+            if (!in.count(mipCount, 4, "mipmaps count"))
+                return false;
+            for (int16_t level = 0; level < mipCount; ++level)
+            {
+                int32_t bytes = in.i32("mip image byte count");
+                if (!in.count(bytes, 1, "mip image byte count"))
+                    return false;
+                const uint8_t* texels = in.cursor();
+                in.skip(static_cast<size_t>(bytes), "mip image");
+                int channels = channelsOf(format);
+                if (i != 0 || level != 0 || !problem.empty() || !out.pixels.empty())
+                    continue;
+                if (channels == 0 || dataType != kPixelTypeU8)
+                {
+                    problem = "pixel format " + std::to_string(format) + " of data type " +
+                              std::to_string(dataType) + " is not 8-bit RGB or RGBA";
+                    continue;
+                }
+                size_t a =
+                    (align == 1 || align == 2 || align == 4 || align == 8) ? size_t(align) : 1;
+                size_t row =
+                    (size_t(std::max<int>(width, 0)) * size_t(channels) + a - 1) & ~(a - 1);
+                takePixels(texels, static_cast<size_t>(bytes), row, width, height, channels, budget,
+                           out, problem);
+            }
+        }
+    }
+    if (layout.coordChannelAtEnd)
+        in.i32("texture coordinate channel");
     return in.ok();
+}
+
+// The newer versions' element after its base attribute data, with the shared image flag of
+// the width given.
+bool readNewer(FieldReader& in, JtGeneration generation, bool u8SharedFlag, ReadBudget& budget,
+               TextureImage& out, std::string& problem)
+{
+    if (generation == JtGeneration::V10)
+    {
+        const uint8_t version = in.u8("texture image version");
+        if (!in.ok())
+            return false;
+        if (version != 1)
+        {
+            problem = "texture image version " + std::to_string(version) + " is not known";
+            return true;
+        }
+        BlockLayout layout;
+        layout.coordChannelAfterChannel = true;
+        layout.u8InlineFlag = true;
+        layout.u8SharedFlag = u8SharedFlag;
+        return readBlock(in, layout, budget, out, problem);
+    }
+    const int16_t version = in.i16("texture image version");
+    if (!in.ok())
+        return false;
+    if (version < 1 || version > 3)
+    {
+        problem = "texture image version " + std::to_string(version) + " is not known";
+        return true;
+    }
+    // One block per version up to the element's: Vers-1, Vers-2 (the same fields), Vers-3 (the
+    // texture coordinate channel after the images).
+    for (int16_t block = 1; block <= version; ++block)
+    {
+        BlockLayout layout;
+        layout.u8InlineFlag = true;
+        layout.u8SharedFlag = u8SharedFlag;
+        layout.coordChannelAtEnd = block == 3;
+        if (!readBlock(in, layout, budget, out, problem))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -194,8 +274,38 @@ bool ReadTextureImage(FieldReader& in, ReadBudget& budget, TextureImage& out, st
     if (!readVersion1(in, budget, out, problem))
         return false;
     if (version == 2)
-        return readVersion2(in, budget, out, problem);
+        return readBlock(in, BlockLayout{}, budget, out, problem);
     return true;
+}
+
+bool ReadNewerTextureImage(FieldReader& in, JtGeneration generation, ReadBudget& budget,
+                           TextureImage& out, std::string& problem)
+{
+    // The shared image flag is U8 in 9.5's image description and U32 in 10.x's; the element
+    // ends after the images (and, in 10.5, the attribute's closing I32), so the width that
+    // reads the element to its end is the one the producer wrote. The generation's own width
+    // is tried first.
+    const bool documentedU8 = generation != JtGeneration::V10;
+    const FieldReader start = in;
+    for (bool u8 : {documentedU8, !documentedU8})
+    {
+        FieldReader attempt = start;
+        TextureImage image;
+        std::string why;
+        if (readNewer(attempt, generation, u8, budget, image, why) &&
+            (attempt.remaining() == 0 || attempt.remaining() == 4))
+        {
+            in = attempt;
+            out = std::move(image);
+            problem = why;
+            return true;
+        }
+    }
+    // Neither width reads the element to its end: the generation's own reading decides.
+    TextureImage image;
+    const bool read = readNewer(in, generation, documentedU8, budget, image, problem);
+    out = std::move(image);
+    return read;
 }
 
 } // namespace jt

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/DeeringNormals.h"
 #include "platform/jtk/format/Quantizer.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/codec/Int32Cdp.h"
 
 #include <zlib.h>
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace jt
 {
@@ -19,9 +19,7 @@ namespace
 
 // Floats in one piece: large enough that a piece compresses as well as the stream would, small
 // enough that a shape of a few thousand triangles still spreads over the threads.
-constexpr size_t kPendingFloats = 1 << 18;
-// Pieces compressed side by side before the next are gathered.
-constexpr size_t kPiecesAtOnce = 8;
+constexpr size_t kPieceFloats = 1 << 18;
 // Speed over the last few per cent: deflating the records of a million triangles at zlib's
 // default level costs several times what every other step of the export does together, for a
 // file only slightly smaller.
@@ -48,83 +46,82 @@ bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t
 
 } // namespace
 
-LosslessVertexWriter::LosslessVertexWriter(const VertexRecordLayout& layout) : layout_(layout)
+bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+                           const std::vector<uint32_t>& expanded, ByteWriter& out,
+                           std::string& error, size_t roomAfter)
 {
-    pending_.reserve(kPendingFloats / layout_.stride * layout_.stride);
-    // The zlib header: deflate with a 32 KiB window, the fastest level.
-    compressed_ = {0x78, 0x01};
-}
-
-void LosslessVertexWriter::flush(bool last)
-{
-    if (!pending_.empty() || (last && pieces_.empty()))
-    {
-        // The file is little-endian: the floats go out least significant byte first.
-        std::vector<uint8_t> piece(4 * pending_.size());
-        uint8_t* out = piece.data();
-        for (float f : pending_)
-        {
-            uint32_t bits;
-            std::memcpy(&bits, &f, 4);
-            out[0] = static_cast<uint8_t>(bits);
-            out[1] = static_cast<uint8_t>(bits >> 8);
-            out[2] = static_cast<uint8_t>(bits >> 16);
-            out[3] = static_cast<uint8_t>(bits >> 24);
-            out += 4;
-        }
-        rawBytes_ += piece.size();
-        pending_.clear();
-        pieces_.push_back(std::move(piece));
-    }
-    if (last || pieces_.size() == kPiecesAtOnce)
-        compressPieces(last);
-}
-
-void LosslessVertexWriter::compressPieces(bool last)
-{
-    const size_t n = pieces_.size();
-    std::vector<std::vector<uint8_t>> out(n);
-    std::vector<char> ok(n, 0);
-    const auto work = [&](size_t i)
-    { ok[i] = DeflatePiece(pieces_[i], last && i + 1 == n, out[i]) ? 1 : 0; };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < n; ++i)
-        threads.emplace_back(work, i);
-    if (n > 0)
-        work(0);
-    for (std::thread& t : threads)
-        t.join();
-    for (size_t i = 0; i < n; ++i)
-    {
-        failed_ = failed_ || !ok[i];
-        compressed_.insert(compressed_.end(), out[i].begin(), out[i].end());
-        adler_ = static_cast<uint32_t>(
-            adler32(adler_, pieces_[i].data(), static_cast<uInt>(pieces_[i].size())));
-    }
-    pieces_.clear();
-    if (last)
-        for (int shift = 24; shift >= 0; shift -= 8) // the checksum, most significant first
-            compressed_.push_back(static_cast<uint8_t>(adler_ >> shift));
-}
-
-bool LosslessVertexWriter::finish(ByteWriter& out, std::string& error)
-{
-    flush(true);
-    if (failed_)
-    {
-        error = "compressing the vertex records failed";
-        return false;
-    }
+    const size_t stride = layout.stride;
+    const uint64_t rawBytes = uint64_t(expanded.size()) * stride * 4;
     const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-    if (rawBytes_ > limit || compressed_.size() > limit)
+    if (rawBytes > limit)
     {
         error = "over 2 GiB of vertex data";
         return false;
     }
-    out.i32(static_cast<int32_t>(rawBytes_));
-    out.i32(static_cast<int32_t>(compressed_.size())); // positive: a zlib stream follows
-    out.append(compressed_);
-    std::vector<uint8_t>().swap(compressed_);
+    // Pieces of a fixed number of records (the bytes do not depend on the threads), gathered,
+    // deflated and summed each on its own, only the compressed bytes kept.
+    const size_t perPiece = std::max<size_t>(1, kPieceFloats / stride);
+    const size_t pieceCount = std::max<size_t>(1, (expanded.size() + perPiece - 1) / perPiece);
+    std::vector<std::vector<uint8_t>> compressed(pieceCount);
+    std::vector<uint32_t> sums(pieceCount, 1);
+    std::vector<char> ok(pieceCount, 0);
+    ParallelFor(pieceCount,
+                [&](size_t i)
+                {
+                    const size_t first = i * perPiece;
+                    const size_t last = std::min(expanded.size(), first + perPiece);
+                    std::vector<uint8_t> raw(4 * stride * (last - first));
+                    uint8_t* at = raw.data();
+                    for (size_t v = first; v < last; ++v)
+                    {
+                        const float* record = unique.data() + size_t(expanded[v]) * stride;
+                        // The file is little-endian: least significant byte first.
+                        for (size_t k = 0; k < stride; ++k)
+                        {
+                            uint32_t bits;
+                            std::memcpy(&bits, record + k, 4);
+                            at[0] = static_cast<uint8_t>(bits);
+                            at[1] = static_cast<uint8_t>(bits >> 8);
+                            at[2] = static_cast<uint8_t>(bits >> 16);
+                            at[3] = static_cast<uint8_t>(bits >> 24);
+                            at += 4;
+                        }
+                    }
+                    sums[i] = static_cast<uint32_t>(
+                        adler32(1, raw.data(), static_cast<uInt>(raw.size())));
+                    ok[i] = DeflatePiece(raw, i + 1 == pieceCount, compressed[i]) ? 1 : 0;
+                });
+    uint64_t size = 2 + 4; // the zlib header and the checksum
+    uLong adler = 1;
+    for (size_t i = 0; i < pieceCount; ++i)
+    {
+        if (!ok[i])
+        {
+            error = "compressing the vertex records failed";
+            return false;
+        }
+        size += compressed[i].size();
+        const size_t records = std::min(expanded.size(), (i + 1) * perPiece) - i * perPiece;
+        adler = adler32_combine(adler, sums[i], static_cast<z_off_t>(4 * stride * records));
+    }
+    if (size > limit)
+    {
+        error = "over 2 GiB of vertex data";
+        return false;
+    }
+    out.i32(static_cast<int32_t>(rawBytes));
+    out.i32(static_cast<int32_t>(size)); // positive: a zlib stream follows
+    out.reserve(out.size() + size + roomAfter);
+    // The zlib header: deflate with a 32 KiB window, the fastest level.
+    out.u8(0x78);
+    out.u8(0x01);
+    for (std::vector<uint8_t>& piece : compressed)
+    {
+        out.append(piece);
+        std::vector<uint8_t>().swap(piece);
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) // the checksum, most significant first
+        out.u8(static_cast<uint8_t>(adler >> shift));
     return true;
 }
 

@@ -9,8 +9,8 @@
 //
 // Lossless records are the interleaved floats [u v] [r g b] [nx ny nz] x y z of every expanded
 // vertex (VertexRecordLayout), deflated with zlib as producers store them: I32 uncompressed
-// size, I32 compressed size (positive), the zlib stream. The records are deflated as they come,
-// so a large shape never has its expanded records in memory at once.
+// size, I32 compressed size (positive), the zlib stream. The expanded records are gathered piece
+// by piece as they are deflated, so a large shape never has them in memory at once.
 #pragma once
 
 #include "platform/jtk/format/ByteWriter.h"
@@ -37,43 +37,16 @@ bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayo
                         const VertexBindings& bindings, const VertexQuantisation& q,
                         const std::vector<uint32_t>& expanded, ByteWriter& out, std::string& error);
 
-// Lossless records are deflated as they come, in pieces of a fixed size that are compressed
-// side by side on several threads and joined into one zlib stream (each piece a raw deflate run
-// ended on a byte boundary, the checksum combined): the bytes do not depend on the threads.
-class LosslessVertexWriter
-{
-public:
-    explicit LosslessVertexWriter(const VertexRecordLayout& layout);
-    LosslessVertexWriter(const LosslessVertexWriter&) = delete;
-    LosslessVertexWriter& operator=(const LosslessVertexWriter&) = delete;
-
-    // Appends one record of layout.stride floats.
-    void add(const float* record)
-    {
-        if (pending_.size() + layout_.stride > pending_.capacity())
-            flush(false);
-        for (size_t k = 0; k < layout_.stride; ++k)
-            pending_.push_back(record[k]);
-        ++count_;
-    }
-    uint64_t count() const { return count_; }
-
-    // Ends the stream and writes the sizes and the zlib bytes to out. Returns false on error
-    // (a record array over the format's 2 GiB, or zlib failing), with the reason in error.
-    bool finish(ByteWriter& out, std::string& error);
-
-private:
-    void flush(bool last);
-    void compressPieces(bool last);
-
-    VertexRecordLayout layout_;
-    std::vector<float> pending_;               // records not yet in a piece
-    std::vector<std::vector<uint8_t>> pieces_; // pieces waiting to be compressed, in order
-    std::vector<uint8_t> compressed_;          // the zlib stream so far
-    uint32_t adler_ = 1;
-    uint64_t count_ = 0;
-    uint64_t rawBytes_ = 0;
-    bool failed_ = false;
-};
+// Writes the lossless vertex data: the record of every expanded vertex, taken from unique
+// (layout.stride floats each) by expanded, deflated in pieces of a fixed number of records that
+// are gathered and compressed side by side on the worker threads and joined into one zlib stream
+// (each piece a raw deflate run ended on a byte boundary, the checksums combined): the bytes do
+// not depend on the threads, and only one piece per thread is ever held uncompressed. Returns
+// false on error (over the format's 2 GiB, or zlib failing), with the reason in error.
+// roomAfter: bytes the caller will write after the records, kept free in out so that they go
+// in without the records being copied to a larger buffer.
+bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+                           const std::vector<uint32_t>& expanded, ByteWriter& out,
+                           std::string& error, size_t roomAfter = 0);
 
 } // namespace jt

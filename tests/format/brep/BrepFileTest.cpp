@@ -62,31 +62,43 @@ std::vector<std::string> TextValues(const jt::Node& node, const std::string& key
     return values;
 }
 
+// In every version written: 9.x and 10.x bodies in the 8.x element layout under the newer
+// element header, the segment deflated in 9.x and in an .xz stream in 10.x.
 TEST(BrepFileTest, PartBrepGoesThroughAFileAndComesBack)
 {
     const jt::brep::BrepElement element = brep_fixtures::Mixed();
-    std::vector<uint8_t> bytes;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(jt::WriteJt(PartWithBrep(element), jt::WriteOptions{}, bytes, messages));
+    for (int version : {19, 21, 23, 25})
+    {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> messages;
+        jt::WriteOptions options;
+        options.version = version;
+        ASSERT_TRUE(jt::WriteJt(PartWithBrep(element), options, bytes, messages));
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("B-rep"), std::string::npos) << m;
 
-    const std::vector<jt::TocEntry> toc = Toc(bytes);
-    EXPECT_EQ(std::count_if(toc.begin(), toc.end(),
-                            [](const jt::TocEntry& e)
-                            { return e.type() == jt::segment_type::kJtBrep; }),
-              1);
+        const std::vector<jt::TocEntry> toc = Toc(bytes);
+        EXPECT_EQ(std::count_if(toc.begin(), toc.end(),
+                                [](const jt::TocEntry& e)
+                                { return e.type() == jt::segment_type::kJtBrep; }),
+                  1);
 
-    jt::JtScene back;
-    messages.clear();
-    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
-    for (const std::string& m : messages)
-        EXPECT_EQ(m.find("JT_LLPROP_BREP"), std::string::npos) << "the link is read, not skipped";
-    ASSERT_EQ(back.nodes.size(), 1u);
-    const jt::Node& part = back.nodes[0];
-    ASSERT_TRUE(part.brep.element.has_value());
-    brep_fixtures::ExpectElementsEqual(element, *part.brep.element);
-    EXPECT_EQ(TextValues(part, "JT_PROP_ORIGINATING_BREPTYPE"), std::vector<std::string>{"JtBrep"});
-    ASSERT_EQ(part.lods.size(), 1u);
-    EXPECT_EQ(part.lods[0].size(), 1u);
+        jt::JtScene back;
+        messages.clear();
+        ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("JT_LLPROP_BREP"), std::string::npos)
+                << "the link is read, not skipped";
+        ASSERT_EQ(back.nodes.size(), 1u);
+        const jt::Node& part = back.nodes[0];
+        ASSERT_TRUE(part.brep.element.has_value());
+        brep_fixtures::ExpectElementsEqual(element, *part.brep.element);
+        EXPECT_EQ(TextValues(part, "JT_PROP_ORIGINATING_BREPTYPE"),
+                  std::vector<std::string>{"JtBrep"});
+        ASSERT_EQ(part.lods.size(), 1u);
+        EXPECT_EQ(part.lods[0].size(), 1u);
+    }
 }
 
 TEST(BrepFileTest, ABrepTheWriterCannotCarryIsLeftOutAndReported)

@@ -124,11 +124,15 @@ jt::JtScene PmiScene()
     return scene;
 }
 
-std::vector<uint8_t> Written(const jt::JtScene& scene)
+std::vector<uint8_t> Written(const jt::JtScene& scene, int version = 19)
 {
     std::vector<uint8_t> bytes;
     std::vector<std::string> messages;
-    EXPECT_TRUE(jt::WriteJt(scene, {}, bytes, messages)) << messages.back();
+    jt::WriteOptions options;
+    options.version = version;
+    EXPECT_TRUE(jt::WriteJt(scene, options, bytes, messages)) << messages.back();
+    for (const std::string& m : messages)
+        EXPECT_EQ(m.find("PMI"), std::string::npos) << m;
     return bytes;
 }
 
@@ -196,30 +200,35 @@ void ExpectSamePmi(const jt::NodePmi& a, const jt::NodePmi& b)
     }
 }
 
+// In every version written, each in its own PMI layout (8.x, 9.5, 10.x) and compression.
 TEST(PmiFile, ThePmiOfPartsAndAssembliesReadsBack)
 {
     const jt::JtScene sent = PmiScene();
-    const std::vector<uint8_t> bytes = Written(sent);
-    jt::JtScene back;
-    std::vector<std::string> messages;
-    ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
-    for (const std::string& m : messages)
-        EXPECT_EQ(m.find("PMI"), std::string::npos) << m;
-
-    for (const char* name : {"machine", "bracket"})
+    for (int version : {19, 21, 23, 25})
     {
-        SCOPED_TRACE(name);
-        const jt::Node* node = Named(back, name);
-        ASSERT_NE(node, nullptr);
-        for (const jt::Property& p : node->properties)
-            EXPECT_NE(p.key, "JT_PMI_CONTENT_HINT");
-        ExpectSamePmi(Named(sent, name)->pmi, node->pmi);
-    }
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> bytes = Written(sent, version);
+        jt::JtScene back;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(jt::ReadJt(bytes.data(), bytes.size(), back, messages)) << messages.back();
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("PMI"), std::string::npos) << m;
 
-    jt::JtFileInfo info;
-    ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
-    EXPECT_EQ(info.pmi.segments, 2u);
-    EXPECT_EQ(info.pmi.read, 2u);
+        for (const char* name : {"machine", "bracket"})
+        {
+            SCOPED_TRACE(name);
+            const jt::Node* node = Named(back, name);
+            ASSERT_NE(node, nullptr);
+            for (const jt::Property& p : node->properties)
+                EXPECT_NE(p.key, "JT_PMI_CONTENT_HINT");
+            ExpectSamePmi(Named(sent, name)->pmi, node->pmi);
+        }
+
+        jt::JtFileInfo info;
+        ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages));
+        EXPECT_EQ(info.pmi.segments, 2u);
+        EXPECT_EQ(info.pmi.read, 2u);
+    }
 }
 
 // A 9.5 or 10.0 file whose part links to the PMI of the test scene's part, written in that

@@ -368,6 +368,67 @@ TEST(CompactShape, WeldedVerticesMakeFewerRecordsThanCorners)
     EXPECT_LT(static_cast<size_t>(lod.compressedSize), 4 * lod.records.size());
 }
 
+// A wavy grid of columns x rows quads with normals per vertex; facets: every triangle its own
+// three corners carrying its facet normal instead (nothing to weld).
+Mesh WavyGrid(uint32_t columns, uint32_t rows, bool facets)
+{
+    Mesh m;
+    for (uint32_t r = 0; r <= rows; ++r)
+        for (uint32_t c = 0; c <= columns; ++c)
+        {
+            const float z = std::sin(0.3f * c) * std::cos(0.2f * r);
+            m.positions.insert(m.positions.end(), {float(c), float(r), z});
+            m.normals.insert(m.normals.end(), {0.0f, 0.6f, 0.8f});
+        }
+    m.corners = Grid(columns, rows);
+    if (!facets)
+        return m;
+    Mesh f;
+    for (size_t t = 0; t < m.corners.size(); t += 3)
+    {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = &m.positions[3 * m.corners[t + k]];
+        const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const float v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                            u[0] * v[1] - u[1] * v[0]};
+        for (int k = 0; k < 3; ++k)
+        {
+            f.corners.push_back(static_cast<uint32_t>(f.positions.size() / 3));
+            f.positions.insert(f.positions.end(), p[k], p[k] + 3);
+            f.normals.insert(f.normals.end(), n, n + 3);
+        }
+    }
+    return f;
+}
+
+// Records come to the welder in windows, and a mesh where a whole window finds nothing to weld
+// leaves the big table out for a while. Neither may lose or change a triangle, and a mesh that
+// welds must go on welding past the first windows.
+TEST(CompactShape, LargeMeshesWeldAcrossWindowsAndFacetMeshesKeepEveryTriangle)
+{
+    // 2 x 200 x 130 triangles: 156,000 corners, more than two windows.
+    const jt::Shape smooth = PolygonShape(WavyGrid(200, 130, false));
+    const jt::JtScene back = Read(Write(OnePart({smooth})));
+    ASSERT_EQ(back.nodes.size(), 1u);
+    const jt::Shape& strips = back.nodes[0].lods.at(0).at(0);
+    size_t expanded = 0;
+    for (const jt::ShapeSet& strip : strips.sets)
+        expanded += strip.vertices.size() / 3;
+    // Strips of a welded grid repeat about one vertex per triangle; unwelded, three.
+    EXPECT_LT(expanded, 2 * smooth.sets.size());
+    EXPECT_EQ(ValueTriangles(strips), ValueTriangles(smooth));
+
+    // Facets first (nothing welds), then the smooth grid again in the same shape: every
+    // triangle comes back with its values and winding.
+    jt::Shape mixed = PolygonShape(WavyGrid(200, 130, true));
+    mixed.sets.insert(mixed.sets.end(), smooth.sets.begin(), smooth.sets.end());
+    const std::vector<uint8_t> mixedBytes = Write(OnePart({mixed}));
+    EXPECT_EQ(ValueTriangles(Read(mixedBytes).nodes[0].lods[0][0]), ValueTriangles(mixed));
+    EXPECT_EQ(Write(OnePart({mixed})), mixedBytes) << "the same scene gives the same bytes";
+}
+
 TEST(Int32Packet, BitlengthEncodesTheWorkedExample)
 {
     // 0 | 1110 0101 | 0 0101 | 101 11 | 101: widths 0, 4, 4, 2, 0.

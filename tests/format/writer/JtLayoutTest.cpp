@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -80,6 +81,20 @@ std::string Dump(const jt::JtScene& s)
     return out.str();
 }
 
+std::string VersionText(int option)
+{
+    switch (option)
+    {
+    case 21:
+        return "Version 9.5 JT";
+    case 23:
+        return "Version 10.0 JT";
+    case 25:
+        return "Version 10.5 JT";
+    }
+    return "Version 8.1 JT";
+}
+
 class JtLayout : public ::testing::Test
 {
 protected:
@@ -95,13 +110,15 @@ protected:
 
     // Writes scene into out/ and gives the files by path, in the order they came.
     std::vector<jt::LayoutFile> write(const jt::JtScene& scene, jt::JtStructure structure,
-                                      const std::string& top = "top.jt")
+                                      const std::string& top = "top.jt", int version = 19)
     {
         std::vector<jt::LayoutFile> files;
         std::vector<std::string> messages;
         const auto nameOf = [](const std::string& name) { return jt::DefaultFileName(name); };
+        jt::WriteOptions options;
+        options.version = version;
         EXPECT_TRUE(jt::WriteJtFiles(
-            scene, jt::WriteOptions{}, structure, top, nameOf,
+            scene, options, structure, top, nameOf,
             [&](jt::LayoutFile&& f)
             {
                 const fs::path path = dir_ / "out" / f.path;
@@ -132,27 +149,42 @@ protected:
 TEST_F(JtLayout, EveryLayoutReadsBackToTheMonolithicScene)
 {
     // An assembly placing a textured, coloured part over three LODs twice, with transforms and
-    // materials.
+    // materials, in every version written.
     const jt::JtScene scene = jt::samples::AssemblyScene();
-    write(scene, jt::JtStructure::Monolithic, "one.jt");
-    const std::string expected = readBack("one.jt");
-    ASSERT_NE(expected.find("lod 0"), std::string::npos) << expected;
-    for (jt::JtStructure structure : {jt::JtStructure::PerPart, jt::JtStructure::PerNode})
+    for (int version : {19, 21, 23, 25})
     {
-        SCOPED_TRACE(static_cast<int>(structure));
-        const std::vector<jt::LayoutFile> files = write(scene, structure);
-        ASSERT_GE(files.size(), 2u);
-        EXPECT_EQ(files.back().path, "top.jt");
-        for (size_t i = 0; i + 1 < files.size(); ++i)
-            EXPECT_EQ(files[i].path.rfind("top/", 0), 0u) << files[i].path;
-        EXPECT_EQ(readBack("top.jt"), expected);
-        // The same scene, the same files.
-        const std::vector<jt::LayoutFile> again = write(scene, structure);
-        ASSERT_EQ(again.size(), files.size());
-        for (size_t i = 0; i < files.size(); ++i)
+        SCOPED_TRACE(version);
+        write(scene, jt::JtStructure::Monolithic, "one.jt", version);
+        const std::string expected = readBack("one.jt");
+        ASSERT_NE(expected.find("lod 0"), std::string::npos) << expected;
+        for (jt::JtStructure structure : {jt::JtStructure::PerPart, jt::JtStructure::PerNode})
         {
-            EXPECT_EQ(again[i].path, files[i].path);
-            EXPECT_EQ(again[i].bytes, files[i].bytes) << files[i].path;
+            SCOPED_TRACE(static_cast<int>(structure));
+            const std::vector<jt::LayoutFile> files = write(scene, structure, "top.jt", version);
+            ASSERT_GE(files.size(), 2u);
+            EXPECT_EQ(files.back().path, "top.jt");
+            for (size_t i = 0; i < files.size(); ++i)
+            {
+                if (i + 1 < files.size())
+                {
+                    EXPECT_EQ(files[i].path.rfind("top/", 0), 0u) << files[i].path;
+                }
+                // Every file of the layout is a file of the version asked for.
+                const std::string header(
+                    files[i].bytes.begin(),
+                    files[i].bytes.begin() +
+                        static_cast<std::ptrdiff_t>(std::min<size_t>(files[i].bytes.size(), 16)));
+                EXPECT_EQ(header.rfind(VersionText(version), 0), 0u) << files[i].path;
+            }
+            EXPECT_EQ(readBack("top.jt"), expected);
+            // The same scene, the same files.
+            const std::vector<jt::LayoutFile> again = write(scene, structure, "top.jt", version);
+            ASSERT_EQ(again.size(), files.size());
+            for (size_t i = 0; i < files.size(); ++i)
+            {
+                EXPECT_EQ(again[i].path, files[i].path);
+                EXPECT_EQ(again[i].bytes, files[i].bytes) << files[i].path;
+            }
         }
     }
 }

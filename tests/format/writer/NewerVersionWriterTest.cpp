@@ -1,7 +1,7 @@
 // The JT 9.5, 10.0 and 10.5 writer against the reader: every sample scene written in a newer
 // version must read back as the 8.1 round trip of the same scene reads back (same nodes, names,
-// transforms, properties, materials and the same triangles with the same attributes), except
-// for what the newer writer reports it leaves out.
+// transforms, properties, materials, texture images and the same triangles with the same
+// attributes).
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/SampleScenes.h"
@@ -93,6 +93,23 @@ void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::
         EXPECT_EQ(actual.materials[m].diffuse, expected.materials[m].diffuse) << what;
         EXPECT_EQ(actual.materials[m].shininess, expected.materials[m].shininess) << what;
     }
+    ASSERT_EQ(actual.textures.size(), expected.textures.size()) << what;
+    for (size_t t = 0; t < expected.textures.size(); ++t)
+    {
+        const TextureImage& e = expected.textures[t];
+        const TextureImage& a = actual.textures[t];
+        EXPECT_EQ(a.name, e.name) << what;
+        EXPECT_EQ(std::tie(a.width, a.height, a.channels, a.wrapU, a.wrapV),
+                  std::tie(e.width, e.height, e.channels, e.wrapU, e.wrapV))
+            << what;
+        EXPECT_EQ(a.pixels, e.pixels) << what;
+        for (int k = 0; k < 2; ++k)
+        {
+            EXPECT_FLOAT_EQ(a.offset[k], e.offset[k]) << what;
+            EXPECT_FLOAT_EQ(a.scale[k], e.scale[k]) << what;
+        }
+        EXPECT_FLOAT_EQ(a.rotation, e.rotation) << what;
+    }
     for (size_t i = 0; i < expected.nodes.size(); ++i)
     {
         const Node& e = expected.nodes[i];
@@ -129,6 +146,7 @@ void ExpectSameScene(const JtScene& expected, const JtScene& actual, const std::
                 const Shape& es = e.lods[l][s];
                 const Shape& as = a.lods[l][s];
                 EXPECT_EQ(as.material, es.material) << where;
+                EXPECT_EQ(as.texture, es.texture) << where;
                 ASSERT_EQ(as.kind, es.kind) << where;
                 if (es.kind == Shape::Kind::TriStripSet)
                 {
@@ -165,14 +183,9 @@ TEST(NewerVersionWriter, SampleScenesReadBackAsTheir81RoundTrip)
             EXPECT_EQ(
                 std::string(reinterpret_cast<const char*>(bytes.data()), std::strlen(v.header)),
                 v.header);
-            // Texture images are reported and left out; the shapes lose their texture.
-            JtScene expected = reference;
-            expected.textures.clear();
-            for (Node& n : expected.nodes)
-                for (auto& lod : n.lods)
-                    for (Shape& s : lod)
-                        s.texture = -1;
-            ExpectSameScene(expected, back, what);
+            for (const std::string& m : messages)
+                EXPECT_EQ(m.find("left out"), std::string::npos) << what << ": " << m;
+            ExpectSameScene(reference, back, what);
         }
     }
 }

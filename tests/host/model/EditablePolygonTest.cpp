@@ -45,6 +45,46 @@ TEST(EditablePolygonTest, KeepsWhatItsMakerGaveAndReadsBackOnlyCompleteLists)
     empty->Release();
 }
 
+TEST(EditablePolygonTest, ListsOfAnyLengthReadBackAsGivenAfterBeingSetAgain)
+{
+    // Triangles keep their lists in the polygon, longer polygons elsewhere: both read the
+    // same, and a list set again replaces the one before whatever its length.
+    EditablePolygon* polygon = PolygonFactory::Create(5);
+    const uint32_t five[5] = {10, 11, 12, 13, 14};
+    const uint32_t three[3] = {7, 8, 9};
+    polygon->SetVertexIndices(5, five);
+    polygon->SetNormalIndices(3, three); // too short for five vertices
+    ASSERT_NE(polygon->VertexIndices(), nullptr);
+    EXPECT_EQ(polygon->VertexIndexList(), (std::vector<uint32_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(polygon->VertexIndices()[4], 14u);
+    EXPECT_EQ(polygon->NormalIndices(), nullptr);
+    EXPECT_EQ(polygon->NormalIndexList(), (std::vector<uint32_t>{7, 8, 9}));
+    polygon->SetNormalIndices(5, five);
+    ASSERT_NE(polygon->NormalIndices(), nullptr);
+    EXPECT_EQ(polygon->NormalIndices()[3], 13u);
+    polygon->SetVertexIndices(3, three);
+    EXPECT_EQ(polygon->VertexIndices(), nullptr);
+    EXPECT_EQ(polygon->VertexIndexList(), (std::vector<uint32_t>{7, 8, 9}));
+    polygon->SetVertexIndices(5, nullptr);
+    EXPECT_EQ(polygon->VertexIndices(), nullptr);
+    EXPECT_TRUE(polygon->VertexIndexList().empty());
+    EXPECT_EQ(polygon->VertexIndexCountGiven(), 5u);
+    EXPECT_EQ(polygon->TextureSetCount(), 0u);
+    EXPECT_THROW(polygon->TextureSetIndexAt(0), std::out_of_range);
+    polygon->Release();
+
+    EditablePolygon* triangle = PolygonFactory::Create(3);
+    triangle->SetVertexIndices(3, three);
+    triangle->SetNormalIndices(3, five);
+    EXPECT_EQ(triangle->VertexIndexList(), (std::vector<uint32_t>{7, 8, 9}));
+    EXPECT_EQ(triangle->NormalIndexList(), (std::vector<uint32_t>{10, 11, 12}));
+    triangle->SetVertexIndices(0, three);
+    EXPECT_EQ(triangle->VertexIndices(), nullptr);
+    ASSERT_NE(triangle->NormalIndices(), nullptr);
+    EXPECT_EQ(triangle->NormalIndices()[2], 12u);
+    triangle->Release();
+}
+
 TEST(TextureVertexSet2DTest, AppendsInOrderAndReusesEqualVerticesOnlyWhenAsked)
 {
     TextureVertexSet2D set;

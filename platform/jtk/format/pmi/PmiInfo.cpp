@@ -63,6 +63,8 @@ NodeInfo Summary(const Manager& m)
             entity.name = scene.entities[i].name;
             entity.text = scene.entities[i].text;
             ++out.kinds[entity.kind];
+            if (const size_t points = scene.entities[i].polylines.points.size() / 3)
+                out.polylineVertices[entity.kind] += points;
             out.entities.push_back(std::move(entity));
             ++i;
         }

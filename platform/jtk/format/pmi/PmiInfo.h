@@ -41,6 +41,9 @@ struct InfoView
 struct NodeInfo
 {
     std::map<std::string, uint64_t> kinds; // entity count per kind
+    // Vertices of the entities' polylines per kind (3D, as the toolkit gets them); kinds
+    // without polylines are not listed.
+    std::map<std::string, uint64_t> polylineVertices;
     std::vector<InfoEntity> entities;
     std::vector<InfoView> views;
 };
