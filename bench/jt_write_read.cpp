@@ -6,6 +6,16 @@
 //   BM_ReadJt              JT image -> scene
 //   BM_ReadVsZlibInflate   both in one run; read_per_inflate = read time / inflate time
 //
+//   BM_WriteNewerJt/V      the conversion bench's wavy sheet (one million triangles, one normal
+//                          per vertex, packed polygons as the mesh exporter hands them over)
+//                          written as version option V (19 JT 8.1, 21 JT 9.5, 23 JT 10.0): the
+//                          writer's own share of BM_FileToNewerJt
+//
+// BM_WriteNewerJt, before and after the newer writer's packets, tables and triangulation went
+// onto the worker pool (one run each, heavily loaded machine): 9.5 1943 -> 1194 ms, 10.0 1551 ->
+// 976 ms, the 8.1 writer 652 ms; with ZYL_JT_THREADS=1, 9.5 1767 -> 1545 ms, 10.0 1618 -> 1553
+// ms. The output bytes are unchanged (tests/format/writer/WorkerThreadsTest.cpp).
+//
 // The read cases skip with the reader's own answer while the reader is not available.
 //
 // On a shared, heavily loaded 15-core machine (CPU times), Release build: BM_WriteJt went from
@@ -20,6 +30,8 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +170,97 @@ void BM_WriteVsZlib(benchmark::State& state)
         deflated.empty() ? 0.0 : static_cast<double>(image.size()) / deflated.size();
 }
 
+// A sheet of kTriangles triangles with a normal per vertex, as three-corner polygons packed end
+// to end.
+const jt::JtScene& Sheet()
+{
+    static const jt::JtScene scene = []
+    {
+        constexpr int columns = 1000, rows = kTriangles / (2 * columns);
+        auto point = [](int c, int r, float* p, float* n)
+        {
+            const float x = float(c), y = float(r);
+            const float dzdx = 0.2f * std::cos(x * 0.05f) * std::cos(y * 0.05f);
+            const float dzdy = -0.2f * std::sin(x * 0.05f) * std::sin(y * 0.05f);
+            const float length = std::sqrt(dzdx * dzdx + dzdy * dzdy + 1.0f);
+            p[0] = x;
+            p[1] = y;
+            p[2] = 4.0f * std::sin(x * 0.05f) * std::cos(y * 0.05f);
+            n[0] = -dzdx / length;
+            n[1] = -dzdy / length;
+            n[2] = 1.0f / length;
+        };
+        // The arrays, kept alive by the shape's packed sets.
+        struct Arrays
+        {
+            std::vector<float> vertices, normals;
+            std::vector<jt::PackedSets::Start> starts;
+        };
+        auto arrays = std::make_shared<Arrays>();
+        arrays->vertices.reserve(size_t(9) * kTriangles);
+        arrays->normals.reserve(size_t(9) * kTriangles);
+        arrays->starts.reserve(kTriangles);
+        auto add = [&](int c, int r)
+        {
+            float p[3], n[3];
+            point(c, r, p, n);
+            arrays->vertices.insert(arrays->vertices.end(), p, p + 3);
+            arrays->normals.insert(arrays->normals.end(), n, n + 3);
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                const int corners[2][3][2] = {{{c, r}, {c + 1, r}, {c + 1, r + 1}},
+                                              {{c, r}, {c + 1, r + 1}, {c, r + 1}}};
+                for (const auto& triangle : corners)
+                {
+                    arrays->starts.push_back(
+                        {arrays->vertices.size(), arrays->normals.size(), 0, 0});
+                    for (const auto& corner : triangle)
+                        add(corner[0], corner[1]);
+                }
+            }
+        jt::Shape shape;
+        shape.kind = jt::Shape::Kind::PolygonSet;
+        shape.normalBinding = 1;
+        jt::PackedSets& packed = shape.packed;
+        packed.vertices = {arrays->vertices.data(), arrays->vertices.size()};
+        packed.normals = {arrays->normals.data(), arrays->normals.size()};
+        packed.starts = {arrays->starts.data(), arrays->starts.size()};
+        packed.owner = arrays;
+        jt::JtScene scene;
+        jt::Node part;
+        part.kind = jt::Node::Kind::Part;
+        part.name = "sheet";
+        part.lods.push_back({std::move(shape)});
+        scene.nodes.push_back(std::move(part));
+        scene.root = 0;
+        return scene;
+    }();
+    return scene;
+}
+
+void BM_WriteNewerJt(benchmark::State& state)
+{
+    jt::WriteOptions options;
+    options.version = static_cast<int>(state.range(0));
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        std::vector<std::string> messages;
+        if (!jt::WriteJt(Sheet(), options, out, messages))
+        {
+            state.SkipWithError("the writer refused the sheet");
+            return;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["triangles_per_s"] = benchmark::Counter(
+        static_cast<double>(kTriangles) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+    state.counters["out_MB"] = static_cast<double>(out.size()) / (1024.0 * 1024.0);
+}
+
 void BM_ReadJt(benchmark::State& state)
 {
     const std::string why = ReaderUnavailable();
@@ -206,6 +309,7 @@ void BM_ReadVsZlibInflate(benchmark::State& state)
 BENCHMARK(BM_WriteJt)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibCompress)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteVsZlib)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteNewerJt)->Arg(19)->Arg(21)->Arg(23)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadJt)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVsZlibInflate)->UseManualTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 

@@ -53,6 +53,26 @@
 // 20-40 ms, vertex data 50-90 ms (was 190), the file 5-60 ms. The target of half the GLB time
 // cannot be met while the PLY is read by Assimp: its read alone is more than half of the GLB
 // run, which reads the same file.
+//
+// BM_FileToNewerJt, after the newer versions' writer was made faster (packets, vertex tables
+// and triangulation on the worker pool, a table of recent keys in front of the vertex tables,
+// one pass per run layout in the bitlength plan, no arithmetic trial that cannot win), the
+// same build of everything else before and after, run one after the other on the shared
+// machine at a load of 15 to 28 (GLB times moved from 259 to 422 ms between runs):
+//
+//                         before             after
+//   9.5  jt_per_glb       6.70 (3698 ms)     6.16 (3212 ms)   8.00 MB, 0.349 of the GLB file
+//   10.0 jt_per_glb       6.60 (3135 ms)     5.30 (3261 ms)   8.44 MB, 0.368 of the GLB file
+//   8.1 (BM_FileToJt)     1812 ms            2010 ms          10.5 MB
+//
+// (times are JT and GLB together per iteration; jt_per_glb compares the JT part alone). The
+// writer's own share, bench/jt_write_read's BM_WriteNewerJt on the same sheet in one run:
+// 9.5 1943 -> 1194 ms, 10.0 1551 -> 976 ms (the 8.1 writer: 652 ms); one thread: 1767 -> 1545
+// and 1618 -> 1553 ms. Of the remaining newer-writer time, the dual-mesh walk is about a third,
+// the vertex tables a quarter, the edge pairing a tenth, the packets (side by side) a fifth.
+// The goal of JT 9.5/10.0 in half of Assimp's GLB time is not met: the part shared with the
+// 8.1 path (the PLY read in a child process, the host model, the export through the library)
+// alone takes several times the GLB time here.
 #include "platform/host/UnitTypeEnum.h"
 #include "tools/zyl-jt/AssimpScene.h"
 #include "tools/zyl-jt/ExportRun.h"

@@ -111,8 +111,10 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         coordinateBits = bits.vertexBits;
         normalBits = bits.normalBits;
     }
-    const v9::VertexQuantization quantization{std::min<uint8_t>(coordinateBits, 24),
-                                              std::min<uint8_t>(normalBits, 13)};
+    const v9::VertexQuantization quantization{
+        std::min<uint8_t>(coordinateBits, 24), std::min<uint8_t>(normalBits, 13),
+        QuantisationFor(options.compressionLevel).colourBits,
+        QuantisationFor(options.compressionLevel).texCoordBits};
     const float level = coordinateBits != 0 ? static_cast<float>(options.compressionLevel) : 0.0f;
     const ShapeEncoder encode = [&](const Shape& shape, const Rgba&, const std::string& where,
                                     EncodedShapeLod& lod, std::vector<std::string>& notes)

@@ -465,12 +465,7 @@ private:
                          ? graph_.encodeShape(shape, fallback, at, out.lod, out.messages)
                          : EncodeShapeLod(shape, fallback, at, out.lod, out.messages, options);
         };
-        // The newer versions' encoder is given one shape at a time.
-        if (graph_.encodeShape)
-            for (size_t j = 0; j < jobs.size(); ++j)
-                encode(j);
-        else
-            ParallelFor(jobs.size(), encode);
+        ParallelFor(jobs.size(), encode);
     }
 
     void addShape(int group, const Shape& shape, int level, const std::string& where,

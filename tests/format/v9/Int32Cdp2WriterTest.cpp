@@ -1,8 +1,10 @@
 #include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -130,6 +132,57 @@ TEST(Int32Cdp2Writer, FewSkewedValuesGoOutArithmeticallyCoded)
         // The degrees span 4..8: three bits each in the fixed form; their entropy is near 1.6.
         EXPECT_LT(packed.size(), degrees.size() * 2 / 8);
     }
+}
+
+// Fixed fields between packets, the packets large enough to be encoded side by side: the
+// stream's bytes are those of writing everything in order, on any number of threads, in both
+// byte orders.
+TEST(Int32Cdp2Writer, AStreamWritesWhatWritingInOrderGives)
+{
+    std::mt19937 rng(11);
+    std::vector<std::vector<int32_t>> arrays;
+    for (size_t n : {size_t(0), size_t(5), size_t(70000), size_t(3), size_t(120000)})
+    {
+        std::vector<int32_t> a(n);
+        for (int32_t& v : a)
+            v = static_cast<int32_t>(rng() % (n > 10 ? 9 : 100000)) - 4;
+        arrays.push_back(std::move(a));
+    }
+    for (const FormatGeneration generation : {FormatGeneration::V9, FormatGeneration::V10})
+        for (const bool bigEndian : {false, true})
+        {
+            const PacketFormat format{generation, false};
+            ByteWriter expected;
+            expected.setBigEndian(bigEndian);
+            expected.u8(0xAB);
+            for (size_t k = 0; k < arrays.size(); ++k)
+            {
+                const Predictor p = k % 2 == 0 ? Predictor::Lag1 : Predictor::Null;
+                ASSERT_TRUE(WriteVecI32(expected, format, p, arrays[k]));
+                expected.i32(static_cast<int32_t>(k));
+            }
+            for (unsigned threads : {1u, 4u})
+            {
+                SetWorkerThreads(threads);
+                PacketStream stream(format, bigEndian);
+                stream.bytes().u8(0xAB);
+                for (size_t k = 0; k < arrays.size(); ++k)
+                {
+                    const Predictor p = k % 2 == 0 ? Predictor::Lag1 : Predictor::Null;
+                    ASSERT_TRUE(stream.vecI32(p, arrays[k]));
+                    stream.bytes().i32(static_cast<int32_t>(k));
+                }
+                ByteWriter out;
+                out.setBigEndian(bigEndian);
+                out.u8(0x01);
+                stream.finish(out);
+                SetWorkerThreads(0);
+                ASSERT_EQ(out.size(), expected.size() + 1);
+                EXPECT_TRUE(std::equal(expected.bytes().begin(), expected.bytes().end(),
+                                       out.bytes().begin() + 1))
+                    << threads << " threads";
+            }
+        }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/jtk/format/v9/VertexArrays.h"
+#include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/v9/WordHash.h"
 #include "tests/format/v9/ElementWriter.h"
 #include "tests/support/FuzzSeed.h"
@@ -173,6 +174,65 @@ TEST(VertexArrays, RefusesBindingsItDoesNotKnow)
         Read r = Decode(bytes, bits);
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find("bindings"), std::string::npos) << r.error;
+    }
+}
+
+// A 10.x colour array of packed codes: the quantizer's fields side by side, the first in the
+// highest bits, each as wide as its quantizer.
+Read DecodeColours10(const std::vector<uint8_t>& head, const std::vector<int32_t>& codes)
+{
+    ByteWriter packet;
+    EXPECT_TRUE(
+        WriteVecI32(packet, PacketFormat{FormatGeneration::V10, false}, Predictor::Lag1, codes));
+    std::vector<uint8_t> bytes = head;
+    bytes.insert(bytes.end(), packet.bytes().begin(), packet.bytes().end());
+    PacketWriter hash;
+    hash.u32(HashWords(reinterpret_cast<const uint32_t*>(codes.data()), codes.size(), 0));
+    bytes.insert(bytes.end(), hash.bytes().begin(), hash.bytes().end());
+    Read r;
+    ByteReader in(bytes.data(), bytes.size());
+    DecodeBudget budget;
+    r.ok =
+        ReadVertexArrays(in, FormatGeneration::V10, bindings::kColours, r.arrays, r.error, budget);
+    r.consumedAll = in.atEnd();
+    return r;
+}
+
+TEST(VertexArrays, QuantisedJt10ColoursArePackedHighestFieldFirst)
+{
+    {
+        // HSV at eight bits each: hue 0, 2 and 4 of the six sectors, full saturation and value.
+        PacketWriter w;
+        w.i32(3).u8(3).u8(8).u8(1).u8(8).u8(8).u8(8).u8(8);
+        const int32_t full = 0x00FFFFFF;
+        Read r = DecodeColours10(w.bytes(), {full, (85 << 24) | full, int32_t(170u << 24) | full});
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_TRUE(r.consumedAll);
+        const std::vector<float> expected = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        ASSERT_EQ(r.arrays.colours.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(r.arrays.colours[i], expected[i], 1e-5) << i;
+    }
+    {
+        // RGBA of uneven widths: red 3 bits, green 5, blue none (its minimum), alpha 1.
+        PacketWriter w;
+        w.i32(2).u8(4).u8(3).u8(0);
+        w.f32(0).f32(1).u8(3).f32(0).f32(1).u8(5).f32(0.5f).f32(0.5f).u8(0).f32(0).f32(1).u8(1);
+        Read r = DecodeColours10(w.bytes(), {(7 << 6) | (0 << 1) | 1, (0 << 6) | (31 << 1) | 0});
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.arrays.colourSize, 4);
+        const std::vector<float> expected = {1, 0, 0.5f, 1, 0, 1, 0.5f, 0};
+        ASSERT_EQ(r.arrays.colours.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(r.arrays.colours[i], expected[i], 1e-6) << i;
+    }
+    {
+        // Fields wider than one code in all are refused.
+        PacketWriter w;
+        w.i32(1).u8(3).u8(9).u8(1).u8(9).u8(8).u8(8).u8(8);
+        Read r = DecodeColours10(w.bytes(), {0});
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("more than 32 bits"), std::string::npos) << r.error;
     }
 }
 

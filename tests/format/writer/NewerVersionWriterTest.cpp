@@ -5,6 +5,7 @@
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/SampleScenes.h"
+#include "platform/jtk/format/ShapeLodWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,111 @@ TEST(NewerVersionWriter, QuantisedShapesStayWithinHalfAStep)
         EXPECT_LE(worstPosition, 0.5 * step + 1e-6) << v.header;
         EXPECT_LE(worstNormal, 0.02) << v.header;
         EXPECT_GT(worstPosition, 0.0) << v.header << ": nothing was quantised";
+    }
+}
+
+// At a compression level the colours and texture coordinates are quantised too: every one read
+// back lies within half a step (of the level's bits over the component's range) of an original
+// one, some are not exact, and the file is smaller than with the same coordinates and normals
+// and lossless colours and texture coordinates.
+TEST(NewerVersionWriter, QuantisedColoursAndTextureCoordinatesStayWithinHalfAStep)
+{
+    const JtScene scene = samples::SinglePartScene();
+    const Shape& original = scene.nodes[static_cast<size_t>(scene.root)].lods[0][0];
+    ASSERT_EQ(original.colourBinding, 1);
+    ASSERT_EQ(original.textureBinding, 1);
+    const VertexQuantisation bits = QuantisationFor(1.0);
+    ASSERT_GT(bits.colourBits, 0);
+    ASSERT_GT(bits.texCoordBits, 0);
+    // Each original value of an array of width components, and each component's range.
+    struct Values
+    {
+        size_t width;
+        std::vector<const float*> values;
+        std::vector<float> lo, hi;
+    };
+    auto gather = [&](bool colours)
+    {
+        Values v{colours ? 3u : 2u, {}, {}, {}};
+        v.lo.assign(v.width, 1e30f);
+        v.hi.assign(v.width, -1e30f);
+        for (const ShapeSet& set : original.sets)
+        {
+            const std::vector<float>& a = colours ? set.colours : set.texCoords;
+            for (size_t k = 0; k + v.width <= a.size(); k += v.width)
+            {
+                v.values.push_back(&a[k]);
+                for (size_t c = 0; c < v.width; ++c)
+                {
+                    v.lo[c] = std::min(v.lo[c], a[k + c]);
+                    v.hi[c] = std::max(v.hi[c], a[k + c]);
+                }
+            }
+        }
+        return v;
+    };
+    const Values colours = gather(true), uv = gather(false);
+    ASSERT_EQ(original.sets[0].colours.size(), original.sets[0].vertices.size());
+    // The worst distance, in steps of the component's range, from a value read back to the
+    // nearest original value, and whether any value came back inexact.
+    auto worst = [](const Values& v, const std::vector<float>& back, unsigned b, bool& inexact)
+    {
+        const double steps = double((1u << b) - 1);
+        double worstSteps = 0;
+        for (size_t k = 0; k + v.width <= back.size(); k += v.width)
+        {
+            double best = 1e30;
+            bool exact = false;
+            for (const float* q : v.values)
+            {
+                double d = 0;
+                bool same = true;
+                for (size_t c = 0; c < v.width; ++c)
+                {
+                    const double range = double(v.hi[c]) - v.lo[c];
+                    const double diff = std::fabs(double(back[k + c]) - q[c]);
+                    same = same && back[k + c] == q[c];
+                    d = std::max(d, range > 0 ? diff / range * steps : diff);
+                }
+                best = std::min(best, d);
+                exact = exact || same;
+            }
+            inexact = inexact || !exact;
+            worstSteps = std::max(worstSteps, best);
+        }
+        return worstSteps;
+    };
+    for (const Version& v : kVersions)
+    {
+        WriteOptions options;
+        options.version = v.option;
+        options.compressionLevel = 1.0;
+        std::vector<uint8_t> quantised, coarseOnly;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(WriteJt(scene, options, quantised, messages)) << v.header;
+        WriteOptions explicitBits;
+        explicitBits.version = v.option;
+        explicitBits.coordinateBits = bits.vertexBits;
+        explicitBits.normalBits = bits.normalBits;
+        ASSERT_TRUE(WriteJt(scene, explicitBits, coarseOnly, messages)) << v.header;
+        EXPECT_LT(quantised.size(), coarseOnly.size()) << v.header;
+        JtScene back;
+        ASSERT_TRUE(ReadJt(quantised.data(), quantised.size(), back, messages)) << v.header;
+        const Shape& shape = back.nodes[static_cast<size_t>(back.root)].lods[0][0];
+        ASSERT_EQ(shape.colourBinding, 1) << v.header;
+        ASSERT_EQ(shape.textureBinding, 1) << v.header;
+        bool inexactColour = false, inexactUv = false;
+        double worstColour = 0, worstUv = 0;
+        for (const ShapeSet& set : shape.sets)
+        {
+            worstColour =
+                std::max(worstColour, worst(colours, set.colours, bits.colourBits, inexactColour));
+            worstUv = std::max(worstUv, worst(uv, set.texCoords, bits.texCoordBits, inexactUv));
+        }
+        EXPECT_LE(worstColour, 0.5 + 1e-3) << v.header;
+        EXPECT_LE(worstUv, 0.5 + 1e-3) << v.header;
+        EXPECT_TRUE(inexactColour) << v.header << ": the colours were not quantised";
+        EXPECT_TRUE(inexactUv) << v.header << ": the texture coordinates were not quantised";
     }
 }
 

@@ -133,6 +133,73 @@ TEST(WorkerThreads, WritingGivesTheSameBytesAndMessagesOnAnyNumberOfThreads)
     }
 }
 
+// A wavy sheet of 2 * n * n triangles with a normal, a colour and a texture coordinate per
+// vertex: large enough that the newer versions' writer builds its tables and encodes its
+// packets side by side.
+Node Sheet(int n)
+{
+    Node part;
+    part.kind = Node::Kind::Part;
+    part.name = "sheet";
+    Shape sheet;
+    sheet.kind = Shape::Kind::PolygonSet;
+    sheet.normalBinding = 1;
+    sheet.colourBinding = 1;
+    sheet.textureBinding = 1;
+    auto corner = [&](ShapeSet& set, int c, int r)
+    {
+        const float x = float(c), y = float(r), z = 0.3f * float((c * 7 + r * 3) % 11);
+        set.vertices.insert(set.vertices.end(), {x, y, z});
+        set.normals.insert(set.normals.end(), {0.0f, 0.6f, 0.8f});
+        set.colours.insert(set.colours.end(), {float(c % 3) / 2, float(r % 5) / 4, 0.5f});
+        set.texCoords.insert(set.texCoords.end(), {x / float(n), y / float(n)});
+    };
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            ShapeSet a, b;
+            corner(a, c, r);
+            corner(a, c + 1, r);
+            corner(a, c + 1, r + 1);
+            corner(b, c, r);
+            corner(b, c + 1, r + 1);
+            corner(b, c, r + 1);
+            sheet.sets.push_back(std::move(a));
+            sheet.sets.push_back(std::move(b));
+        }
+    part.lods = {{sheet}};
+    return part;
+}
+
+TEST(WorkerThreads, NewerVersionsGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    JtScene scene = Assembly();
+    scene.nodes.push_back(Sheet(90));
+    scene.nodes[0].children.push_back(int(scene.nodes.size()) - 1);
+    for (int version : {21, 23})
+        for (double level : {0.0, 0.2})
+        {
+            jt::WriteOptions options;
+            options.version = version;
+            options.compressionLevel = level;
+            std::vector<uint8_t> single;
+            std::vector<std::string> one;
+            {
+                Threads limit(1);
+                ASSERT_TRUE(jt::WriteJt(scene, options, single, one));
+            }
+            for (unsigned threads : {3u, 16u})
+            {
+                Threads limit(threads);
+                std::vector<uint8_t> out;
+                std::vector<std::string> many;
+                ASSERT_TRUE(jt::WriteJt(scene, options, out, many));
+                EXPECT_TRUE(out == single) << version << " at " << level << ", " << threads;
+                EXPECT_EQ(many, one);
+            }
+        }
+}
+
 bool SameShape(const Shape& a, const Shape& b)
 {
     if (a.kind != b.kind || a.normalBinding != b.normalBinding || a.material != b.material ||

@@ -320,7 +320,23 @@ bool BuildRings(ClosedMesh& m, const std::vector<int32_t>& fanStart, std::string
 // The decoder's traversal, run forwards on a known mesh: its state is the decoder's state
 // (dual vertices and faces in creation order, their slots, the active queue), and every symbol
 // the decoder would read is the one that makes that state follow the known mesh.
-class Encoder
+// Where a polygon's slots and a face's slots are in the mesh: slot i of a polygon is corner
+// first + (rotation + i) mod valence; slot j of a face is ring place ringFirst + (offset + j)
+// mod degree of its copy.
+struct PolygonPlace
+{
+    int32_t polygon;
+    int32_t first;
+    int32_t rotation;
+};
+struct FacePlace
+{
+    int32_t copy;
+    int32_t ringFirst;
+    int32_t offset;
+};
+
+class Encoder : public DualMeshWalk<Encoder, PolygonPlace, FacePlace>
 {
 public:
     Encoder(const ClosedMesh& m, TopologyStreams& s, DualMeshOrder& order, std::string& error)
@@ -333,65 +349,44 @@ public:
     bool run();
 
 private:
-    struct Vertex
-    {
-        int32_t valence;
-        int32_t polygon;
-        int32_t rotation; // slot i is corner (rotation + i) mod valence of the polygon
-        int64_t slots;
-    };
-    struct Face
-    {
-        int32_t degree;
-        int32_t empty;
-        int32_t nextEmpty;
-        int64_t slots;
-        int32_t copy;
-        int32_t offset; // slot j is place (offset + j) mod degree of the copy's ring
-    };
+    friend class DualMeshWalk<Encoder, PolygonPlace, FacePlace>;
 
     bool fail(const std::string& what) { return Fail(error_, what); }
-
-    int32_t& F(int32_t v, int32_t i) { return faceSlots_[vertices_[v].slots + i]; }
-    int32_t& V(int32_t f, int32_t j) { return vertexSlots_[faces_[f].slots + j]; }
-    int32_t val(int32_t v) const { return vertices_[v].valence; }
-    int32_t deg(int32_t f) const { return faces_[f].degree; }
-    static int32_t next(int32_t k, int32_t n) { return k + 1 == n ? 0 : k + 1; }
-    static int32_t prev(int32_t k, int32_t n) { return k == 0 ? n - 1 : k - 1; }
+    bool spend(int64_t) { return true; }
 
     // The mesh corner behind slot i of dual vertex v, and behind slot j of dual face f.
     int32_t cornerOf(int32_t v, int32_t i) const
     {
         const Vertex& x = vertices_[v];
-        const int32_t k = x.rotation + i; // both below the valence
-        return m_.polyStart[x.polygon] + (k >= x.valence ? k - x.valence : k);
+        const int32_t k = x.data.rotation + i; // both below the valence
+        return x.data.first + (k >= x.valence ? k - x.valence : k);
     }
     int32_t cornerAt(int32_t f, int32_t j) const
     {
         const Face& x = faces_[f];
-        const int32_t k = x.offset + j; // both below the degree
-        return m_
-            .ring[static_cast<size_t>(m_.ringStart[x.copy] + (k >= x.degree ? k - x.degree : k))];
+        const int32_t k = x.data.offset + j; // both below the degree
+        return m_.ring[static_cast<size_t>(x.data.ringFirst + (k >= x.degree ? k - x.degree : k))];
     }
-    // A face the decoder deduces for slot i of v must be the mesh's.
-    bool check(int32_t v, int32_t i)
+    // The traversal may only place a polygon, and deduce a face, where the mesh has them.
+    bool checkPlacement(int32_t v, int32_t i, int32_t f, int32_t j)
+    {
+        if (j < 0 || j >= deg(f) || cornerAt(f, j) != cornerOf(v, i))
+            return fail("the traversal placed a polygon where the mesh does not have it");
+        return true;
+    }
+    bool checkDeduced(int32_t v, int32_t i)
     {
         const int32_t f = F(v, i);
-        if (f >= 0 && faces_[f].copy != m_.cornerCopy[cornerOf(v, i)])
+        if (f >= 0 && faces_[f].data.copy != m_.cornerCopy[cornerOf(v, i)])
             return fail("the traversal deduced a face the mesh does not have");
         return true;
     }
+    bool polygonForSlot(int32_t f, int32_t j, int32_t& v);
 
     int32_t newVertex(int32_t polygon, int32_t rotation);
-    int context(int32_t v);
     void newFace(int32_t v, int32_t i, int32_t& f);
     void encodeMask(int32_t f);
-    bool attach(int32_t v, int32_t i, int32_t f, int32_t j);
     bool activateFace(int32_t v, int32_t i);
-    bool completeFace(int32_t f);
-    bool completeRing(int32_t v, int32_t j);
-    bool slotOfFaceInVertex(int32_t p, int32_t f, int32_t& slot);
-    bool slotOfVertexInFace(int32_t f, int32_t v, int32_t& slot);
 
     const ClosedMesh& m_;
     TopologyStreams& s_;
@@ -400,12 +395,6 @@ private:
 
     std::vector<int32_t> dualOfPolygon_;
     std::vector<int32_t> faceOfCopy_;
-    std::vector<Vertex> vertices_;
-    std::vector<Face> faces_;
-    std::vector<int32_t> faceSlots_;
-    std::vector<int32_t> vertexSlots_;
-    std::vector<int32_t> queue_;
-    std::vector<uint8_t> done_;
     std::vector<int32_t> records_;    // scratch: the records around one face
     std::vector<uint32_t> maskWords_; // scratch: its mask
 };
@@ -417,26 +406,9 @@ int32_t Encoder::newVertex(int32_t polygon, int32_t rotation)
     s_.vertexValences.push_back(valence);
     s_.vertexGroups.push_back(group);
     s_.vertexFlags.push_back(group < 0 ? 1 : 0);
-    Vertex vertex{valence, polygon, rotation, static_cast<int64_t>(faceSlots_.size())};
-    faceSlots_.insert(faceSlots_.end(), static_cast<size_t>(valence), -1);
-    const int32_t v = static_cast<int32_t>(vertices_.size());
-    vertices_.push_back(vertex);
+    const int32_t v = addVertex(valence, {polygon, m_.polyStart[polygon], rotation});
     dualOfPolygon_[static_cast<size_t>(polygon)] = v;
     return v;
-}
-
-int Encoder::context(int32_t v)
-{
-    int64_t n = 0, sum = 0;
-    for (int32_t i = 0; i < val(v); ++i)
-    {
-        const int32_t f = F(v, i);
-        if (f < 0)
-            continue;
-        ++n;
-        sum += deg(f);
-    }
-    return DegreeContext(val(v), n, sum);
 }
 
 void Encoder::newFace(int32_t v, int32_t i, int32_t& f)
@@ -452,11 +424,7 @@ void Encoder::newFace(int32_t v, int32_t i, int32_t& f)
     }
     const int32_t d = m_.degree(copy);
     s_.faceDegrees[c].push_back(d);
-    Face face{d, d, 0, static_cast<int64_t>(vertexSlots_.size()), copy, m_.ringPos[corner]};
-    vertexSlots_.insert(vertexSlots_.end(), static_cast<size_t>(d), -1);
-    f = static_cast<int32_t>(faces_.size());
-    faces_.push_back(face);
-    done_.push_back(0);
+    f = addFace(d, {copy, m_.ringStart[static_cast<size_t>(copy)], m_.ringPos[corner]});
     faceOfCopy_[static_cast<size_t>(copy)] = f;
     order_.coordinates.push_back(m_.copyCoordinate[static_cast<size_t>(copy)]);
     encodeMask(f);
@@ -516,81 +484,13 @@ void Encoder::encodeMask(int32_t f)
     s_.mask7Bits60To63.push_back(top);
 }
 
-bool Encoder::slotOfFaceInVertex(int32_t p, int32_t f, int32_t& slot)
-{
-    for (int32_t a = 0; a < val(p); ++a)
-    {
-        if (F(p, a) == f)
-        {
-            slot = a;
-            return true;
-        }
-    }
-    return fail("a polygon does not list a face it lies in");
-}
-
-bool Encoder::slotOfVertexInFace(int32_t f, int32_t v, int32_t& slot)
-{
-    for (int32_t b = 0; b < deg(f); ++b)
-    {
-        if (V(f, b) == v)
-        {
-            slot = b;
-            return true;
-        }
-    }
-    return fail("a face does not list a polygon around it");
-}
-
-bool Encoder::attach(int32_t v, int32_t i, int32_t f, int32_t j)
-{
-    if (j < 0 || j >= deg(f) || cornerAt(f, j) != cornerOf(v, i))
-        return fail("the traversal placed a polygon where the mesh does not have it");
-    int32_t& slot = V(f, j);
-    if (slot < 0)
-        --faces_[f].empty;
-    slot = v;
-    const int32_t p = V(f, prev(j, deg(f)));
-    if (p >= 0)
-    {
-        int32_t a = 0;
-        if (!slotOfFaceInVertex(p, f, a))
-            return false;
-        int32_t& after = F(v, next(i, val(v)));
-        if (after < 0)
-        {
-            after = F(p, prev(a, val(p)));
-            if (!check(v, next(i, val(v))))
-                return false;
-        }
-    }
-    const int32_t q = V(f, next(j, deg(f)));
-    if (q >= 0)
-    {
-        int32_t b = 0;
-        if (!slotOfFaceInVertex(q, f, b))
-            return false;
-        int32_t& before = F(v, prev(i, val(v)));
-        if (before < 0)
-        {
-            before = F(q, next(b, val(q)));
-            if (!check(v, prev(i, val(v))))
-                return false;
-        }
-    }
-    return true;
-}
-
 bool Encoder::activateFace(int32_t v, int32_t i)
 {
     int32_t f = -1;
     newFace(v, i, f);
     if (f >= 0)
     {
-        F(v, i) = f;
-        V(f, 0) = v;
-        --faces_[f].empty;
-        queue_.push_back(f);
+        openFace(v, i, f);
         return true;
     }
     const int32_t corner = cornerOf(v, i);
@@ -600,86 +500,20 @@ bool Encoder::activateFace(int32_t v, int32_t i)
         --k;
     if (k < 0)
         return fail("a face met again is no longer active");
-    const int32_t position = (m_.ringPos[corner] - faces_[f].offset + deg(f)) % deg(f);
+    const int32_t position = (m_.ringPos[corner] - faces_[f].data.offset + deg(f)) % deg(f);
     s_.splitFaceSymbols.push_back(static_cast<int32_t>(static_cast<int64_t>(queue_.size()) - k));
     s_.splitFacePositions.push_back(position);
     F(v, i) = f;
     return attach(v, i, f, position);
 }
 
-bool Encoder::completeFace(int32_t f)
+bool Encoder::polygonForSlot(int32_t f, int32_t j, int32_t& v)
 {
-    while (faces_[f].empty > 0)
-    {
-        int32_t& j = faces_[f].nextEmpty;
-        while (j < deg(f) && V(f, j) >= 0)
-            ++j;
-        if (j == deg(f))
-            return fail("face bookkeeping lost an empty slot");
-        const int32_t corner = cornerAt(f, j);
-        const int32_t polygon = m_.cornerPoly[corner];
-        if (dualOfPolygon_[static_cast<size_t>(polygon)] >= 0)
-            return fail("a polygon would be created twice");
-        const int32_t v = newVertex(polygon, corner - m_.polyStart[polygon]);
-        F(v, 0) = f;
-        const int32_t slot = j;
-        if (!attach(v, 0, f, slot) || !completeRing(v, slot))
-            return false;
-    }
-    return true;
-}
-
-bool Encoder::completeRing(int32_t v, int32_t j)
-{
-    const int32_t n = val(v);
-    if (n == 1)
-        return true;
-    int32_t fp = F(v, 0), jp = j, i = 1;
-    while (F(v, i) >= 0)
-    {
-        const int32_t fn = F(v, i);
-        jp = prev(jp, deg(fp));
-        const int32_t u = V(fp, jp);
-        if (u < 0)
-            break;
-        int32_t su = 0;
-        if (!slotOfVertexInFace(fn, u, su))
-            return false;
-        const int32_t jn = prev(su, deg(fn));
-        if (!attach(v, i, fn, jn))
-            return false;
-        fp = fn;
-        jp = jn;
-        if (++i >= n)
-            return true;
-    }
-    const int32_t first = i;
-    fp = F(v, 0);
-    jp = j;
-    i = n - 1;
-    while (F(v, i) >= 0)
-    {
-        const int32_t fn = F(v, i);
-        jp = next(jp, deg(fp));
-        const int32_t u = V(fp, jp);
-        if (u < 0)
-            break;
-        int32_t su = 0;
-        if (!slotOfVertexInFace(fn, u, su))
-            return false;
-        const int32_t jn = next(su, deg(fn));
-        if (!attach(v, i, fn, jn))
-            return false;
-        fp = fn;
-        jp = jn;
-        if (--i < first)
-            return true;
-    }
-    for (int32_t k = first; k <= i; ++k)
-    {
-        if (!activateFace(v, k))
-            return false;
-    }
+    const int32_t corner = cornerAt(f, j);
+    const int32_t polygon = m_.cornerPoly[corner];
+    if (dualOfPolygon_[static_cast<size_t>(polygon)] >= 0)
+        return fail("a polygon would be created twice");
+    v = newVertex(polygon, corner - m_.polyStart[polygon]);
     return true;
 }
 
@@ -702,17 +536,8 @@ bool Encoder::run()
             if (!activateFace(v0, i))
                 return false;
         }
-        for (;;)
-        {
-            const int32_t f = PickActiveFace(
-                queue_, [this](int32_t x) { return done_[static_cast<size_t>(x)] != 0; },
-                [this](int32_t x) { return faces_[static_cast<size_t>(x)].empty; });
-            if (f < 0)
-                break;
-            if (!completeFace(f))
-                return false;
-            done_[static_cast<size_t>(f)] = 1;
-        }
+        if (!completeComponent())
+            return false;
     }
     if (faces_.size() != m_.copyCoordinate.size())
         return fail("the traversal missed a vertex");

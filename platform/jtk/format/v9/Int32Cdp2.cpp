@@ -1,8 +1,10 @@
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/v9/BitStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace jt
@@ -33,13 +35,7 @@ bool Fail(std::string& error, size_t offset, const std::string& what)
 
 int BitLength(uint64_t v)
 {
-    int n = 0;
-    while (v != 0)
-    {
-        ++n;
-        v >>= 1;
-    }
-    return n;
+    return v == 0 ? 0 : 64 - __builtin_clzll(v);
 }
 
 // The code text: I32 length in bits, then ceil(bits / 32) words in file byte order.
@@ -665,18 +661,34 @@ void PutDelta(CodeTextWriter& bits, int64_t delta, unsigned deltaBits)
     bits.put(static_cast<uint32_t>(delta) & mask, deltaBits);
 }
 
-uint64_t RunBits(const std::vector<Run>& runs, unsigned deltaBits, unsigned runBits)
+// The bits of a run layout for every width-delta size at once: the deltas between run widths
+// (-32..32) are counted once, and each size then costs a pass over that histogram.
+struct RunCost
 {
-    uint64_t bits = 0;
-    int64_t width = 0;
-    for (const Run& r : runs)
+    uint64_t deltas[65] = {};
+    uint64_t runs = 0;
+    uint64_t payload = 0; // the values' own bits
+
+    explicit RunCost(const std::vector<Run>& layout)
     {
-        bits += DeltaSymbols(static_cast<int64_t>(r.width) - width, deltaBits) * deltaBits +
-                runBits + uint64_t(r.count) * r.width;
-        width = r.width;
+        int64_t width = 0;
+        for (const Run& r : layout)
+        {
+            ++deltas[static_cast<int64_t>(r.width) - width + 32];
+            payload += uint64_t(r.count) * r.width;
+            width = r.width;
+        }
+        runs = layout.size();
     }
-    return bits;
-}
+    uint64_t bits(unsigned deltaBits, unsigned runBits) const
+    {
+        uint64_t total = payload + runs * runBits;
+        for (int d = 0; d < 65; ++d)
+            if (deltas[d] != 0)
+                total += deltas[d] * DeltaSymbols(d - 32, deltaBits) * deltaBits;
+        return total;
+    }
+};
 
 // How a packet will be laid out: the shortest bitlength form found.
 struct BitlengthPlan
@@ -731,9 +743,10 @@ BitlengthPlan PlanBitlength(const std::vector<int32_t>& values, FormatGeneration
         for (unsigned runBits = v10 ? 4 : 2; runBits <= (v10 ? 4u : 7u); ++runBits)
         {
             PlanRuns(widths, (1u << runBits) - 1u, runs);
+            const RunCost cost(runs);
             for (unsigned deltaBits = v10 ? 4 : 2; deltaBits <= (v10 ? 4u : 5u); ++deltaBits)
             {
-                const uint64_t bits = header + RunBits(runs, deltaBits, runBits);
+                const uint64_t bits = header + cost.bits(deltaBits, runBits);
                 if (bits >= plan.bits)
                     continue;
                 plan.variable = true;
@@ -807,39 +820,87 @@ constexpr size_t kMaxArithmeticValues = 64;
 // the 16-bit coder's smallest interval (a quarter of its range).
 constexpr uint64_t kArithmeticTotal = 1u << 14;
 
-// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
-// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
-// packet is empty). Returns false, writing nothing, for arrays of too many distinct values.
-bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& format,
-                      ByteWriter& out)
+// One table of every distinct value of an array (sorted by value) with its occurrences and
+// their counts scaled for the coder.
+struct ArithmeticTable
 {
-    std::vector<std::pair<int32_t, uint64_t>> table; // value, occurrences; sorted by value
+    std::vector<std::pair<int32_t, uint64_t>> entries; // value, scaled occurrences
+    std::vector<uint64_t> occurrences;                 // as counted
+    std::vector<uint64_t> cumulative;
+    uint64_t most = 0;
+
+    size_t find(int32_t v) const
+    {
+        return static_cast<size_t>(std::lower_bound(entries.begin(), entries.end(), v,
+                                                    [](const std::pair<int32_t, uint64_t>& e,
+                                                       int32_t x) { return e.first < x; }) -
+                                   entries.begin());
+    }
+};
+
+// The table of values, or false for arrays of more than kMaxArithmeticValues distinct values.
+bool BuildArithmeticTable(const std::vector<int32_t>& values, ArithmeticTable& table)
+{
+    auto& entries = table.entries;
     for (int32_t v : values)
     {
-        auto at = std::lower_bound(table.begin(), table.end(), v,
-                                   [](const std::pair<int32_t, uint64_t>& e, int32_t x)
-                                   { return e.first < x; });
-        if (at != table.end() && at->first == v)
+        const size_t j = table.find(v);
+        if (j < entries.size() && entries[j].first == v)
         {
-            ++at->second;
+            ++entries[j].second;
             continue;
         }
-        if (table.size() == kMaxArithmeticValues)
+        if (entries.size() == kMaxArithmeticValues)
             return false;
-        table.insert(at, {v, 1});
+        entries.insert(entries.begin() + static_cast<long>(j), {v, 1});
     }
     const uint64_t n = values.size();
-    const uint64_t scale = kArithmeticTotal - table.size();
-    std::vector<uint64_t> cumulative(table.size() + 1, 0);
-    uint64_t most = 0;
-    for (size_t j = 0; j < table.size(); ++j)
+    const uint64_t scale = kArithmeticTotal - entries.size();
+    table.cumulative.assign(entries.size() + 1, 0);
+    for (size_t j = 0; j < entries.size(); ++j)
     {
-        uint64_t& c = table[j].second;
+        uint64_t& c = entries[j].second;
+        table.occurrences.push_back(c);
         if (n > scale)
             c = std::max<uint64_t>(1, c * scale / n);
-        most = std::max(most, c);
-        cumulative[j + 1] = cumulative[j] + c;
+        table.most = std::max(table.most, c);
+        table.cumulative[j + 1] = table.cumulative[j] + c;
     }
+    return true;
+}
+
+// A lower bound of the bytes the arithmetic form takes after the codec byte: the code text
+// cannot be shorter than the values' information under the table's counts (less the two
+// closing bits and a margin for rounding), and the probability context is exact.
+uint64_t ArithmeticBytesAtLeast(const ArithmeticTable& table, const PacketFormat& format)
+{
+    const double total = static_cast<double>(table.cumulative.back());
+    double bits = 0.0;
+    for (size_t j = 0; j < table.entries.size(); ++j)
+        bits += static_cast<double>(table.occurrences[j]) *
+                std::log2(total / static_cast<double>(table.entries[j].second));
+    const double codeBits = std::max(0.0, bits * (1.0 - 1e-6) - 64.0);
+    const bool v10 = format.generation == FormatGeneration::V10;
+    const uint64_t valueBits =
+        static_cast<uint64_t>(BitLength(static_cast<uint32_t>(table.entries.back().first) -
+                                        static_cast<uint32_t>(table.entries.front().first)));
+    const uint64_t occurrenceBits = static_cast<uint64_t>(BitLength(table.most));
+    const uint64_t symbolBits = static_cast<uint64_t>(BitLength(table.entries.size() + 1));
+    const uint64_t contextBits =
+        16 + (v10 ? 0 : 6) + 6 + (v10 ? 7 : 6) + 32 +
+        table.entries.size() * ((v10 ? 1 : symbolBits) + occurrenceBits + valueBits);
+    return 4 + 4 * (static_cast<uint64_t>(codeBits) / 32) + (contextBits + 7) / 8 + (v10 ? 0 : 4);
+}
+
+// The arithmetic form of the packet after the codec byte, mirroring DecodeArithmetic: a
+// 16-bit range coder over one table of every distinct value (no escapes, so the out-of-band
+// packet is empty). Returns false, writing nothing, when the code text is too long.
+bool EncodeArithmetic(const std::vector<int32_t>& values, const ArithmeticTable& arithmetic,
+                      const PacketFormat& format, ByteWriter& out)
+{
+    const auto& table = arithmetic.entries;
+    const std::vector<uint64_t>& cumulative = arithmetic.cumulative;
+    const uint64_t most = arithmetic.most;
     const uint64_t total = cumulative.back();
 
     CodeTextWriter bits;
@@ -853,11 +914,7 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& fo
     };
     for (int32_t v : values)
     {
-        const size_t j =
-            static_cast<size_t>(std::lower_bound(table.begin(), table.end(), v,
-                                                 [](const std::pair<int32_t, uint64_t>& e,
-                                                    int32_t x) { return e.first < x; }) -
-                                table.begin());
+        const size_t j = arithmetic.find(v);
         const uint64_t range = static_cast<uint64_t>(high) - low + 1;
         high = static_cast<uint32_t>(low + range * cumulative[j + 1] / total - 1);
         low = static_cast<uint32_t>(low + range * cumulative[j] / total);
@@ -926,12 +983,17 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const PacketFormat& fo
     return true;
 }
 
+bool TooManyForOnePacket(size_t values)
+{
+    return values > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 32);
+}
+
 } // namespace
 
 bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
                    const std::vector<int32_t>& residuals)
 {
-    if (residuals.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 32))
+    if (TooManyForOnePacket(residuals.size()))
         return false;
     out.i32(static_cast<int32_t>(residuals.size()));
     if (residuals.empty())
@@ -939,8 +1001,12 @@ bool WriteInt32Cdp(ByteWriter& out, const PacketFormat& format,
     const BitlengthPlan plan = PlanBitlength(residuals, format.generation);
     // Bitlength costs the codec byte, the length field and whole code text words.
     const uint64_t bitlengthBytes = 1 + 4 + 4 * ((plan.bits + 31) / 32);
+    // The arithmetic form is coded only where it can come out shorter.
     ByteWriter arithmetic;
-    if (plan.bits > 64 && EncodeArithmetic(residuals, format, arithmetic) &&
+    ArithmeticTable table;
+    if (plan.bits > 64 && BuildArithmeticTable(residuals, table) &&
+        1 + ArithmeticBytesAtLeast(table, format) < bitlengthBytes &&
+        EncodeArithmetic(residuals, table, format, arithmetic) &&
         1 + arithmetic.size() < bitlengthBytes)
     {
         out.u8(kArithmetic);
@@ -970,6 +1036,75 @@ void PackResiduals(Predictor predictor, std::vector<int32_t>& values)
     for (size_t i = values.size(); i-- > 4;)
         values[i] = static_cast<int32_t>(static_cast<uint32_t>(values[i]) -
                                          static_cast<uint32_t>(values[i - 1]));
+}
+
+namespace
+{
+
+// Below this many values in all, the packets are encoded one after another: starting threads
+// would cost more than it saves.
+constexpr size_t kParallelPacketValues = size_t(1) << 16;
+
+} // namespace
+
+PacketStream::PacketStream(const PacketFormat& format, bool bigEndian)
+    : format_(format), bigEndian_(bigEndian)
+{
+}
+
+ByteWriter& PacketStream::bytes()
+{
+    if (pieces_.empty() || pieces_.back().packet)
+    {
+        pieces_.emplace_back();
+        pieces_.back().fixed.setBigEndian(bigEndian_);
+    }
+    return pieces_.back().fixed;
+}
+
+bool PacketStream::vecI32(Predictor predictor, std::vector<int32_t> values)
+{
+    if (TooManyForOnePacket(values.size()))
+        return false;
+    bytes();
+    Piece& piece = pieces_.back();
+    piece.packet = true;
+    piece.predictor = predictor;
+    values_ += values.size();
+    piece.values = std::move(values);
+    return true;
+}
+
+void PacketStream::finish(ByteWriter& out)
+{
+    std::vector<Piece*> packets;
+    for (Piece& piece : pieces_)
+        if (piece.packet)
+            packets.push_back(&piece);
+    const auto encode = [&](size_t k)
+    {
+        Piece& piece = *packets[k];
+        piece.encoded.setBigEndian(bigEndian_);
+        PackResiduals(piece.predictor, piece.values);
+        WriteInt32Cdp(piece.encoded, format_, piece.values); // sizes were checked when added
+        piece.values = std::vector<int32_t>();
+    };
+    if (values_ >= kParallelPacketValues)
+        ParallelFor(packets.size(), encode);
+    else
+        for (size_t k = 0; k < packets.size(); ++k)
+            encode(k);
+    size_t total = out.size();
+    for (const Piece& piece : pieces_)
+        total += piece.fixed.size() + piece.encoded.size();
+    out.reserve(total);
+    for (const Piece& piece : pieces_)
+    {
+        out.append(piece.fixed.bytes());
+        out.append(piece.encoded.bytes());
+    }
+    pieces_.clear();
+    values_ = 0;
 }
 
 } // namespace v9

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,38 @@ bool WriteVecI32(ByteWriter& out, const PacketFormat& format, Predictor predicto
                  std::vector<int32_t> values);
 // Turns values into residuals in place: the inverse of UnpackResiduals.
 void PackResiduals(Predictor predictor, std::vector<int32_t>& values);
+
+// The fixed fields and packets of one element in the order they go out, the packets encoded
+// side by side on the worker pool once they are large enough to pay for it. The bytes are
+// those of writing every packet in its place with WriteVecI32, whatever the number of threads.
+class PacketStream
+{
+public:
+    explicit PacketStream(const PacketFormat& format, bool bigEndian = false);
+
+    const PacketFormat& format() const { return format_; }
+    // Where the fixed fields after the packets added so far go; valid until the next packet.
+    ByteWriter& bytes();
+    // Packs values with the predictor as the next packet. Returns false, adding nothing, when
+    // there are too many values for one packet.
+    bool vecI32(Predictor predictor, std::vector<int32_t> values);
+    // Encodes the packets and appends everything, in order, to out.
+    void finish(ByteWriter& out);
+
+private:
+    struct Piece
+    {
+        ByteWriter fixed; // the fields before the packet
+        bool packet = false;
+        Predictor predictor = Predictor::Null;
+        std::vector<int32_t> values;
+        ByteWriter encoded;
+    };
+    PacketFormat format_;
+    bool bigEndian_;
+    std::deque<Piece> pieces_;
+    size_t values_ = 0;
+};
 
 } // namespace v9
 } // namespace jt

@@ -281,8 +281,8 @@ bool WriteLists(ByteWriter& out, const ListLayout& layout, const PrimitiveListLo
     out.u64(lod.bindings);
     out.u8(quantization.coordinateBits);
     out.u8(quantization.normalBits);
-    out.u8(0);
-    out.u8(0);
+    out.u8(quantization.textureBits);
+    out.u8(quantization.colourBits);
     out.i32(lod.recordCount);
     if (lod.recordCount == 0)
         return true;

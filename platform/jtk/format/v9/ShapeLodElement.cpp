@@ -3,6 +3,7 @@
 #include "platform/jtk/format/ByteWriter.h"
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/Triangulator.h"
+#include "platform/jtk/format/WorkerPool.h"
 #include "platform/jtk/format/v9/DualMeshEncoder.h"
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
@@ -76,7 +77,11 @@ SetRef RefOf(const Shape& shape, size_t i)
             v.colourSize};
 }
 
-// A bitwise key of a few floats, for sharing equal coordinates and equal records.
+// A bitwise key of a few floats, for sharing equal coordinates and equal records. Keys are
+// numbered in the order they are first met. Meshes handed over as separate polygons repeat a
+// vertex within a few polygons, or a row of them, of its last use: a small direct-mapped table
+// of recent keys answers most lookups before the large table, whose slots would mostly miss
+// the cache.
 struct FloatKeyTable
 {
     size_t width = 0; // floats per key
@@ -84,7 +89,15 @@ struct FloatKeyTable
     std::vector<int32_t> slots; // index into keys / width, -1 empty
     size_t mask = 0;
 
-    explicit FloatKeyTable(size_t w, size_t expected) : width(w)
+    struct Recent
+    {
+        uint64_t hash = 0;
+        int32_t id = -1;
+    };
+    static constexpr size_t kRecent = 16384;
+    std::vector<Recent> recent;
+
+    explicit FloatKeyTable(size_t w, size_t expected) : width(w), recent(kRecent)
     {
         size_t size = 16;
         while (size < 2 * expected)
@@ -105,22 +118,43 @@ struct FloatKeyTable
         }
         return h;
     }
+    bool same(int32_t id, const float* v) const
+    {
+        const float* key = &keys[static_cast<size_t>(id) * width];
+        for (size_t k = 0; k < width; ++k)
+        {
+            uint32_t a = 0, b = 0;
+            std::memcpy(&a, &key[k], 4);
+            std::memcpy(&b, &v[k], 4);
+            if (a != b)
+                return false;
+        }
+        return true;
+    }
     size_t count() const { return width == 0 ? 0 : keys.size() / width; }
     int32_t find(const float* v)
     {
+        const uint64_t h = Hash(v, width);
+        Recent& r = recent[(h >> 40) & (kRecent - 1)];
+        if (r.id >= 0 && r.hash == h && same(r.id, v))
+            return r.id;
         if (count() * 2 >= slots.size())
             grow();
-        for (size_t at = Hash(v, width) & mask;; at = (at + 1) & mask)
+        for (size_t at = h & mask;; at = (at + 1) & mask)
         {
             const int32_t id = slots[at];
             if (id < 0)
             {
                 slots[at] = static_cast<int32_t>(count());
                 keys.insert(keys.end(), v, v + width);
+                r = {h, slots[at]};
                 return slots[at];
             }
-            if (std::memcmp(&keys[static_cast<size_t>(id) * width], v, width * 4) == 0)
+            if (same(id, v))
+            {
+                r = {h, id};
                 return id;
+            }
         }
     }
     void grow()
@@ -136,6 +170,9 @@ struct FloatKeyTable
         }
     }
 };
+
+// From this many triangle corners on, a shape's independent passes run on the worker pool.
+constexpr size_t kParallelCorners = size_t(1) << 15;
 
 bool Finite(const float* v, size_t n)
 {
@@ -307,8 +344,11 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
     for (int32_t r : byCoordinate)
         AddRecord(shape, &records.keys[12 * static_cast<size_t>(r) + 1], colourSize, lod.arrays);
 
-    const VertexQuantization q{quantization.coordinateBits,
-                               shape.normalBinding == 1 ? quantization.normalBits : uint8_t(0)};
+    const VertexQuantization q{
+        quantization.coordinateBits,
+        shape.normalBinding == 1 ? quantization.normalBits : uint8_t(0),
+        shape.colourBinding == 1 ? std::min<uint8_t>(quantization.colourBits, 8) : uint8_t(0),
+        shape.textureBinding == 1 ? quantization.textureBits : uint8_t(0)};
     ByteWriter w;
     const Guid& type = polyline ? types::kPolylineSetShapeLOD : types::kPointSetShapeLOD;
     const size_t start = w.beginElement(type, 4);
@@ -331,7 +371,7 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
     out.vertexCount = static_cast<int32_t>(lod.vertexRecords.size());
     out.primitiveCount = static_cast<int32_t>(lod.primitives.size() - 1);
     out.bindings = lod.bindings;
-    out.nodeQuantization = {q.coordinateBits, q.normalBits, 0, 0};
+    out.nodeQuantization = {q.coordinateBits, q.normalBits, q.textureBits, q.colourBits};
     out.element = w.take();
     return true;
 }
@@ -344,19 +384,20 @@ struct Corner
     uint32_t vertex;
 };
 
-void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
-                     std::vector<std::string>& messages)
+// The triangles of sets first .. last - 1, appended to corners; returns how many sets were
+// left out.
+size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Corner>& corners)
 {
     PolygonTriangles pieces;
     size_t skipped = 0;
     size_t expected = 0;
-    for (size_t k = 0; k < SetCount(shape); ++k)
+    for (size_t k = first; k < last; ++k)
     {
         const size_t n = RefOf(shape, k).vertices.size() / 3;
         expected += n >= 3 ? 3 * (n - 2) : 0;
     }
-    corners.reserve(expected);
-    for (size_t s = 0; s < SetCount(shape); ++s)
+    corners.reserve(corners.size() + expected);
+    for (size_t s = first; s < last; ++s)
     {
         const SetRef set = RefOf(shape, s);
         const size_t n = set.vertices.size() / 3;
@@ -394,6 +435,46 @@ void GatherTriangles(const Shape& shape, const std::string& where, std::vector<C
         // same triangles.
         for (uint32_t v : pieces.triangles)
             corners.push_back({si, v});
+    }
+    return skipped;
+}
+
+// A shape of many sets is triangulated in this many pieces on the worker pool, put together in
+// set order: the same corners whatever the number of threads.
+constexpr size_t kGatherPieces = 64;
+constexpr size_t kParallelSets = 8192;
+
+void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
+                     std::vector<std::string>& messages)
+{
+    const size_t sets = SetCount(shape);
+    size_t skipped = 0;
+    if (sets < kParallelSets)
+    {
+        skipped = GatherRange(shape, 0, sets, corners);
+    }
+    else
+    {
+        std::vector<std::vector<Corner>> pieces(kGatherPieces);
+        std::vector<size_t> left(kGatherPieces, 0);
+        ParallelFor(kGatherPieces,
+                    [&](size_t k)
+                    {
+                        left[k] = GatherRange(shape, sets * k / kGatherPieces,
+                                              sets * (k + 1) / kGatherPieces, pieces[k]);
+                    });
+        size_t total = 0;
+        for (size_t k = 0; k < kGatherPieces; ++k)
+        {
+            total += pieces[k].size();
+            skipped += left[k];
+        }
+        corners.reserve(total);
+        for (std::vector<Corner>& piece : pieces)
+        {
+            corners.insert(corners.end(), piece.begin(), piece.end());
+            std::vector<Corner>().swap(piece);
+        }
     }
     if (skipped > 0)
         messages.push_back(where + ": " + std::to_string(skipped) +
@@ -442,36 +523,57 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     mesh.cornerCoordinates.resize(corners.size());
     mesh.cornerRecords.resize(corners.size());
     mesh.triangleGroups.assign(corners.size() / 3, 0);
-    float record[9] = {};
-    double area = 0.0;
-    for (size_t k = 0; k < corners.size(); ++k)
+    // The two tables do not depend on each other: on a large shape they are built side by
+    // side.
+    const auto positionPass = [&]
     {
-        const SetRef set = RefOf(shape, corners[k].set);
-        const size_t v = corners[k].vertex;
-        mesh.cornerCoordinates[k] = positions.find(&set.vertices[3 * v]);
+        for (size_t k = 0; k < corners.size(); ++k)
+        {
+            const SetRef set = RefOf(shape, corners[k].set);
+            mesh.cornerCoordinates[k] = positions.find(&set.vertices[3 * corners[k].vertex]);
+        }
+    };
+    const auto recordPass = [&]
+    {
         if (recordWidth == 0)
         {
-            mesh.cornerRecords[k] = -1;
-            continue;
+            std::fill(mesh.cornerRecords.begin(), mesh.cornerRecords.end(), -1);
+            return;
         }
-        size_t at = 0;
-        if (normals)
-            for (int c = 0; c < 3; ++c)
-                record[at++] = 3 * v + 2 < set.normals.size() ? set.normals[3 * v + c] : 0.0f;
-        if (colours)
+        float record[9] = {};
+        for (size_t k = 0; k < corners.size(); ++k)
         {
-            const size_t size = static_cast<size_t>(set.colourSize);
-            for (int c = 0; c < colourSize; ++c)
+            const SetRef set = RefOf(shape, corners[k].set);
+            const size_t v = corners[k].vertex;
+            size_t at = 0;
+            if (normals)
+                for (int c = 0; c < 3; ++c)
+                    record[at++] = 3 * v + 2 < set.normals.size() ? set.normals[3 * v + c] : 0.0f;
+            if (colours)
             {
-                const size_t i = size * v + static_cast<size_t>(c);
-                record[at++] = c < set.colourSize && i < set.colours.size() ? set.colours[i] : 1.0f;
+                const size_t size = static_cast<size_t>(set.colourSize);
+                for (int c = 0; c < colourSize; ++c)
+                {
+                    const size_t i = size * v + static_cast<size_t>(c);
+                    record[at++] =
+                        c < set.colourSize && i < set.colours.size() ? set.colours[i] : 1.0f;
+                }
             }
+            if (textures)
+                for (int c = 0; c < 2; ++c)
+                    record[at++] =
+                        2 * v + 1 < set.texCoords.size() ? set.texCoords[2 * v + c] : 0.0f;
+            mesh.cornerRecords[k] = records.find(record);
         }
-        if (textures)
-            for (int c = 0; c < 2; ++c)
-                record[at++] = 2 * v + 1 < set.texCoords.size() ? set.texCoords[2 * v + c] : 0.0f;
-        mesh.cornerRecords[k] = records.find(record);
+    };
+    if (corners.size() >= kParallelCorners)
+        ParallelFor(2, [&](size_t pass) { pass == 0 ? positionPass() : recordPass(); });
+    else
+    {
+        positionPass();
+        recordPass();
     }
+    double area = 0.0;
     for (size_t t = 0; t < corners.size(); t += 3)
     {
         const float* p[3];
@@ -535,7 +637,9 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
         arrays.texSize[0] = 2;
     }
     const VertexQuantization q{quantization.coordinateBits,
-                               normals ? quantization.normalBits : uint8_t(0)};
+                               normals ? quantization.normalBits : uint8_t(0),
+                               colours ? std::min<uint8_t>(quantization.colourBits, 8) : uint8_t(0),
+                               textures ? quantization.textureBits : uint8_t(0)};
 
     ByteWriter w;
     const size_t start = w.beginElement(types::kTriStripSetShapeLOD, 4);
@@ -569,7 +673,7 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     out.triangleCount = static_cast<int32_t>(corners.size() / 3);
     out.primitiveCount = out.triangleCount;
     out.bindings = bindingBits;
-    out.nodeQuantization = {q.coordinateBits, q.normalBits, 0, 0};
+    out.nodeQuantization = {q.coordinateBits, q.normalBits, q.textureBits, q.colourBits};
     out.element = w.take();
     return true;
 }

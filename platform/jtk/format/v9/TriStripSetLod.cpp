@@ -381,13 +381,12 @@ bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& er
 
 // ---- Writing -----------------------------------------------------------------------------
 
-bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const TopologyStreams& s,
+bool WriteTopologyStreams(PacketStream& out, FormatGeneration generation, const TopologyStreams& s,
                           std::string& error)
 {
-    const PacketFormat format{generation, false};
     bool ok = true;
-    auto write = [&](Predictor predictor, const std::vector<int32_t>& values)
-    { ok = ok && WriteVecI32(out, format, predictor, values); };
+    auto write = [&](Predictor predictor, std::vector<int32_t> values)
+    { ok = ok && out.vecI32(predictor, std::move(values)); };
     for (const std::vector<int32_t>& degrees : s.faceDegrees)
         write(Predictor::Null, degrees);
     write(Predictor::Null, s.vertexValences);
@@ -409,8 +408,8 @@ bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const To
         }
         for (int c = 0; c < 7; ++c)
             write(Predictor::Null, s.faceAttributeMasks[c]);
-        write(Predictor::Null, lowHalf);
-        write(Predictor::Null, highHalf);
+        write(Predictor::Null, std::move(lowHalf));
+        write(Predictor::Null, std::move(highHalf));
     }
     else
     {
@@ -424,9 +423,10 @@ bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const To
         error = "topology streams too large for one packet";
         return false;
     }
-    out.i32(static_cast<int32_t>(s.highDegreeMasks.size()));
+    ByteWriter& fixed = out.bytes();
+    fixed.i32(static_cast<int32_t>(s.highDegreeMasks.size()));
     for (uint32_t w : s.highDegreeMasks)
-        out.u32(w);
+        fixed.u32(w);
     write(Predictor::Lag1, s.splitFaceSymbols);
     write(Predictor::Null, s.splitFacePositions);
     if (!ok)
@@ -434,7 +434,17 @@ bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const To
         error = "topology streams too large for one packet";
         return false;
     }
-    out.u32(TopologyHash(s, generation));
+    out.bytes().u32(TopologyHash(s, generation));
+    return true;
+}
+
+bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation, const TopologyStreams& s,
+                          std::string& error)
+{
+    PacketStream stream({generation, false}, out.bigEndian());
+    if (!WriteTopologyStreams(stream, generation, s, error))
+        return false;
+    stream.finish(out);
     return true;
 }
 
@@ -442,15 +452,16 @@ namespace
 {
 
 // The vertex records: bindings, quantisation, the coordinate and record counts, the arrays.
-bool WriteVertexRecords(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+bool WriteVertexRecords(PacketStream& stream, FormatGeneration generation, uint64_t bindingBits,
                         const VertexArrays& arrays, const VertexQuantization& quantization,
                         std::string& error)
 {
+    ByteWriter& out = stream.bytes();
     out.u64(bindingBits);
     out.u8(quantization.coordinateBits);
     out.u8(quantization.normalBits);
-    out.u8(0);
-    out.u8(0);
+    out.u8(quantization.textureBits);
+    out.u8(quantization.colourBits);
     out.i32(static_cast<int32_t>(arrays.coordinateCount()));
     if (arrays.coordinateCount() == 0)
         return true;
@@ -460,7 +471,7 @@ bool WriteVertexRecords(ByteWriter& out, FormatGeneration generation, uint64_t b
     if (records == 0 && arrays.texSize[0] > 0)
         records = arrays.texCoords[0].size() / static_cast<size_t>(arrays.texSize[0]);
     out.i32(static_cast<int32_t>(records));
-    return WriteVertexArrays(out, generation, bindingBits, arrays, quantization, error);
+    return WriteVertexArrays(stream, generation, bindingBits, arrays, quantization, error);
 }
 
 } // namespace
@@ -482,9 +493,11 @@ bool WriteTriStripSetLod(ByteWriter& out, FormatGeneration generation,
         out.u8(1);  // topology LOD version
         out.u32(0); // vertex records object ID
         out.u8(1);  // topologically compressed version
-        if (!WriteTopologyStreams(out, generation, streams, error) ||
-            !WriteVertexRecords(out, generation, bindingBits, arrays, quantization, error))
+        PacketStream stream({generation, false}, out.bigEndian());
+        if (!WriteTopologyStreams(stream, generation, streams, error) ||
+            !WriteVertexRecords(stream, generation, bindingBits, arrays, quantization, error))
             return false;
+        stream.finish(out);
         out.endElement(nested);
         out.u8(1); // element version
         return true;
@@ -495,9 +508,11 @@ bool WriteTriStripSetLod(ByteWriter& out, FormatGeneration generation,
     out.i16(2); // topology LOD version
     out.i32(0); // vertex records object ID
     out.i16(2); // topologically compressed version: the V2 tail follows the records
-    if (!WriteTopologyStreams(out, generation, streams, error) ||
-        !WriteVertexRecords(out, generation, bindingBits, arrays, quantization, error))
+    PacketStream stream({generation, false}, out.bigEndian());
+    if (!WriteTopologyStreams(stream, generation, streams, error) ||
+        !WriteVertexRecords(stream, generation, bindingBits, arrays, quantization, error))
         return false;
+    stream.finish(out);
     out.i16(1); // V2 tail version
     out.u64(bindingBits);
     out.i16(1); // element version

@@ -66,6 +66,8 @@ bool BuildTriangleShape(const TriStripSetLod& lod, Shape& shape, std::string& er
 // composite hash. Returns false when an array is too large for one packet.
 bool WriteTopologyStreams(ByteWriter& out, FormatGeneration generation,
                           const TopologyStreams& streams, std::string& error);
+bool WriteTopologyStreams(PacketStream& out, FormatGeneration generation,
+                          const TopologyStreams& streams, std::string& error);
 
 // Writes the object data of a tri-strip set shape LOD element (what ReadTriStripSetLod reads):
 // the framing of the generation, the topology streams and the vertex records, whose arrays

@@ -201,20 +201,6 @@ bool ReadLosslessByHash(ByteReader& in, size_t start, int32_t count, int compone
     return true;
 }
 
-void HsvToRgb(float h, float s, float v, float* rgb)
-{
-    // Hue runs over the six sectors 0..6; anything else (a hostile range) is clamped.
-    h = std::isfinite(h) ? std::min(std::max(h, 0.0f), 6.0f) : 0.0f;
-    const float hf = std::floor(h);
-    const float f = h - hf;
-    const int sector = ((static_cast<int>(hf) % 6) + 6) % 6;
-    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-    rgb[0] = table[sector][0];
-    rgb[1] = table[sector][1];
-    rgb[2] = table[sector][2];
-}
-
 bool ReadColours(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
 {
     const size_t start = in.offset();
@@ -230,21 +216,10 @@ bool ReadColours(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
     if (bits == 0)
         return ReadLosslessByHash(in, start, count, components, Predictor::Lag1, false,
                                   arrays.colours, error, budget);
-    uint8_t hsv = 0;
-    if (!in.readU8(hsv))
-        return Fail(error, start, "truncated colour quantizer");
     Quantizer q[4];
-    const float hsvMax[4] = {6.0f, 1.0f, 1.0f, 1.0f};
-    for (int c = 0; c < 4; ++c)
-    {
-        bool ok = hsv != 0 ? in.readU8(q[c].bits) : ReadQuantizer(in, q[c]);
-        if (!ok)
-            return Fail(error, start, "truncated colour quantizer");
-        if (hsv != 0)
-            q[c].max = hsvMax[c];
-        if (q[c].bits > 32)
-            return Fail(error, start, "colour quantizer of more than 32 bits");
-    }
+    bool hsv = false;
+    if (!coding::ReadColourQuantizer(in, start, q, hsv, error))
+        return false;
     std::vector<int32_t> codes[4];
     for (std::vector<int32_t>& c : codes)
     {
@@ -259,13 +234,10 @@ bool ReadColours(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
     arrays.colours.resize(static_cast<size_t>(count) * components);
     for (size_t i = 0; i < static_cast<size_t>(count); ++i)
     {
-        float value[4];
-        for (int c = 0; c < 4; ++c)
-            value[c] = q[c].decode(static_cast<uint32_t>(codes[c][i]));
-        if (hsv != 0)
-            HsvToRgb(value[0], value[1], value[2], value);
-        for (int c = 0; c < components; ++c)
-            arrays.colours[i * components + c] = value[c];
+        const uint32_t code[4] = {
+            static_cast<uint32_t>(codes[0][i]), static_cast<uint32_t>(codes[1][i]),
+            static_cast<uint32_t>(codes[2][i]), static_cast<uint32_t>(codes[3][i])};
+        coding::DecodeColour(q, hsv, code, components, &arrays.colours[i * components]);
     }
     return true;
 }
@@ -287,27 +259,8 @@ bool ReadTexCoords(ByteReader& in, int channel, VertexArrays& arrays, std::strin
     if (bits == 0)
         return ReadLosslessByHash(in, start, count, components, Predictor::Null, true, out, error,
                                   budget);
-    Quantizer q[4];
-    for (int c = 0; c < components; ++c)
-    {
-        if (!ReadQuantizer(in, q[c]))
-            return Fail(error, start, "truncated texture quantizer");
-        if (q[c].bits > 32)
-            return Fail(error, start, "texture quantizer of more than 32 bits");
-    }
-    std::vector<int32_t> codes[4];
-    for (int c = 0; c < components; ++c)
-    {
-        if (!ReadVecI32(in, Predictor::Lag1, codes[c], error, budget))
-            return false;
-        if (codes[c].size() != static_cast<size_t>(count))
-            return Fail(error, start, "texture codes hold a different value count");
-    }
-    uint32_t stored = 0;
-    if (!in.readU32(stored))
-        return Fail(error, start, "truncated texture coordinate hash");
-    Dequantize(q, codes, static_cast<size_t>(count), components, out);
-    return true;
+    return coding::ReadQuantisedTexCoords(in, PacketFormat{FormatGeneration::V9, false}, start,
+                                          count, components, out, error, budget);
 }
 
 bool ReadFlags(ByteReader& in, VertexArrays& arrays, std::string& error, DecodeBudget& budget)
@@ -397,16 +350,15 @@ uint32_t MantissaOf(uint32_t bits)
 
 // The lossless form of ReadLossless: per component the exponents, then the mantissae; then the
 // hash of the bit patterns, value by value, component after component, unless withHash is off.
-bool WriteLossless(ByteWriter& out, const std::vector<float>& values, size_t components,
+bool WriteLossless(PacketStream& out, const std::vector<float>& values, size_t components,
                    Predictor predictor, bool withHash = true)
 {
-    const PacketFormat format{FormatGeneration::V9, false};
     uint32_t hash = 0;
     const size_t count = values.size() / components;
     for (size_t c = 0; c < components; ++c)
     {
-        if (!WriteVecI32(out, format, predictor, Component(values, components, c, ExponentOf)) ||
-            !WriteVecI32(out, format, predictor, Component(values, components, c, MantissaOf)))
+        if (!out.vecI32(predictor, Component(values, components, c, ExponentOf)) ||
+            !out.vecI32(predictor, Component(values, components, c, MantissaOf)))
             return false;
         for (size_t i = 0; i < count; ++i)
         {
@@ -415,7 +367,7 @@ bool WriteLossless(ByteWriter& out, const std::vector<float>& values, size_t com
         }
     }
     if (withHash)
-        out.u32(hash);
+        out.bytes().u32(hash);
     return true;
 }
 
@@ -467,15 +419,43 @@ void WriteQuantizer(ByteWriter& out, const Quantizer& q)
     out.u8(q.bits);
 }
 
+bool WriteCodes(PacketStream& out, const std::vector<float>& values, size_t components,
+                const Quantizer* q)
+{
+    std::vector<std::vector<int32_t>> codes(components);
+    for (size_t c = 0; c < components; ++c)
+        codes[c] = Quantize(values, components, c, q[c]);
+    const uint32_t hash = ChainCodes(codes.data(), static_cast<int>(components));
+    for (std::vector<int32_t>& c : codes)
+    {
+        if (!out.vecI32(Predictor::Lag1, std::move(c)))
+            return false;
+    }
+    out.bytes().u32(hash);
+    return true;
+}
+
+bool WriteQuantisedComponents(PacketStream& out, const std::vector<float>& values,
+                              size_t components, uint8_t bits)
+{
+    Quantizer q[4];
+    for (size_t c = 0; c < components && c < 4; ++c)
+    {
+        ComponentRange(values, components, c, q[c].min, q[c].max);
+        q[c].bits = bits;
+        WriteQuantizer(out.bytes(), q[c]);
+    }
+    return WriteCodes(out, values, components, q);
+}
+
 } // namespace coding
 
-bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+bool WriteVertexArrays(PacketStream& out, FormatGeneration generation, uint64_t bindingBits,
                        const VertexArrays& arrays, const VertexQuantization& quantization,
                        std::string& error)
 {
     if (generation == FormatGeneration::V10)
         return coding::WriteVertexArrays10(out, bindingBits, arrays, quantization, error);
-    const PacketFormat format{FormatGeneration::V9, false};
     auto tooLarge = [&]
     {
         error = "vertex arrays too large for one packet";
@@ -490,14 +470,14 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
     }
     if ((bindingBits & bindings::kCoordinates) != 0)
     {
-        out.i32(static_cast<int32_t>(arrays.coordinateCount()));
-        out.u8(3);
+        out.bytes().i32(static_cast<int32_t>(arrays.coordinateCount()));
+        out.bytes().u8(3);
         Quantizer q[3];
         for (size_t c = 0; c < 3; ++c)
         {
             coding::ComponentRange(arrays.coordinates, 3, c, q[c].min, q[c].max);
             q[c].bits = quantization.coordinateBits;
-            coding::WriteQuantizer(out, q[c]);
+            coding::WriteQuantizer(out.bytes(), q[c]);
         }
         if (quantization.coordinateBits == 0)
         {
@@ -506,21 +486,15 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
         }
         else
         {
-            std::vector<int32_t> codes[3];
-            for (size_t c = 0; c < 3; ++c)
-            {
-                codes[c] = coding::Quantize(arrays.coordinates, 3, c, q[c]);
-                if (!WriteVecI32(out, format, Predictor::Lag1, codes[c]))
-                    return tooLarge();
-            }
-            out.u32(ChainCodes(codes, 3));
+            if (!coding::WriteCodes(out, arrays.coordinates, 3, q))
+                return tooLarge();
         }
     }
     if ((bindingBits & bindings::kNormals) != 0)
     {
-        out.i32(static_cast<int32_t>(arrays.normalCount()));
-        out.u8(3);
-        out.u8(quantization.normalBits);
+        out.bytes().i32(static_cast<int32_t>(arrays.normalCount()));
+        out.bytes().u8(3);
+        out.bytes().u8(quantization.normalBits);
         if (quantization.normalBits == 0)
         {
             if (!WriteLossless(out, arrays.normals, 3, Predictor::Null))
@@ -529,6 +503,8 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
         else
         {
             std::vector<int32_t> codes[4];
+            for (std::vector<int32_t>& c : codes)
+                c.reserve(arrays.normalCount());
             for (size_t i = 0; i < arrays.normalCount(); ++i)
             {
                 const DeeringCodes c =
@@ -538,34 +514,78 @@ bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bi
                 codes[2].push_back(static_cast<int32_t>(c.theta));
                 codes[3].push_back(static_cast<int32_t>(c.psi));
             }
-            for (const std::vector<int32_t>& c : codes)
+            const uint32_t hash = ChainCodes(codes, 4);
+            for (std::vector<int32_t>& c : codes)
             {
-                if (!WriteVecI32(out, format, Predictor::Null, c))
+                if (!out.vecI32(Predictor::Null, std::move(c)))
                     return tooLarge();
             }
-            out.u32(ChainCodes(codes, 4));
+            out.bytes().u32(hash);
         }
     }
     if ((bindingBits & bindings::kColours) != 0)
     {
         const size_t size = static_cast<size_t>(arrays.colourSize);
-        out.i32(static_cast<int32_t>(arrays.colours.size() / size));
-        out.u8(static_cast<uint8_t>(size));
-        out.u8(0); // lossless
-        if (!WriteLossless(out, arrays.colours, size, Predictor::Lag1))
-            return tooLarge();
+        const uint8_t bits = std::min<uint8_t>(quantization.colourBits, 8);
+        out.bytes().i32(static_cast<int32_t>(arrays.colours.size() / size));
+        out.bytes().u8(static_cast<uint8_t>(size));
+        out.bytes().u8(bits);
+        if (bits == 0)
+        {
+            if (!WriteLossless(out, arrays.colours, size, Predictor::Lag1))
+                return tooLarge();
+        }
+        else
+        {
+            // RGB quantizers, then red, green, blue and alpha codes (Lag1) and their hash.
+            Quantizer q[4];
+            coding::ColourQuantizers(arrays.colours, arrays.colourSize, bits, q);
+            out.bytes().u8(0);
+            for (const Quantizer& qc : q)
+                coding::WriteQuantizer(out.bytes(), qc);
+            std::vector<int32_t> codes[4];
+            for (size_t c = 0; c < 4; ++c)
+                codes[c] = c < size ? coding::Quantize(arrays.colours, size, c, q[c])
+                                    : std::vector<int32_t>(arrays.colours.size() / size, 0);
+            const uint32_t hash = ChainCodes(codes, 4);
+            for (std::vector<int32_t>& c : codes)
+            {
+                if (!out.vecI32(Predictor::Lag1, std::move(c)))
+                    return tooLarge();
+            }
+            out.bytes().u32(hash);
+        }
     }
     if ((bindingBits & bindings::TextureChannel(0)) != 0)
     {
         const size_t size = static_cast<size_t>(arrays.texSize[0]);
-        out.i32(static_cast<int32_t>(arrays.texCoords[0].size() / size));
-        out.u8(static_cast<uint8_t>(size));
-        out.u8(0); // lossless
-        // Readers disagree on whether a lossless texture array ends with a hash; without one,
-        // both kinds read it (ours takes a hash only where it matches).
-        if (!WriteLossless(out, arrays.texCoords[0], size, Predictor::Null, false))
+        const std::vector<float>& uv = arrays.texCoords[0];
+        out.bytes().i32(static_cast<int32_t>(uv.size() / size));
+        out.bytes().u8(static_cast<uint8_t>(size));
+        out.bytes().u8(quantization.textureBits);
+        if (quantization.textureBits == 0)
+        {
+            // Readers disagree on whether a lossless texture array ends with a hash; without
+            // one, both kinds read it (ours takes a hash only where it matches).
+            if (!WriteLossless(out, uv, size, Predictor::Null, false))
+                return tooLarge();
+        }
+        else if (!coding::WriteQuantisedComponents(out, uv, size, quantization.textureBits))
+        {
             return tooLarge();
+        }
     }
+    return true;
+}
+
+bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+                       const VertexArrays& arrays, const VertexQuantization& quantization,
+                       std::string& error)
+{
+    PacketStream stream({generation, false}, out.bigEndian());
+    if (!WriteVertexArrays(stream, generation, bindingBits, arrays, quantization, error))
+        return false;
+    stream.finish(out);
     return true;
 }
 

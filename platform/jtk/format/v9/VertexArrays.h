@@ -63,18 +63,21 @@ bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays
                       std::string& error, DecodeBudget& budget);
 
 // The same for either generation. JT 10 stores each lossless component as one packet of float
-// bit patterns, packs quantised normal codes into one packet and hashes whole arrays; its
-// colour and texture layouts are not supported.
+// bit patterns, packs quantised normal and colour codes into one packet each and hashes whole
+// arrays.
 bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
                       VertexArrays& arrays, std::string& error, DecodeBudget& budget);
 
 // What the writer quantises: coordinates to `coordinateBits` bits per component (uniform over
-// each component's range) and normals to `normalBits` bits per Deering angle; 0 keeps them
-// lossless. Colours and texture coordinates are always written lossless.
+// each component's range), normals to `normalBits` bits per Deering angle, colours to
+// `colourBits` bits per component (red, green, blue and alpha over their ranges; at most 8) and
+// texture coordinates to `textureBits` bits per component; 0 keeps an array lossless.
 struct VertexQuantization
 {
     uint8_t coordinateBits = 0;
     uint8_t normalBits = 0;
+    uint8_t colourBits = 0;
+    uint8_t textureBits = 0;
 };
 
 // Writes the arrays that bindingBits selects, in the layout ReadVertexArrays reads for the
@@ -82,6 +85,11 @@ struct VertexQuantization
 // (coordinates) or per record (the rest). Returns false, with the reason in error, for
 // bindings the generation's writer does not implement or arrays too large for one packet.
 bool WriteVertexArrays(ByteWriter& out, FormatGeneration generation, uint64_t bindingBits,
+                       const VertexArrays& arrays, const VertexQuantization& quantization,
+                       std::string& error);
+// The same into a stream of the element's fields and packets (the packets encoded when the
+// stream is finished).
+bool WriteVertexArrays(PacketStream& out, FormatGeneration generation, uint64_t bindingBits,
                        const VertexArrays& arrays, const VertexQuantization& quantization,
                        std::string& error);
 

@@ -130,13 +130,58 @@ bool ReadNormals10(ByteReader& in, VertexArrays& arrays, std::string& error, Dec
     return true;
 }
 
-// Colours and texture coordinates, lossless: the count, the component count, the quantisation
-// bits (0), then one packet of float bit patterns per component (Lag1 for colours, as the
-// coordinates; none for texture coordinates, as the normals), hashed whole and chained.
-bool ReadAttributeArray10(ByteReader& in, int minComponents, int maxComponents, Predictor predictor,
-                          const char* what, std::vector<float>& out, int& components,
+// Quantised colours: the colour quantizer of 9.x (ReadColourQuantizer), then one packet (Lag1,
+// as the 9.x colour codes) of codes that hold the four components side by side, red (or hue)
+// in the highest bits, each as wide as its quantizer, alpha in the lowest; then a U32 hash.
+// The single packet is what the format notes report for 10.x; the order of the fields follows
+// the packed 10.x normal codes, whose first code is the highest too.
+bool ReadQuantisedColours10(ByteReader& in, size_t start, int32_t count, int width,
+                            std::vector<float>& out, std::string& error, DecodeBudget& budget)
+{
+    Quantizer q[4];
+    bool hsv = false;
+    if (!ReadColourQuantizer(in, start, q, hsv, error))
+        return false;
+    unsigned total = 0;
+    for (const Quantizer& qc : q)
+        total += qc.bits;
+    if (total > 32)
+        return Fail(error, start, "colour codes of more than 32 bits");
+    std::vector<int32_t> codes;
+    const PacketFormat format{FormatGeneration::V10, false};
+    if (!ReadVecI32(in, format, Predictor::Lag1, codes, error, budget))
+        return false;
+    if (codes.size() != static_cast<size_t>(count))
+        return Fail(error, start, "colour codes hold a different value count");
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated colour hash");
+    out.resize(static_cast<size_t>(count) * static_cast<size_t>(width));
+    for (size_t i = 0; i < codes.size(); ++i)
+    {
+        const uint64_t code = static_cast<uint32_t>(codes[i]);
+        uint32_t fields[4];
+        unsigned shift = total;
+        for (int c = 0; c < 4; ++c)
+        {
+            shift -= q[c].bits;
+            fields[c] = static_cast<uint32_t>((code >> shift) & ((uint64_t(1) << q[c].bits) - 1));
+        }
+        DecodeColour(q, hsv, fields, width, &out[i * static_cast<size_t>(width)]);
+    }
+    return true;
+}
+
+// Colours and texture coordinates: the count, the component count, the quantisation bits, then
+// lossless (bits 0) one packet of float bit patterns per component (Lag1 for colours, as the
+// coordinates; none for texture coordinates, as the normals), hashed whole and chained; or the
+// quantised forms above.
+bool ReadAttributeArray10(ByteReader& in, bool colours, std::vector<float>& out, int& components,
                           std::string& error, DecodeBudget& budget)
 {
+    const int minComponents = colours ? 3 : 1, maxComponents = 4;
+    const Predictor predictor = colours ? Predictor::Lag1 : Predictor::Null;
+    const char* what = colours ? "colours" : "texture coordinates";
     const size_t start = in.offset();
     int32_t count = 0;
     uint8_t width = 0, bits = 0;
@@ -147,7 +192,12 @@ bool ReadAttributeArray10(ByteReader& in, int minComponents, int maxComponents, 
     if (width < minComponents || width > maxComponents)
         return Fail(error, start, std::to_string(width) + "-component " + what);
     if (bits != 0)
-        return Fail(error, start, std::string("quantised JT 10 ") + what + " are not supported");
+    {
+        components = width;
+        return colours ? ReadQuantisedColours10(in, start, count, width, out, error, budget)
+                       : ReadQuantisedTexCoords(in, PacketFormat{FormatGeneration::V10, false},
+                                                start, count, width, out, error, budget);
+    }
     const PacketFormat format{FormatGeneration::V10, false};
     uint32_t hash = 0;
     std::vector<int32_t> part;
@@ -190,9 +240,9 @@ bool ReadFlags10(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
 bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                         std::string& error, DecodeBudget& budget)
 {
-    // No JT 10 file with colours or texture coordinates was at hand: their lossless layouts
-    // follow the coordinates' and normals' (see ReadAttributeArray10); quantised ones and
-    // auxiliary fields are refused rather than guessed.
+    // No JT 10 file with colours or texture coordinates was at hand: their layouts follow the
+    // format notes and the coordinates' and normals' (see ReadAttributeArray10); auxiliary
+    // fields are refused rather than guessed.
     const uint64_t supported = bindings::kCoordinates | bindings::kNormals | bindings::kColours |
                                bindings::kVertexFlags | 0xFFFFFFFF00ull;
     if ((bindingBits & ~supported) != 0)
@@ -203,14 +253,12 @@ bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arra
     if ((bindingBits & bindings::kNormals) != 0 && !ReadNormals10(in, arrays, error, budget))
         return false;
     if ((bindingBits & bindings::kColours) != 0 &&
-        !ReadAttributeArray10(in, 3, 4, Predictor::Lag1, "colours", arrays.colours,
-                              arrays.colourSize, error, budget))
+        !ReadAttributeArray10(in, true, arrays.colours, arrays.colourSize, error, budget))
         return false;
     for (int k = 0; k < bindings::kTextureChannels; ++k)
     {
         if ((bindingBits & bindings::TextureChannel(k)) != 0 &&
-            !ReadAttributeArray10(in, 1, 4, Predictor::Null, "texture coordinates",
-                                  arrays.texCoords[static_cast<size_t>(k)],
+            !ReadAttributeArray10(in, false, arrays.texCoords[static_cast<size_t>(k)],
                                   arrays.texSize[static_cast<size_t>(k)], error, budget))
             return false;
     }
@@ -223,17 +271,16 @@ namespace
 {
 
 // One packet per component of float bit patterns (or codes), hashed whole and chained.
-bool WriteComponents10(ByteWriter& out, const std::vector<int32_t> (&parts)[3], Predictor predictor)
+bool WriteComponents10(PacketStream& out, std::vector<int32_t> (&parts)[3], Predictor predictor)
 {
-    const PacketFormat format{FormatGeneration::V10, false};
     uint32_t hash = 0;
-    for (const std::vector<int32_t>& part : parts)
+    for (std::vector<int32_t>& part : parts)
     {
-        if (!WriteVecI32(out, format, predictor, part))
-            return false;
         hash = HashWords(reinterpret_cast<const uint32_t*>(part.data()), part.size(), hash);
+        if (!out.vecI32(predictor, std::move(part)))
+            return false;
     }
-    out.u32(hash);
+    out.bytes().u32(hash);
     return true;
 }
 
@@ -252,37 +299,69 @@ void BitPatterns(const std::vector<float>& values, std::vector<int32_t> (&parts)
     }
 }
 
-// The writer's side of ReadAttributeArray10.
-bool WriteAttributeArray10(ByteWriter& out, const std::vector<float>& values, int components,
-                           Predictor predictor)
+// The writer's side of ReadAttributeArray10: lossless at bits 0; quantised colours in RGB with
+// the packed codes of ReadQuantisedColours10 (at most 8 bits per component), quantised texture
+// coordinates as ReadQuantisedTexCoords10 reads them.
+bool WriteAttributeArray10(PacketStream& out, const std::vector<float>& values, int components,
+                           bool colours, uint8_t bits)
 {
     const size_t width = static_cast<size_t>(components);
     const size_t count = values.size() / width;
-    out.i32(static_cast<int32_t>(count));
-    out.u8(static_cast<uint8_t>(components));
-    out.u8(0); // lossless
-    const PacketFormat format{FormatGeneration::V10, false};
-    uint32_t hash = 0;
-    std::vector<int32_t> part(count);
-    for (size_t c = 0; c < width; ++c)
+    if (colours)
+        bits = std::min<uint8_t>(bits, 8);
+    out.bytes().i32(static_cast<int32_t>(count));
+    out.bytes().u8(static_cast<uint8_t>(components));
+    out.bytes().u8(bits);
+    if (bits != 0 && !colours)
+        return WriteQuantisedComponents(out, values, width, bits);
+    if (bits != 0)
     {
+        Quantizer q[4];
+        ColourQuantizers(values, components, bits, q);
+        out.bytes().u8(0); // RGB
+        for (const Quantizer& qc : q)
+            WriteQuantizer(out.bytes(), qc);
+        std::vector<int32_t> fields[4];
+        for (size_t c = 0; c < 4; ++c)
+            fields[c] =
+                c < width ? Quantize(values, width, c, q[c]) : std::vector<int32_t>(count, 0);
+        std::vector<int32_t> codes(count);
         for (size_t i = 0; i < count; ++i)
         {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &values[i * width + c], 4);
-            part[i] = static_cast<int32_t>(bits);
+            uint32_t code = 0;
+            for (size_t c = 0; c < 4; ++c)
+                code = (code << q[c].bits) | static_cast<uint32_t>(fields[c][i]);
+            codes[i] = static_cast<int32_t>(code);
         }
-        if (!WriteVecI32(out, format, predictor, part))
+        const uint32_t hash =
+            HashWords(reinterpret_cast<const uint32_t*>(codes.data()), codes.size(), 0);
+        if (!out.vecI32(Predictor::Lag1, std::move(codes)))
             return false;
-        hash = HashWords(reinterpret_cast<const uint32_t*>(part.data()), part.size(), hash);
+        out.bytes().u32(hash);
+        return true;
     }
-    out.u32(hash);
+    const Predictor predictor = colours ? Predictor::Lag1 : Predictor::Null;
+    uint32_t hash = 0;
+    for (size_t c = 0; c < width; ++c)
+    {
+        std::vector<int32_t> part(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint32_t patterns = 0;
+            std::memcpy(&patterns, &values[i * width + c], 4);
+            part[i] = static_cast<int32_t>(patterns);
+        }
+        hash = HashWords(reinterpret_cast<const uint32_t*>(part.data()), part.size(), hash);
+        if (!out.vecI32(predictor, std::move(part)))
+            return false;
+    }
+    out.bytes().u32(hash);
     return true;
 }
 
 } // namespace
 
-bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArrays& arrays,
+bool WriteVertexArrays10(PacketStream& out, uint64_t bindingBits, const VertexArrays& arrays,
                          const VertexQuantization& quantization, std::string& error)
 {
     const uint64_t supported = bindings::kCoordinates | bindings::kNormals | bindings::kColours |
@@ -299,15 +378,15 @@ bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArra
     };
     if ((bindingBits & bindings::kCoordinates) != 0)
     {
-        out.i32(static_cast<int32_t>(arrays.coordinateCount()));
-        out.u8(3);
+        out.bytes().i32(static_cast<int32_t>(arrays.coordinateCount()));
+        out.bytes().u8(3);
         Quantizer q[3];
         std::vector<int32_t> parts[3];
         for (size_t c = 0; c < 3; ++c)
         {
             ComponentRange(arrays.coordinates, 3, c, q[c].min, q[c].max);
             q[c].bits = quantization.coordinateBits;
-            WriteQuantizer(out, q[c]);
+            WriteQuantizer(out.bytes(), q[c]);
             if (q[c].bits != 0)
                 parts[c] = Quantize(arrays.coordinates, 3, c, q[c]);
         }
@@ -319,9 +398,9 @@ bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArra
     if ((bindingBits & bindings::kNormals) != 0)
     {
         const unsigned bits = std::min<unsigned>(quantization.normalBits, 13);
-        out.i32(static_cast<int32_t>(arrays.normalCount()));
-        out.u8(3);
-        out.u8(static_cast<uint8_t>(bits));
+        out.bytes().i32(static_cast<int32_t>(arrays.normalCount()));
+        out.bytes().u8(3);
+        out.bytes().u8(static_cast<uint8_t>(bits));
         if (bits == 0)
         {
             std::vector<int32_t> parts[3];
@@ -342,17 +421,20 @@ bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArra
                 codes[i] = static_cast<int32_t>((c[0] << (3 + 2 * bits)) | (c[1] << (2 * bits)) |
                                                 (c[2] << bits) | c[3]);
             }
-            const PacketFormat format{FormatGeneration::V10, false};
-            if (!WriteVecI32(out, format, Predictor::Null, codes))
+            const uint32_t hash =
+                HashWords(reinterpret_cast<const uint32_t*>(codes.data()), codes.size(), 0);
+            if (!out.vecI32(Predictor::Null, std::move(codes)))
                 return tooLarge();
-            out.u32(HashWords(reinterpret_cast<const uint32_t*>(codes.data()), codes.size(), 0));
+            out.bytes().u32(hash);
         }
     }
     if ((bindingBits & bindings::kColours) != 0 &&
-        !WriteAttributeArray10(out, arrays.colours, arrays.colourSize, Predictor::Lag1))
+        !WriteAttributeArray10(out, arrays.colours, arrays.colourSize, true,
+                               quantization.colourBits))
         return tooLarge();
     if ((bindingBits & bindings::TextureChannel(0)) != 0 &&
-        !WriteAttributeArray10(out, arrays.texCoords[0], arrays.texSize[0], Predictor::Null))
+        !WriteAttributeArray10(out, arrays.texCoords[0], arrays.texSize[0], false,
+                               quantization.textureBits))
         return tooLarge();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/jtk/format/DeeringNormals.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,103 @@ float FloatFromBits(uint32_t bits)
     float f = 0.0f;
     std::memcpy(&f, &bits, 4);
     return f;
+}
+
+namespace
+{
+
+void HsvToRgb(float h, float s, float v, float* rgb)
+{
+    // Hue runs over the six sectors 0..6; anything else (a hostile range) is clamped.
+    h = std::isfinite(h) ? std::min(std::max(h, 0.0f), 6.0f) : 0.0f;
+    const float hf = std::floor(h);
+    const float f = h - hf;
+    const int sector = ((static_cast<int>(hf) % 6) + 6) % 6;
+    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    const float table[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    rgb[0] = table[sector][0];
+    rgb[1] = table[sector][1];
+    rgb[2] = table[sector][2];
+}
+
+} // namespace
+
+bool ReadColourQuantizer(ByteReader& in, size_t start, Quantizer (&q)[4], bool& hsv,
+                         std::string& error)
+{
+    uint8_t flag = 0;
+    if (!in.readU8(flag))
+        return Fail(error, start, "truncated colour quantizer");
+    hsv = flag != 0;
+    const float hsvMax[4] = {6.0f, 1.0f, 1.0f, 1.0f};
+    for (int c = 0; c < 4; ++c)
+    {
+        q[c] = Quantizer();
+        const bool ok = hsv ? in.readU8(q[c].bits) : ReadQuantizer(in, q[c]);
+        if (!ok)
+            return Fail(error, start, "truncated colour quantizer");
+        if (hsv)
+            q[c].max = hsvMax[c];
+        if (q[c].bits > 32)
+            return Fail(error, start, "colour quantizer of more than 32 bits");
+    }
+    return true;
+}
+
+void DecodeColour(const Quantizer (&q)[4], bool hsv, const uint32_t (&codes)[4], int components,
+                  float* out)
+{
+    float value[4];
+    for (int c = 0; c < 4; ++c)
+        value[c] = q[c].decode(codes[c]);
+    if (hsv)
+        HsvToRgb(value[0], value[1], value[2], value);
+    for (int c = 0; c < components; ++c)
+        out[c] = value[c];
+}
+
+void ColourQuantizers(const std::vector<float>& colours, int components, uint8_t bits,
+                      Quantizer (&q)[4])
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        q[c] = Quantizer();
+        if (c >= components)
+        {
+            q[c].min = q[c].max = 1.0f;
+            continue;
+        }
+        ComponentRange(colours, static_cast<size_t>(components), static_cast<size_t>(c), q[c].min,
+                       q[c].max);
+        q[c].bits = bits;
+    }
+}
+
+bool ReadQuantisedTexCoords(ByteReader& in, const PacketFormat& format, size_t start, int32_t count,
+                            int width, std::vector<float>& out, std::string& error,
+                            DecodeBudget& budget)
+{
+    Quantizer q[4];
+    for (int c = 0; c < width; ++c)
+    {
+        if (!ReadQuantizer(in, q[c]))
+            return Fail(error, start, "truncated texture quantizer");
+        if (q[c].bits > 32)
+            return Fail(error, start, "texture quantizer of more than 32 bits");
+    }
+    std::vector<int32_t> codes[4];
+    for (int c = 0; c < width; ++c)
+    {
+        if (!ReadVecI32(in, format, Predictor::Lag1, codes[c], error, budget))
+            return false;
+        if (codes[c].size() != static_cast<size_t>(count))
+            return Fail(error, start, "texture codes hold a different value count");
+    }
+    uint32_t stored = 0;
+    if (!in.readU32(stored))
+        return Fail(error, start, "truncated texture coordinate hash");
+    Dequantize(q, codes, static_cast<size_t>(count), width, out);
+    return true;
 }
 
 uint32_t ChainCodes(const std::vector<int32_t>* codes, int arrays)

@@ -49,6 +49,23 @@ bool ReadNormalHead(ByteReader& in, size_t start, int32_t& count, uint8_t& bits,
 void DecodeDeering(uint32_t sextant, uint32_t octant, uint32_t theta, uint32_t psi, int bits,
                    float* out);
 
+// The colour quantizer of both generations: a U8 HSV flag, then four uniform quantizers (red,
+// green, blue, alpha) or, for HSV, four U8 bit counts over the ranges 0..6 for hue and 0..1 for
+// saturation, value and alpha. Quantizers of more than 32 bits are refused.
+bool ReadColourQuantizer(ByteReader& in, size_t start, Quantizer (&q)[4], bool& hsv,
+                         std::string& error);
+// The colour of four codes through those quantizers, in RGB(A); components (3 or 4) floats go
+// to out.
+void DecodeColour(const Quantizer (&q)[4], bool hsv, const uint32_t (&codes)[4], int components,
+                  float* out);
+
+// Quantised texture coordinates after their head, in either generation's packets: one uniform
+// quantizer per component (width of them), one code packet (Lag1) per component, a U32 hash
+// (not checked: no sample settles it).
+bool ReadQuantisedTexCoords(ByteReader& in, const PacketFormat& format, size_t start, int32_t count,
+                            int width, std::vector<float>& out, std::string& error,
+                            DecodeBudget& budget);
+
 // The writer's side of the quantizers: the finite range of component c of an interleaved
 // array, the codes of that component, and the quantizer's bytes.
 void ComponentRange(const std::vector<float>& values, size_t components, size_t c, float& lo,
@@ -56,9 +73,22 @@ void ComponentRange(const std::vector<float>& values, size_t components, size_t 
 std::vector<int32_t> Quantize(const std::vector<float>& values, size_t components, size_t c,
                               const Quantizer& q);
 void WriteQuantizer(ByteWriter& out, const Quantizer& q);
+// One code packet (Lag1) per component through the quantizers q (one per component), then the
+// chained hash of the code arrays: the quantised coordinates of both generations and the
+// quantised texture coordinates. Returns false when an array is too large for one packet.
+bool WriteCodes(PacketStream& out, const std::vector<float>& values, size_t components,
+                const Quantizer* q);
+// A quantizer over each component's range at bits bits (at most four components), then
+// WriteCodes.
+bool WriteQuantisedComponents(PacketStream& out, const std::vector<float>& values,
+                              size_t components, uint8_t bits);
+// The uniform quantizers of a colour array (components 3 or 4 per colour): red, green, blue and
+// alpha over their ranges at bits bits; without alpha components, alpha 1 at no bits.
+void ColourQuantizers(const std::vector<float>& colours, int components, uint8_t bits,
+                      Quantizer (&q)[4]);
 
 // The 10.x arrays (see VertexArrays10.cpp).
-bool WriteVertexArrays10(ByteWriter& out, uint64_t bindingBits, const VertexArrays& arrays,
+bool WriteVertexArrays10(PacketStream& out, uint64_t bindingBits, const VertexArrays& arrays,
                          const VertexQuantization& quantization, std::string& error);
 bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                         std::string& error, DecodeBudget& budget);
