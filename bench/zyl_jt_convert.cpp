@@ -8,8 +8,11 @@
 //                  host objects, export it through the library to a JT file: the work of
 //                  `zyl-jt export`
 //   BM_FileToJtQuantised  the same with compression level 0.2 (quantised vertex data)
-//   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
-//   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
+//   BM_FileToGlb   the peer: Assimp alone reads the same PLY (Assimp::Importer, in this
+//                  process) and writes it as GLB with its own exporter (Assimp::Exporter, "glb2")
+//   BM_FileToOwnGlb  the same PLY read as the tool reads it and written as GLB by the tool's
+//                  own glTF writer (`zyl-jt convert sheet.ply sheet.glb`, without the child)
+//   BM_JtVsGlb     BM_FileToJt and BM_FileToGlb in one run; jt_per_glb = JT time / GLB time
 //   BM_FileToNewerJt/V   BM_FileToJt writing the version option V (21 JT 9.5, 23 JT 10.0)
 //                  instead of JT 8.1, with the GLB beside it in the same run: jt_per_glb and
 //                  jt_size_per_glb (file sizes)
@@ -79,6 +82,10 @@
 #include "tools/zyl-jt/HostModel.h"
 #include "tools/zyl-jt/IsolatedRead.h"
 
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -182,7 +189,22 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
            report.polygons == size_t(kTriangles);
 }
 
+// The peer of the JT export: Assimp reading the file (with the post-processing the tool asks of
+// it) and writing binary glTF through its own exporter.
 bool FileToGlb(const Files& files, const std::string& output)
+{
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFile(files.input, aiProcess_Triangulate | aiProcess_SortByPType |
+                                           aiProcess_ValidateDataStructure);
+    if (scene == nullptr)
+        return false;
+    Assimp::Exporter exporter;
+    return exporter.Export(scene, "glb2", output) == AI_SUCCESS;
+}
+
+// The tool's own path to GLB: its reading of the file and its own glTF writer.
+bool FileToOwnGlb(const Files& files, const std::string& output)
 {
     zyljt::MeshScene scene;
     std::string error;
@@ -225,6 +247,16 @@ void BM_FileToGlb(benchmark::State& state)
     const std::string output = (files.folder / "sheet.glb").string();
     for (auto _ : state)
         if (!files.ok || !FileToGlb(files, output))
+            return state.SkipWithError("the conversion to GLB failed");
+    Report(state, output);
+}
+
+void BM_FileToOwnGlb(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet_own.glb").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToOwnGlb(files, output))
             return state.SkipWithError("the conversion to GLB failed");
     Report(state, output);
 }
@@ -283,6 +315,7 @@ BENCHMARK(BM_FileToNewerJt)->Arg(21)->Arg(23)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToJtQuantised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileToOwnGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JtVsGlb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 BENCHMARK_MAIN();
