@@ -3,6 +3,7 @@
 // files they leave to Assimp, and damaged files answered with a reason, never a crash.
 #include "tools/zyl-jt/BinaryMeshFiles.h"
 #include "tools/zyl-jt/AssimpScene.h"
+#include "tools/zyl-jt/IsolatedRead.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,17 @@ TEST_F(BinaryMeshFiles, TheFilesTheToolWritesReadAsAssimpReadsThem)
         const std::string path = (dir_ / name).string();
         ASSERT_TRUE(zyljt::WriteSceneFile(scene, path, error)) << error;
         ExpectAssimpsScene(path);
+    }
+    // The reading child hands back the same scene, through the memory it shares with this
+    // process, to the last name and property.
+    for (const char* name : {"grid.ply", "grid.stl"})
+    {
+        MeshScene direct, isolated;
+        std::string error;
+        const std::string path = (dir_ / name).string();
+        ASSERT_TRUE(zyljt::ReadSceneFile(path, direct, error)) << error;
+        ASSERT_TRUE(zyljt::ReadSceneFileIsolated(path, isolated, error)) << error;
+        EXPECT_EQ(Differences(isolated, direct), "") << name;
     }
     // The PLY file holds what was written: the two meshes one after the other, colours to the
     // nearest of 255 steps (a writer that stores floats under a header of bytes fails here).
