@@ -19,6 +19,12 @@
 //
 // Each case reports triangles per second and the size of the file it wrote (out_MB).
 //
+// BM_FileToGlb is the peer the JT export is held against: Assimp alone, reading the PLY in this
+// process and writing GLB with its own exporter, as the first measurement of the JT export was
+// made. In the first table below its GLB side was the tool's scene (read by Assimp) handed to
+// Assimp's exporter (810-970 ms); in the second it went through the tool's own glTF writer
+// (400-770 ms), which is no longer the peer: that path is now BM_FileToOwnGlb.
+//
 // Compact shapes (strips along shared edges, welded vertices, deflated or quantised records),
 // Release build, medians of three repetitions of three iterations, on a shared 15-core machine
 // under heavy load (wall times varied by half from run to run):
@@ -56,6 +62,26 @@
 // 20-40 ms, vertex data 50-90 ms (was 190), the file 5-60 ms. The target of half the GLB time
 // cannot be met while the PLY is read by Assimp: its read alone is more than half of the GLB
 // run, which reads the same file.
+//
+// The tool's own binary PLY and STL readers (in the reading child, in place of Assimp's PLY
+// reader), the scene handed back through memory shared with the child instead of the pipe,
+// unusable triangles judged on several threads; GLB by Assimp alone. Release build, medians of
+// three repetitions of three iterations, one run of each program one after the other on the
+// shared machine (load 12-18); "before" is the program as it stood, whose BM_FileToGlb was the
+// tool's own path to GLB:
+//
+//                         before              after
+//   BM_FileToJt           1168 ms              816 ms  (the JT work itself did not change)
+//   BM_FileToGlb           273 ms (own path)   859 ms  (Assimp alone: the peer)
+//   BM_FileToOwnGlb                           47.5 ms  (own readers and glTF writer)
+//   jt_per_glb             2.88 (own path)    0.72     (1168 / 859 = 1.36 before, against the peer)
+//
+// The target of JT in half of the GLB time is not met. Timed inside whole `zyl-jt export` runs
+// of the same sheet (before the scene came back through shared memory): the child's read of
+// the PLY 30-37 ms, its writing of the scene 17-22 ms, the child with the pipe 125-180 ms in all
+// (about 100 ms less since), the dropping of unusable triangles 17-23 ms (on one thread then),
+// the host model 15-17 ms, and the export through the library and the toolkit (polygon set,
+// welding, strips, records, the file) 650-790 ms: that last part alone is most of the GLB time.
 //
 // BM_FileToNewerJt, after the newer versions' writer was made faster (packets, vertex tables
 // and triangulation on the worker pool, a table of recent keys in front of the vertex tables,
