@@ -2,13 +2,11 @@
 
 #include "platform/jtk/JtkMemory.h"
 #include "platform/jtk/JtkMessageLog.h"
+#include "platform/jtk/format/HugePages.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace
 {
@@ -22,25 +20,6 @@ template <class Store> void appendArray(const float* source, int count, int perE
 {
     if (count > 0)
         out.append(source, static_cast<size_t>(count) * static_cast<size_t>(perElement));
-}
-
-// A large store is written from end to end once: with huge pages that is one fault per 2 MB
-// instead of one per page. The part of the block that covers whole huge pages is marked; the
-// system takes it as a hint, or ignores it where it has no such pages.
-void AdviseHugePages(void* data, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-    if (bytes < 2 * kHuge)
-        return;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 float* handOut(const JtkFloatRun& values, int perElement, int& count)
@@ -67,7 +46,8 @@ template <class T> void JtkShape::Store<T>::grow(size_t n, bool exact)
         throw std::bad_alloc();
     m_data = static_cast<T*>(grown);
     m_capacity = capacity;
-    AdviseHugePages(grown, capacity * sizeof(T));
+    // Written from end to end once: large stores ask for huge pages.
+    jt::AdviseHugePages(grown, capacity * sizeof(T));
 }
 
 JtkShape::Stores& JtkShape::own()

@@ -46,7 +46,7 @@ bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t
 
 } // namespace
 
-bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLosslessVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                            const std::vector<uint32_t>& expanded, ByteWriter& out,
                            std::string& error, size_t roomAfter)
 {
@@ -129,7 +129,7 @@ namespace
 {
 
 // One quantizer over the values unique[at + k * stride] of every record.
-UniformQuantizerEncoder RangeQuantizer(const std::vector<float>& unique, size_t stride, size_t at,
+UniformQuantizerEncoder RangeQuantizer(const RecordArray& unique, size_t stride, size_t at,
                                        uint8_t bits)
 {
     UniformQuantizerEncoder e;
@@ -155,7 +155,7 @@ void PutQuantizer(ByteWriter& out, const UniformQuantizer& q)
 }
 
 // The codes of component at of every record, as one Lag1 packet.
-void PutCodes(ByteWriter& out, const std::vector<float>& unique, size_t stride, size_t at,
+void PutCodes(ByteWriter& out, const RecordArray& unique, size_t stride, size_t at,
               const UniformQuantizerEncoder& e)
 {
     std::vector<int32_t> codes;
@@ -167,7 +167,7 @@ void PutCodes(ByteWriter& out, const std::vector<float>& unique, size_t stride, 
 
 } // namespace
 
-bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLossyVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                         const VertexBindings& bindings, const VertexQuantisation& q,
                         const std::vector<uint32_t>& expanded, ByteWriter& out, std::string& error)
 {
