@@ -2,7 +2,6 @@
 
 #include "platform/jtk/JtkMemory.h"
 #include "platform/jtk/JtkMessageLog.h"
-#include "platform/jtk/format/HugePages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,8 +45,6 @@ template <class T> void JtkShape::Store<T>::grow(size_t n, bool exact)
         throw std::bad_alloc();
     m_data = static_cast<T*>(grown);
     m_capacity = capacity;
-    // Written from end to end once: large stores ask for huge pages.
-    jt::AdviseHugePages(grown, capacity * sizeof(T));
 }
 
 JtkShape::Stores& JtkShape::own()

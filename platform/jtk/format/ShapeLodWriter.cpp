@@ -1,7 +1,6 @@
 #include "platform/jtk/format/ShapeLodWriter.h"
 
 #include "platform/jtk/format/ByteWriter.h"
-#include "platform/jtk/format/HugePages.h"
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/StripBuilder.h"
 #include "platform/jtk/format/Triangulator.h"
@@ -17,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -226,6 +226,10 @@ uint64_t HashRecord(const float* record, size_t stride)
     return h;
 }
 
+// Arrays of ids and hashes that are written before they are read: not zeroed first, so that the
+// room a chunk leaves unused is never touched.
+using IdArray = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
 // Whether two records of stride floats are equal bit for bit.
 bool SameRecord(const float* a, const float* b, size_t stride)
 {
@@ -421,51 +425,50 @@ std::string SetFault(const Shape& shape, const SetView& set)
     return std::string();
 }
 
-// Welds records given in order of first use: records equal bit for bit become
-// one, numbered in the order in which they first come. On return ids[i] is the
-// record id of occurrence i and records holds the unique records only, in id
-// order (compacted in place). hashes[i] is the top half of HashRecord of
-// occurrence i.
+// Welds records given in order of first use: records equal bit for bit become one, numbered in
+// the order in which they first come. The occurrences are those of the ranges [begin, end) of
+// records, in order; hashes[i] is the top half of HashRecord of occurrence i. On return ids[i]
+// is the record id of occurrence i, and records holds the unique records only, in id order
+// (compacted in place).
 //
-// The occurrences are shared out by the top bits of their hash, and each share
-// is welded on its own thread, in order, through an open-addressing table of
-// its own: what each occurrence becomes is the first occurrence equal to it,
-// whatever the number of threads. The numbering then takes one pass in order.
-void WeldRecords(RecordArray& records, size_t stride, const std::vector<uint32_t>& hashes,
-                 std::vector<uint32_t>& ids)
+// The occurrences are shared out by the top bits of their hash, and each share is welded on its
+// own thread, in order, through an open-addressing table of its own: what each occurrence
+// becomes is the first occurrence equal to it, whatever the number of threads. The numbering
+// then takes one pass in order.
+using Ranges = std::vector<std::pair<size_t, size_t>>;
+void WeldRecords(RecordArray& records, size_t stride, const IdArray& hashes, const Ranges& ranges,
+                 IdArray& ids)
 {
-    const size_t n = hashes.size();
-    ids.resize(n);
-    // A share per thread or so, fixed by the size alone; small shapes are one
-    // share.
+    size_t n = 0;
+    for (const auto& [begin, end] : ranges)
+        n += end - begin;
+    // A share per thread or so, fixed by the size alone; small shapes are one share.
     int shareBits = 0;
     while (shareBits < 6 && (n >> shareBits) > (size_t(1) << 15))
         ++shareBits;
     const size_t shares = size_t(1) << shareBits;
     const auto shareOf = [shareBits](uint32_t h)
     { return shareBits == 0 ? size_t(0) : size_t(h >> (32 - shareBits)); };
-    // The occurrences of each share together, each share's in order: counted and
-    // placed block by block side by side.
-    const size_t blockSize = std::max<size_t>(n / 64 + 1, 4096);
-    const size_t blocks = (n + blockSize - 1) / blockSize;
-    std::vector<size_t> placed(blocks * shares + 1,
-                               0); // [share][block], then made starts
+    // The occurrences of each share together, each share's in order: counted and placed range by
+    // range side by side.
+    const size_t blocks = ranges.size();
+    std::vector<size_t> placed(blocks * shares + 1, 0); // [share][range], then made starts
     ParallelFor(blocks,
                 [&](size_t b)
                 {
-                    for (size_t i = b * blockSize; i < std::min(n, (b + 1) * blockSize); ++i)
+                    for (size_t i = ranges[b].first; i < ranges[b].second; ++i)
                         ++placed[shareOf(hashes[i]) * blocks + b + 1];
                 });
     for (size_t k = 1; k < placed.size(); ++k)
         placed[k] += placed[k - 1];
-    std::vector<uint32_t> order(n);
+    IdArray order(n);
     ParallelFor(blocks,
                 [&](size_t b)
                 {
                     std::vector<size_t> at(shares);
                     for (size_t share = 0; share < shares; ++share)
                         at[share] = placed[share * blocks + b];
-                    for (size_t i = b * blockSize; i < std::min(n, (b + 1) * blockSize); ++i)
+                    for (size_t i = ranges[b].first; i < ranges[b].second; ++i)
                         order[at[shareOf(hashes[i])]++] = static_cast<uint32_t>(i);
                 });
     const float* base = records.data();
@@ -503,24 +506,25 @@ void WeldRecords(RecordArray& records, size_t stride, const std::vector<uint32_t
                         }
                     }
                 });
-    // In order: a first occurrence takes the next id (and its record moves down
-    // to it); any other takes the id its first occurrence took, which comes
-    // earlier and is already numbered.
+    // In order: a first occurrence takes the next id (and its record moves down to it); any
+    // other takes the id its first occurrence took, which comes earlier and is already numbered.
     uint32_t next = 0;
     float* at = records.data();
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (ids[i] == i)
+    for (const auto& [begin, end] : ranges)
+        for (size_t i = begin; i < end; ++i)
         {
-            if (next != i)
-                std::memcpy(at + size_t(next) * stride, at + i * stride, stride * sizeof(float));
-            ids[i] = next++;
+            if (ids[i] == i)
+            {
+                if (next != i)
+                    std::memcpy(at + size_t(next) * stride, at + i * stride,
+                                stride * sizeof(float));
+                ids[i] = next++;
+            }
+            else
+            {
+                ids[i] = ids[ids[i]];
+            }
         }
-        else
-        {
-            ids[i] = ids[ids[i]];
-        }
-    }
     records.resize(size_t(next) * stride);
 }
 
@@ -611,22 +615,32 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
         return;
     }
 
-    // Every corner's record in order of first use, its hash, the occurrences each
-    // triangle uses, and each triangle's area.
+    // Every corner's record in order of first use, its hash, the occurrences each triangle uses,
+    // and each triangle's area. A record equal to one made before in the same chunk (neighbours
+    // share corners) is not made again: the corner takes that occurrence, which is what welding
+    // would give it. Each chunk writes from where its records would start were none equal, and
+    // the room it leaves unused is never touched.
     const size_t stride = out.stride;
     RecordArray& records = out.records;
+    // (Small pages: with huge ones the unused room would be touched after all.)
     records.resize(occurrences * stride);
-    AdviseHugePages(records.data(), records.size() * sizeof(float));
-    std::vector<uint32_t> hashes(occurrences);
-    std::vector<uint32_t> corners(3 * triangleCount);
+    IdArray hashes(occurrences);
+    IdArray corners(3 * triangleCount);
     std::vector<double> areas(triangleCount);
+    Ranges ranges(chunks);
     ParallelFor(chunks,
                 [&](size_t c)
                 {
                     RecordMaker local = maker;
                     std::vector<uint32_t> first; // occurrence of each vertex of the set, or kNone
                     constexpr uint32_t kNone = ~0u;
-                    size_t occurrence = chunkRecords[c];
+                    const size_t begin = chunkRecords[c];
+                    size_t table = 64;
+                    while (table < 2 * (chunkRecords[c + 1] - begin))
+                        table *= 2;
+                    std::vector<uint32_t> made(table, kNone); // the chunk's records by hash
+                    const size_t mask = table - 1;
+                    size_t occurrence = begin;
                     size_t triangle = chunkTriangles[c];
                     const uint32_t* list = listed[c].data();
                     const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
@@ -659,9 +673,26 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
                                 {
                                     float* record = records.data() + occurrence * stride;
                                     local.make(tri[k], record);
-                                    hashes[occurrence] =
+                                    const uint32_t h =
                                         static_cast<uint32_t>(HashRecord(record, stride) >> 32);
-                                    id = static_cast<uint32_t>(occurrence++);
+                                    for (size_t slot = h & mask;; slot = (slot + 1) & mask)
+                                    {
+                                        const uint32_t seen = made[slot];
+                                        if (seen == kNone)
+                                        {
+                                            made[slot] = static_cast<uint32_t>(occurrence);
+                                            hashes[occurrence] = h;
+                                            id = static_cast<uint32_t>(occurrence++);
+                                            break;
+                                        }
+                                        if (hashes[seen] == h &&
+                                            SameRecord(records.data() + size_t(seen) * stride,
+                                                       record, stride))
+                                        {
+                                            id = seen;
+                                            break;
+                                        }
+                                    }
                                 }
                                 corners[3 * triangle + k] = id;
                             }
@@ -670,14 +701,15 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
                                              set.vertices + 3 * tri[2]);
                         }
                     }
-                    assert(occurrence == chunkRecords[c + 1]);
+                    assert(occurrence <= chunkRecords[c + 1]);
                     assert(triangle == chunkTriangles[c + 1]);
+                    ranges[c] = {begin, occurrence};
                     std::vector<uint32_t>().swap(listed[c]);
                 });
 
-    std::vector<uint32_t> ids;
-    WeldRecords(records, stride, hashes, ids);
-    std::vector<uint32_t>().swap(hashes);
+    IdArray ids(occurrences);
+    WeldRecords(records, stride, hashes, ranges, ids);
+    IdArray().swap(hashes);
     // The triangles by record id. Corners equal in every value make a triangle of
     // no area, which the triangulation never gives; the strips could not hold it
     // either.
@@ -696,11 +728,11 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
         out.area += areas[t];
     }
     out.triangles = static_cast<int64_t>(kept);
-    std::vector<uint32_t>().swap(ids);
+    IdArray().swap(ids);
     std::vector<double>().swap(areas);
     TriangleStrips strips;
     BuildStrips(corners.data(), kept, out.count(), strips);
-    std::vector<uint32_t>().swap(corners);
+    IdArray().swap(corners);
     out.expanded = std::move(strips.indices);
     out.starts = std::move(strips.starts);
 }

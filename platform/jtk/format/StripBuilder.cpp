@@ -195,6 +195,27 @@ void BuildStrips(const uint32_t* corners, size_t triangleCount, size_t vertexCou
     // never touched.
     out.indices.reserve(StripIndexBound(triangleCount));
     out.starts.reserve(triangleCount + 1);
+    // When no vertex is used twice (a mesh of facet normals), no triangle has a neighbour: each
+    // is a strip of its own as it stands, which is what growing the strips would give, in order.
+    std::vector<uint64_t> seen((vertexCount + 63) / 64, 0);
+    bool shared = false;
+    for (size_t i = 0; i < 3 * triangleCount && !shared; ++i)
+    {
+        uint64_t& word = seen[corners[i] / 64];
+        const uint64_t bit = uint64_t(1) << (corners[i] % 64);
+        shared = (word & bit) != 0;
+        word |= bit;
+    }
+    if (!shared)
+    {
+        for (size_t t = 0; t < triangleCount; ++t)
+        {
+            out.indices.insert(out.indices.end(), corners + 3 * t, corners + 3 * t + 3);
+            out.starts.push_back(static_cast<uint32_t>(out.indices.size()));
+        }
+        return;
+    }
+    std::vector<uint64_t>().swap(seen);
     Stripper(corners, triangleCount, vertexCount).run(out);
     assert(out.starts.back() == out.indices.size());
 }

@@ -105,6 +105,7 @@ std::vector<StripCase> StripCases()
         // Neighbours wound against each other share an edge in the same direction.
         {"mixed windings", {0, 1, 2, 1, 2, 3, 2, 3, 4, 4, 3, 5}, 6},
         {"separate triangles", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 9},
+        {"separate triangles beside unused vertices", {7, 1, 2, 0, 8, 5}, 10},
     };
 }
 
