@@ -384,6 +384,28 @@ struct Corner
     uint32_t vertex;
 };
 
+// Whether a three-corner polygon is certainly one TriangulatePolygon keeps whole: its area
+// (twice it, from the cross product in double) well above the triangulator's collinearity
+// bound, 1e-6 * extent * (extent + magnitude). The margin of two covers the rounding by which
+// the two computations differ; a triangle near the bound is left to the triangulator itself,
+// so both writers keep and drop the same triangles.
+bool PlainTriangleKept(const float* p)
+{
+    const double a[3] = {p[0], p[1], p[2]};
+    const double u[3] = {p[3] - a[0], p[4] - a[1], p[5] - a[2]};
+    const double v[3] = {p[6] - a[0], p[7] - a[1], p[8] - a[2]};
+    const double x = u[1] * v[2] - u[2] * v[1];
+    const double y = u[2] * v[0] - u[0] * v[2];
+    const double z = u[0] * v[1] - u[1] * v[0];
+    const double twiceArea = std::sqrt(x * x + y * y + z * z);
+    const double extent = std::sqrt(
+        std::max(u[0] * u[0] + u[1] * u[1] + u[2] * u[2], v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    double magnitude = 0.0;
+    for (int k = 0; k < 9; ++k)
+        magnitude = std::max(magnitude, std::fabs(static_cast<double>(p[k])));
+    return twiceArea > 2.0 * 1e-6 * extent * (extent + magnitude) && std::isfinite(twiceArea);
+}
+
 // The triangles of sets first .. last - 1, appended to corners; returns how many sets were
 // left out.
 size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Corner>& corners)
@@ -424,6 +446,14 @@ size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Co
                 corners.push_back({si, b});
                 corners.push_back({si, c});
             }
+            continue;
+        }
+        if (n == 3 && PlainTriangleKept(set.vertices.data()))
+        {
+            // The triangulator would give the triangle as it stands.
+            corners.push_back({si, 0});
+            corners.push_back({si, 1});
+            corners.push_back({si, 2});
             continue;
         }
         if (!TriangulatePolygon(set.vertices.data(), n, pieces))
