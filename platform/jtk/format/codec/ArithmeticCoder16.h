@@ -27,8 +27,19 @@ public:
     void encode(uint64_t from, uint64_t to, uint64_t total)
     {
         const uint64_t range = static_cast<uint64_t>(high_) - low_ + 1;
-        high_ = static_cast<uint32_t>(low_ + range * to / total - 1);
-        low_ = static_cast<uint32_t>(low_ + range * from / total);
+        if (total <= 0xFFFF)
+        {
+            // Every product fits 32 bits, and 32-bit division is markedly cheaper than 64-bit;
+            // the result is the same.
+            const uint32_t r = static_cast<uint32_t>(range), t = static_cast<uint32_t>(total);
+            high_ = low_ + r * static_cast<uint32_t>(to) / t - 1;
+            low_ = low_ + r * static_cast<uint32_t>(from) / t;
+        }
+        else
+        {
+            high_ = static_cast<uint32_t>(low_ + range * to / total - 1);
+            low_ = static_cast<uint32_t>(low_ + range * from / total);
+        }
         for (;;)
         {
             if (high_ < 0x8000)
