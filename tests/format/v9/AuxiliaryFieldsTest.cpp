@@ -3,6 +3,7 @@
 // element are refused.
 #include "platform/jtk/format/v9/AuxiliaryFields.h"
 #include "platform/jtk/format/JtObjectTypes.h"
+#include "platform/jtk/format/v9/PrimitiveListLod.h"
 #include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 #include "platform/jtk/format/v9/VertexArrays.h"
@@ -23,6 +24,23 @@ using testing::PacketWriter;
 using testing::TriStripBody;
 
 constexpr uint64_t kAux = uint64_t(1) << 63;
+
+// An element read through the shape reader's dispatch.
+struct ElementRead
+{
+    bool ok = false;
+    std::string error, note;
+    Shape shape;
+};
+
+ElementRead ReadElement(const Guid& type, FormatGeneration generation,
+                        const std::vector<uint8_t>& bytes)
+{
+    ElementRead r;
+    ByteReader in(bytes.data(), bytes.size());
+    r.ok = ReadShapeLodElement(type, in, generation, r.shape, r.error, UINT64_MAX, &r.note);
+    return r;
+}
 
 void FieldId(PacketWriter& w, uint8_t n)
 {
@@ -90,16 +108,12 @@ TEST(AuxiliaryFields, Jt9MeshKeepsItsGeometry)
 
 TEST(AuxiliaryFields, ShapeReaderNotesWhatItLeftOut)
 {
-    const std::vector<uint8_t> bytes =
-        testing::WriteTriStripBody(TwoTrianglesWith(Fields9(2, true)));
-    ByteReader in(bytes.data(), bytes.size());
-    Shape shape;
-    std::string error, note;
-    ASSERT_TRUE(ReadShapeLodElement(types::kTriStripSetShapeLOD, in, FormatGeneration::V9, shape,
-                                    error, UINT64_MAX, &note))
-        << error;
-    EXPECT_EQ(shape.sets.size(), 2u);
-    EXPECT_NE(note.find("2 auxiliary vertex field(s)"), std::string::npos) << note;
+    const ElementRead r =
+        ReadElement(types::kTriStripSetShapeLOD, FormatGeneration::V9,
+                    testing::WriteTriStripBody(TwoTrianglesWith(Fields9(2, true))));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.shape.sets.size(), 2u);
+    EXPECT_NE(r.note.find("2 auxiliary vertex field(s)"), std::string::npos) << r.note;
 }
 
 TEST(AuxiliaryFields, Jt9ListsThatDoNotFitTheElementAreRefused)
@@ -265,62 +279,121 @@ TEST(AuxiliaryFields, Jt10ListsThatDoNotFitAreRefused)
     }
 }
 
-// Every byte of a list flipped, every cut of it: a clear error or a shape, never a crash.
-TEST(AuxiliaryFields, FlippedAndCutListsFailCleanly)
+// A 10.x polygon set element laid out field by field: one triangle, its three records at three
+// coordinates, and the given auxiliary field list after the coordinates.
+std::vector<uint8_t> PolygonElement10(const std::vector<uint8_t>& fields)
 {
-    const std::vector<uint8_t> mesh =
-        testing::WriteTriStripBody(TwoTrianglesWith(Fields9(3, false)));
-    const std::vector<uint8_t> fields10 =
-        Fields10({{1, 0, 1, false, false}, {46, 0, 1, true, false}, {37, 4, 2, false, true}});
-    for (size_t i = 0; i < mesh.size(); ++i)
+    const PacketFormat format{FormatGeneration::V10, false};
+    const uint64_t bindingBits = bindings::kCoordinates | kAux;
+    ByteWriter w;
+    w.u8(1); // base shape LOD version
+    w.u8(1); // vertex shape LOD version
+    w.u64(bindingBits);
+    const size_t nested = w.beginElement(kCompressedLodData, 9);
+    w.i32(1);
+    w.u8(1);
+    w.u32(0);
+    w.u8(1);
+    w.i32(1); // face groups
+    w.i32(1); // primitives
+    w.i32(3); // vertices
+    EXPECT_TRUE(WriteVecI32(w, format, Predictor::Lag1, {0, 1}));
+    EXPECT_TRUE(WriteVecI32(w, format, Predictor::Lag1, {0, 3}));
+    EXPECT_TRUE(WriteVecI32(w, format, Predictor::Lag1, {0, 1, 2}));
+    w.u32(0); // list hash, not checked
+    w.u64(bindingBits);
+    w.u32(0); // quantisation
+    w.i32(3); // records
+    EXPECT_TRUE(WriteVecI32(w, format, Predictor::Null, {1, 1, 1}));
+    w.u32(0); // map hash
+    VertexArrays arrays;
+    arrays.coordinates = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::string error;
+    EXPECT_TRUE(WriteVertexArrays(w, FormatGeneration::V10, bindings::kCoordinates, arrays,
+                                  VertexQuantization{}, error))
+        << error;
+    for (uint8_t b : fields)
+        w.u8(b);
+    w.endElement(nested);
+    w.u8(1); // element version
+    return w.take();
+}
+
+TEST(AuxiliaryFields, Jt10PolygonSetKeepsItsPolygons)
+{
+    const ElementRead r = ReadElement(
+        types::kPolygonSetShapeLOD, FormatGeneration::V10,
+        PolygonElement10(Fields10({{33, 0, 1, false, false}, {40, 16, 1, true, true}})));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.shape.kind, Shape::Kind::PolygonSet);
+    ASSERT_EQ(r.shape.sets.size(), 1u);
+    EXPECT_EQ(r.shape.sets[0].vertices, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_NE(r.note.find("2 auxiliary vertex field(s)"), std::string::npos) << r.note;
+}
+
+// Calls check with every copy of bytes that has one byte flipped or is cut short at one place.
+template <class Check> void ForEachDamaged(const std::vector<uint8_t>& bytes, Check check)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
     {
         for (bool cut : {false, true})
         {
-            std::vector<uint8_t> bad = mesh;
+            std::vector<uint8_t> bad = bytes;
             if (cut)
                 bad.resize(i);
             else
                 bad[i] ^= 0xFF;
-            ByteReader in(bad.data(), bad.size());
-            Shape shape;
-            std::string error, note;
-            const bool read =
-                ReadShapeLodElement(types::kTriStripSetShapeLOD, in, FormatGeneration::V9, shape,
-                                    error, UINT64_MAX, &note);
-            EXPECT_TRUE(read || !error.empty()) << i << " " << cut;
-        }
-    }
-    for (size_t i = 0; i < fields10.size(); ++i)
-    {
-        for (bool cut : {false, true})
-        {
-            std::vector<uint8_t> bad = fields10;
-            if (cut)
-                bad.resize(i);
-            else
-                bad[i] ^= 0xFF;
-            Read10Result r = Read10(bad);
-            EXPECT_TRUE(r.ok || !r.error.empty()) << i << " " << cut;
-            EXPECT_FALSE(cut && r.ok) << "cut to " << i;
+            check(bad, i, cut);
         }
     }
 }
 
-// Seeds of the shape-LOD fuzz target: a 9.x mesh with auxiliary fields.
+// Every byte of a list flipped, every cut of it: a clear error or a shape, never a crash.
+TEST(AuxiliaryFields, FlippedAndCutListsFailCleanly)
+{
+    ForEachDamaged(testing::WriteTriStripBody(TwoTrianglesWith(Fields9(3, false))),
+                   [](const std::vector<uint8_t>& bad, size_t i, bool cut)
+                   {
+                       const ElementRead r =
+                           ReadElement(types::kTriStripSetShapeLOD, FormatGeneration::V9, bad);
+                       EXPECT_TRUE(r.ok || !r.error.empty()) << i << " " << cut;
+                   });
+    ForEachDamaged(
+        Fields10({{1, 0, 1, false, false}, {46, 0, 1, true, false}, {37, 4, 2, false, true}}),
+        [](const std::vector<uint8_t>& bad, size_t i, bool cut)
+        {
+            Read10Result r = Read10(bad);
+            EXPECT_TRUE(r.ok || !r.error.empty()) << i << " " << cut;
+            EXPECT_FALSE(cut && r.ok) << "cut to " << i;
+        });
+}
+
+// Seeds of the shape-LOD fuzz target: a 9.x mesh and a 10.x polygon set with auxiliary fields.
 TEST(AuxiliaryFields, FuzzSeeds)
 {
-    const std::vector<uint8_t> element =
-        testing::WriteTriStripBody(TwoTrianglesWith(Fields9(2, false)));
-    std::vector<uint8_t> seed{0x20}; // element dispatch, tri-strip set, 9.x, little-endian
-    seed.insert(seed.end(), element.begin(), element.end());
-    ByteReader in(element.data(), element.size());
-    Shape shape;
-    std::string error, note;
-    ASSERT_TRUE(ReadShapeLodElement(types::kTriStripSetShapeLOD, in, FormatGeneration::V9, shape,
-                                    error, UINT64_MAX, &note))
-        << error;
-    EXPECT_FALSE(note.empty());
-    CheckFuzzSeed("fuzz/v9_shape_lod", "tristrips_auxiliary_fields.bin", seed);
+    const struct
+    {
+        const char* name;
+        uint8_t selector; // element dispatch (0x20), the type in bits 1-2, 10.x in bit 0
+        Guid type;
+        FormatGeneration generation;
+        std::vector<uint8_t> element;
+    } seeds[] = {
+        {"tristrips_auxiliary_fields.bin", 0x20, types::kTriStripSetShapeLOD, FormatGeneration::V9,
+         testing::WriteTriStripBody(TwoTrianglesWith(Fields9(2, false)))},
+        {"polygons_10x_auxiliary_fields.bin", 0x27, types::kPolygonSetShapeLOD,
+         FormatGeneration::V10,
+         PolygonElement10(Fields10({{1, 0, 1, false, true}, {45, 3, 1, true, true}}))},
+    };
+    for (const auto& s : seeds)
+    {
+        const ElementRead r = ReadElement(s.type, s.generation, s.element);
+        ASSERT_TRUE(r.ok) << s.name << ": " << r.error;
+        EXPECT_NE(r.note.find("2 auxiliary vertex field(s)"), std::string::npos) << s.name;
+        std::vector<uint8_t> seed{s.selector};
+        seed.insert(seed.end(), s.element.begin(), s.element.end());
+        CheckFuzzSeed("fuzz/v9_shape_lod", s.name, seed);
+    }
 }
 
 } // namespace

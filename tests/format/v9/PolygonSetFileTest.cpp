@@ -2,6 +2,7 @@
 // polygons out as triangles, so the file is the writer's polyline file with its shape element
 // retyped: in both generations the polygon set element shares the polyline element's layout.
 #include "platform/jtk/format/ByteWriter.h"
+#include "platform/jtk/format/JtFileInfo.h"
 #include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
@@ -29,9 +30,13 @@ JtScene Outlines()
 {
     Shape lines;
     lines.kind = Shape::Kind::LineStripSet;
+    lines.normalBinding = 1; // the import takes meshes with normals
     lines.sets.resize(2);
     lines.sets[0].vertices = {0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 3, 0}; // a quad
     lines.sets[1].vertices = {5, 0, 1, 7, 0, 1, 6, 2, 1};          // a triangle
+    for (ShapeSet& set : lines.sets)
+        for (size_t v = 0; v < set.vertices.size() / 3; ++v)
+            set.normals.insert(set.normals.end(), {0, 0, 1});
     Node part;
     part.kind = Node::Kind::Part;
     part.name = "outlines";
@@ -77,6 +82,15 @@ TEST(PolygonSetFile, NewerFilesReadPolygonSetLodsIntoTheScene)
         ASSERT_EQ(shape.sets.size(), 2u) << version;
         EXPECT_EQ(shape.sets[0].vertices, Outlines().nodes[0].lods[0][0].sets[0].vertices);
         EXPECT_EQ(shape.sets[1].vertices, Outlines().nodes[0].lods[0][0].sets[1].vertices);
+        EXPECT_EQ(shape.normalBinding, 1);
+        EXPECT_EQ(shape.sets[1].normals, Outlines().nodes[0].lods[0][0].sets[1].normals);
+
+        // What `zyl-jt info` counts: the quad's two triangles and the triangle, 7 vertices.
+        JtFileInfo info;
+        ASSERT_TRUE(ReadJtFileInfo(bytes.data(), bytes.size(), info, notes)) << version;
+        ASSERT_EQ(info.lods.size(), 1u);
+        EXPECT_EQ(info.lods[0].counts.triangles, 3u) << version;
+        EXPECT_EQ(info.lods[0].counts.vertices, 7u) << version;
     }
 }
 
