@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace
 {
@@ -281,6 +282,116 @@ double RewriteSpread(const std::string& path, TempFolder& temp)
     return worst;
 }
 
+// Every surface and curve of a model as the export states it (the CAD scene), as a flat key:
+// kind, degrees, knots, points, weights (unit weights where the entity has none); and the same
+// of the B-rep elements read back from the JT. The JT B-rep keeps every one: exactly, but for the
+// control points of rational entities, which the toolkit takes with their weights folded in and
+// the file holds plain, so that x w / w may come back an ulp away from x.
+using GeometryKey = std::vector<double>;
+
+GeometryKey CurveKey(double kind, int degree, const std::vector<double>& knots,
+                     const std::vector<double>& points, size_t dimension,
+                     const std::vector<double>& weights, size_t stride)
+{
+    GeometryKey key{kind, double(degree)};
+    key.insert(key.end(), knots.begin(), knots.end());
+    const size_t count = stride > 0 ? points.size() / stride : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        key.insert(key.end(), points.begin() + long(i * stride),
+                   points.begin() + long(i * stride + dimension));
+        key.push_back(weights.empty() ? 1.0 : weights[i]);
+    }
+    return key;
+}
+
+GeometryKey SurfaceKey(int uDegree, int vDegree, int uCount, int vCount,
+                       const std::vector<double>& uKnots, const std::vector<double>& vKnots,
+                       const std::vector<double>& points, const std::vector<double>& weights)
+{
+    GeometryKey key{0, double(uDegree), double(vDegree), double(uCount), double(vCount)};
+    key.insert(key.end(), uKnots.begin(), uKnots.end());
+    key.insert(key.end(), vKnots.begin(), vKnots.end());
+    const GeometryKey poles = CurveKey(0, 0, {}, points, 3, weights, 3);
+    key.insert(key.end(), poles.begin() + 2, poles.end());
+    return key;
+}
+
+void ExpectJtKeepsGeometry(const std::string& name, const std::string& path, TempFolder& temp)
+{
+    const std::string jt = temp.file(name + "-exact.jt");
+    zyljt::CadScene scene;
+    Export(path, jt, zyljt::CadReadOptions(), &scene);
+    std::vector<GeometryKey> stated, read;
+    for (const zyljt::CadPart& part : scene.parts)
+        for (const zyljt::CadBody& body : part.bodies)
+        {
+            for (const zyljt::CadEdge& edge : body.edges)
+                if (edge.hasCurve)
+                    stated.push_back(CurveKey(3, edge.curve.degree, edge.curve.knots,
+                                              edge.curve.points, 3, edge.curve.weights, 3));
+            for (const zyljt::CadLump& lump : body.lumps)
+                for (const zyljt::CadShell& shell : lump.shells)
+                    for (const zyljt::CadFace& face : shell.faces)
+                    {
+                        const zyljt::CadNurbsSurface& f = face.surface;
+                        stated.push_back(SurfaceKey(f.uDegree, f.vDegree, f.uCount, f.vCount,
+                                                    f.uKnots, f.vKnots, f.points, f.weights));
+                        for (const zyljt::CadLoop& loop : face.loops)
+                            for (const zyljt::CadCoedge& coedge : loop.coedges)
+                                if (coedge.hasPcurve)
+                                    stated.push_back(CurveKey(
+                                        2, coedge.pcurve.degree, coedge.pcurve.knots,
+                                        coedge.pcurve.points, 2, coedge.pcurve.weights, 3));
+                    }
+        }
+    zyljt::Progress progress;
+    zyljt::MeshScene mesh;
+    zyljt::ImportReport report;
+    zyljt::PartBreps breps;
+    std::string error;
+    ASSERT_TRUE(zyljt::ImportJtFile(jt, ZYL::eLODFirst, progress, mesh, report, error,
+                                    zyljt::kDefaultMaxInput, &breps))
+        << name << ": " << error;
+    for (const jt::brep::BrepElement& e : breps.elements)
+    {
+        for (const jt::brep::Surface& f : e.surfaces)
+            read.push_back(SurfaceKey(f.uDegree, f.vDegree, f.uCount, f.vCount, f.uKnots, f.vKnots,
+                                      f.points, f.weights));
+        for (const jt::brep::Curve& c : e.xyzCurves)
+            read.push_back(CurveKey(3, c.degree, c.knots, c.points, 3, c.weights, 3));
+        for (const jt::brep::Curve& c : e.uvCurves)
+            read.push_back(CurveKey(2, c.degree, c.knots, c.points, 2, c.weights, 2));
+    }
+    // The export adds entities of its own (the degenerate edges at poles): every stated one must
+    // be there, not the other way round.
+    EXPECT_FALSE(stated.empty()) << name;
+    EXPECT_GE(read.size(), stated.size()) << name;
+    std::sort(read.begin(), read.end());
+    const auto same = [](const GeometryKey& a, const GeometryKey& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && !(std::fabs(a[i] - b[i]) <=
+                                  4 * std::numeric_limits<double>::epsilon() * std::fabs(a[i])))
+                return false;
+        return true;
+    };
+    size_t lost = 0;
+    for (const GeometryKey& key : stated)
+    {
+        // Candidates share kind and degree (the first two values, never rounded).
+        auto at = std::lower_bound(read.begin(), read.end(), GeometryKey{key[0], key[1]});
+        bool found = false;
+        for (; !found && at != read.end() && (*at)[0] == key[0] && (*at)[1] == key[1]; ++at)
+            found = same(key, *at);
+        lost += found ? 0 : 1;
+    }
+    EXPECT_EQ(lost, 0u) << name << ": " << lost << " of " << stated.size()
+                        << " surfaces and curves changed on their way through JT";
+}
+
 TEST(StepRoundTrip, GeneratedSolidsKeepTheirFacesAndVolumes)
 {
     TempFolder temp;
@@ -337,6 +448,42 @@ TEST(StepRoundTrip, FlatBsplineEndsWithoutPcurvesKeepTheExactVolume)
     const RoundTripFigures figures = RoundTrip("can", path, temp);
     ASSERT_EQ(figures.volumes.size(), 1u);
     EXPECT_NEAR(figures.volumes[0], exact, 1e-8 * exact);
+}
+
+// The JT B-rep carries the export's surfaces and curves unchanged (knots, control points and
+// weights), on solids of every surface kind and on flat B-spline faces bounded by rational
+// curves: no single precision, no knots made again, no curve derived anew on the way.
+TEST(StepRoundTrip, JtKeepsEverySurfaceAndCurve)
+{
+    TempFolder temp;
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(40, 20, 10).Shape();
+    const struct
+    {
+        const char* name;
+        TopoDS_Shape shape;
+        bool pcurves;
+    } cases[] = {
+        {"drilled",
+         BRepAlgoAPI_Cut(
+             block,
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 10, -1), gp_Dir(0, 0, 1)), 4, 12).Shape())
+             .Shape(),
+         true},
+        {"sphere", BRepPrimAPI_MakeSphere(8).Shape(), true},
+        {"torus", BRepPrimAPI_MakeTorus(10, 3).Shape(), true},
+        {"can",
+         BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeCylinder(5, 10).Shape(), Standard_True)
+             .Shape(),
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        StepModel model;
+        model.Part(c.shape, c.name);
+        const std::string path = temp.file(std::string(c.name) + ".step");
+        ASSERT_TRUE(model.Write(path, c.pcurves));
+        ExpectJtKeepsGeometry(c.name, path, temp);
+    }
 }
 
 // The batch takes STEP, IGES and BREP files through the CAD reader (and, to STEP, back through
@@ -431,6 +578,21 @@ TEST(StepRoundTrip, CaxIfModelsKeepTheirSolidsFacesAndVolumes)
             limit = 2e-5;
         }
         RoundTrip(name, (folder / model).string(), temp, limit);
+    }
+}
+
+// The CAx-IF models reach JT with every surface and curve of the export unchanged.
+TEST(StepRoundTrip, CaxIfModelsReachJtWithEverySurfaceAndCurve)
+{
+    const fs::path folder = CaxIfFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "the CAx-IF models of occt-import-js were not fetched (scripts/test-data)";
+    TempFolder temp;
+    for (const char* model : kCaxIfModels)
+    {
+        std::string name = fs::path(model).replace_extension().string();
+        std::replace(name.begin(), name.end(), '/', '_');
+        ExpectJtKeepsGeometry(name, (folder / model).string(), temp);
     }
 }
 
