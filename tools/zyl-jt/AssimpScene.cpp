@@ -3,6 +3,7 @@
 
 #include "tools/zyl-jt/BinaryMeshFiles.h"
 #include "tools/zyl-jt/GltfScene.h"
+#include "tools/zyl-jt/ObjScene.h"
 #include "tools/zyl-jt/OutputFiles.h"
 
 #include <assimp/Exporter.hpp>
@@ -601,7 +602,14 @@ bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string
         return WriteStl(scene, path, error);
     if (format == "plyb")
         return WritePlyFile(scene, path, error);
+    if (format == "obj")
+        return WriteObjFile(scene, path, error);
     return WriteWithAssimp(scene, format, path, error);
+}
+
+bool WriteSceneFileWithAssimp(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    return WriteWithAssimp(scene, WritableFormatFor(path), path, error);
 }
 
 } // namespace zyljt

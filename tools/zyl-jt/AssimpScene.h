@@ -6,7 +6,7 @@
 // GltfScene); OBJ, STL and PLY hold no tree, so every placement is written as a mesh of its own
 // in the coordinates of the root. STL is written here, with each facet's normal from its
 // winding; binary PLY by BinaryMeshFiles (Assimp's writer gives colours as floats under a header
-// that says bytes); OBJ by Assimp into memory, and every file through OutputFiles.
+// that says bytes); OBJ by ObjScene, and every file through OutputFiles.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"
@@ -30,6 +30,8 @@ std::string WritableFormatFor(const std::string& path);
 // Writes scene to path in the format of its extension, whole or not at all (see OutputFiles).
 // Returns false with "cannot write \"file\": reason".
 bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string& error);
+// Writes scene to an .obj or .ply path with Assimp's own writer, for comparing with ours.
+bool WriteSceneFileWithAssimp(const MeshScene& scene, const std::string& path, std::string& error);
 
 // The scene with every placement of a mesh baked into a mesh of its own, in root coordinates,
 // under a root node that holds them all (the root's name is kept).
