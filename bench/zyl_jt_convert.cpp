@@ -76,6 +76,12 @@
 //   BM_FileToOwnGlb                           47.5 ms  (own readers and glTF writer)
 //   jt_per_glb             2.88 (own path)    0.72     (1168 / 859 = 1.36 before, against the peer)
 //
+// In those runs Assimp was asked to sort by primitive type and to validate as well as to
+// triangulate, as the tool asks it; it is now asked to triangulate alone, as the first
+// measurement's program did, which costs it 2-6% less (whole-process A/B of the two, 7 pairs:
+// cpu 0.976, wall 0.94). The same build under a load of 58: BM_FileToJt 1032 ms, BM_FileToGlb
+// 1032 ms, jt_per_glb 0.93 (the JT side's worker threads suffer the load more).
+//
 // The target of JT in half of the GLB time is not met. Timed inside whole `zyl-jt export` runs
 // of the same sheet (before the scene came back through shared memory): the child's read of
 // the PLY 30-37 ms, its writing of the scene 17-22 ms, the child with the pipe 125-180 ms in all
@@ -215,14 +221,13 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
            report.polygons == size_t(kTriangles);
 }
 
-// The peer of the JT export: Assimp reading the file (with the post-processing the tool asks of
-// it) and writing binary glTF through its own exporter.
+// The peer of the JT export: Assimp reading the file and writing binary glTF through its own
+// exporter, with no post-processing beyond triangulation (as the first measurement's program
+// did; the tool's own reading asks Assimp for more, which would only make the peer slower).
 bool FileToGlb(const Files& files, const std::string& output)
 {
     Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(files.input, aiProcess_Triangulate | aiProcess_SortByPType |
-                                           aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(files.input, aiProcess_Triangulate);
     if (scene == nullptr)
         return false;
     Assimp::Exporter exporter;
