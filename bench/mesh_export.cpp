@@ -56,8 +56,26 @@
 //   BM_RawStlImage             34 ms      52 ms             78 ms (cpu 47 ms)
 //   BM_MeshExportVsStl       export_per_stl 62.6 -> 17.7 -> 22.1
 //
-// The target of ten times the STL image is not met: building the polygon set alone (the
-// library's polygon-by-polygon export, which stays as it is) is 7-8 times the STL image.
+// The target of ten times the STL image was not met: building the polygon set alone (the
+// library's polygon-by-polygon export, which stayed as it was) was 7-8 times the STL image.
+//
+// The polygon writer then wrote every polygon after the first straight into the toolkit's set
+// (which keeps room for the mesh's polygons once the first is in), narrowed a polygon's colour
+// and facet normal once rather than per vertex, and read no vertex twice. The encoder makes the
+// corners' records on the worker threads and welds them there, exactly (equal records are one
+// record again, the windows are gone); a triangle sharing no corner is a strip at once. Same
+// machine under heavy load (13-39 on 15 cores, other builds running), Release build, the old and
+// the new library run in turn in the same minutes, medians of 3 processes:
+//
+//                            before          after
+//   BM_MeshExportToBuffer    1000 ms (cpu 767)  874 ms (cpu 496)   peak 545-595 MB -> 433 MB
+//   BM_MeshToPolygonSet       411 ms            223 ms (111-120 ms at load 13)
+//   BM_RawStlImage             43 ms             47 ms (27-51 ms either way)
+//   BM_MeshExportVsStl       export_per_stl 26.4 -> 21.6 (13.9-15.1 at load 13)
+//
+// Ten times the STL image is still not met on this machine: the JT image deflates 72 MB of
+// records (this grid's corners weld to nothing), every stage touches fresh memory that the kernel
+// must clear first, and the parallel stages get few cores under this load.
 #include "geometry/JTUtilMeshExporter.h"
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/memory/MemoryPolygonMesh.h"
