@@ -63,15 +63,17 @@
 // (which keeps room for the mesh's polygons once the first is in), narrowed a polygon's colour
 // and facet normal once rather than per vertex, and read no vertex twice. The encoder makes the
 // corners' records on the worker threads and welds them there, exactly (equal records are one
-// record again, the windows are gone); a triangle sharing no corner is a strip at once. Same
-// machine under heavy load (13-39 on 15 cores, other builds running), Release build, the old and
-// the new library run in turn in the same minutes, medians of 3 processes:
+// record again, the windows are gone); a triangle sharing no corner is a strip at once, and the
+// primitive list is encoded beside the records. Same machine under heavy load (30-46 on 15
+// cores, other builds running), Release build, the old and the new library run in turn in the
+// same minutes, medians of 3 processes (two rounds):
 //
-//                            before          after
-//   BM_MeshExportToBuffer    1000 ms (cpu 767)  874 ms (cpu 496)   peak 545-595 MB -> 433 MB
-//   BM_MeshToPolygonSet       411 ms            223 ms (111-120 ms at load 13)
-//   BM_RawStlImage             43 ms             47 ms (27-51 ms either way)
-//   BM_MeshExportVsStl       export_per_stl 26.4 -> 21.6 (13.9-15.1 at load 13)
+//                            before                 after
+//   BM_MeshExportToBuffer    1042-1267 ms (cpu 729-980)   1091-1097 ms (cpu 468-598)
+//   BM_MeshToPolygonSet       306-415 ms                   240-262 ms (111-128 ms at load 13)
+//   BM_RawStlImage             44-49 ms                     43-50 ms
+//   BM_MeshExportVsStl       export_per_stl 27.3-32.0 -> 23.8-23.9 (13.9 once at load 13)
+//   peak resident memory      545-582 MB                   433-476 MB
 //
 // Ten times the STL image is still not met on this machine: the JT image deflates 72 MB of
 // records (this grid's corners weld to nothing), every stage touches fresh memory that the kernel
