@@ -56,8 +56,28 @@
 //   BM_RawStlImage             34 ms      52 ms             78 ms (cpu 47 ms)
 //   BM_MeshExportVsStl       export_per_stl 62.6 -> 17.7 -> 22.1
 //
-// The target of ten times the STL image is not met: building the polygon set alone (the
-// library's polygon-by-polygon export, which stays as it is) is 7-8 times the STL image.
+// The target of ten times the STL image was not met: building the polygon set alone (the
+// library's polygon-by-polygon export, which stayed as it was) was 7-8 times the STL image.
+//
+// The polygon writer then wrote every polygon after the first straight into the toolkit's set
+// (which keeps room for the mesh's polygons once the first is in), narrowed a polygon's colour
+// and facet normal once rather than per vertex, and read no vertex twice. The encoder makes the
+// corners' records on the worker threads and welds them there, exactly (equal records are one
+// record again, the windows are gone); a triangle sharing no corner is a strip at once, and the
+// primitive list is encoded beside the records. Same machine under heavy load (30-46 on 15
+// cores, other builds running), Release build, the old and the new library run in turn in the
+// same minutes, medians of 3 processes (two rounds):
+//
+//                            before                 after
+//   BM_MeshExportToBuffer    1042-1267 ms (cpu 729-980)   1091-1097 ms (cpu 468-598)
+//   BM_MeshToPolygonSet       306-415 ms                   240-262 ms (111-128 ms at load 13)
+//   BM_RawStlImage             44-49 ms                     43-50 ms
+//   BM_MeshExportVsStl       export_per_stl 27.3-32.0 -> 23.8-23.9 (13.9 once at load 13)
+//   peak resident memory      545-582 MB                   433-476 MB
+//
+// Ten times the STL image is still not met on this machine: the JT image deflates 72 MB of
+// records (this grid's corners weld to nothing), every stage touches fresh memory that the kernel
+// must clear first, and the parallel stages get few cores under this load.
 #include "geometry/JTUtilMeshExporter.h"
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/host/memory/MemoryPolygonMesh.h"

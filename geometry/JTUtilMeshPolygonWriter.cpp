@@ -117,11 +117,6 @@ Normal JTUtilMeshPolygonWriter::FacetNormal(const PolygonVertex& p0, const Polyg
     return Normal(n[0], n[1], n[2]);
 }
 
-void JTUtilMeshPolygonWriter::ExpectPolygons(unsigned long count)
-{
-    m_expected = count;
-}
-
 void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
 {
     const IPolygon* polygon = nullptr;
@@ -145,25 +140,13 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
     const int colourCount = colour != nullptr ? count : 0;
     const uint32_t* normalIndices = polygon->NormalIndices();
 
-    // Once the set exists the arrays are written straight into it; the first polygon, which
-    // decides the set's bindings, goes through arrays of its own. A host exception half way
-    // leaves a partly written polygon in the set, which the exporter then drops as a whole.
-    float* positions = nullptr;
-    float* normals = nullptr;
-    float* colours = nullptr;
-    if (set != nullptr)
-    {
-        set->appendPolygon(count, count, colourCount, positions, normals, colours);
-    }
-    else
-    {
-        m_positions.resize(3 * size_t(n));
-        m_normals.resize(3 * size_t(n));
-        m_colours.resize(3 * size_t(colourCount));
-        positions = m_positions.data();
-        normals = m_normals.data();
-        colours = m_colours.data();
-    }
+    // Every element is written below, so the arrays only need the room.
+    m_positions.resize(3 * size_t(n));
+    m_normals.resize(3 * size_t(n));
+    m_colours.resize(3 * size_t(colourCount));
+    float* positions = m_positions.data();
+    float* normals = m_normals.data();
+    float* colours = m_colours.data();
 
     // One colour for every vertex of the polygon, and, without normal indices, one normal.
     float rgb[3] = {0, 0, 0};
@@ -208,23 +191,13 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
         std::copy(facet, facet + 3, normals + 3 * j);
     }
 
-    if (set != nullptr)
-        return;
-    set = JtkEntityFactory::createPolygonSet(n != 0 ? kPerVertex : kNone,
-                                             colourCount != 0 ? kPerVertex : kNone, kNone);
+    if (set == nullptr)
+        set = JtkEntityFactory::createPolygonSet(n != 0 ? kPerVertex : kNone,
+                                                 colourCount != 0 ? kPerVertex : kNone, kNone);
     if (set == nullptr)
         return;
-    set->addPolygon(m_positions.data(), count, m_normals.data(), count,
-                    colourCount != 0 ? m_colours.data() : nullptr, colourCount, nullptr, 0, 0);
-    // Room for the polygons still to come, taken to be like this one (at most quads: a first
-    // polygon of many corners says little about the rest).
-    if (index < m_expected)
-    {
-        const unsigned long more = std::min<unsigned long>(m_expected - index - 1, INT_MAX / 12);
-        const int corners =
-            static_cast<int>(std::min<unsigned long>(more * std::min(n, 4u), INT_MAX / 3));
-        set->reserve(static_cast<int>(more), corners, corners, colourCount != 0 ? corners : 0, 0);
-    }
+    set->addPolygon(positions, count, normals, count, colourCount != 0 ? colours : nullptr,
+                    colourCount, nullptr, 0, 0);
 }
 
 } // namespace ZYL

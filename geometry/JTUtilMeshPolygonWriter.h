@@ -1,9 +1,8 @@
 // JTUtilMeshPolygonWriter: the per-polygon work of JTUtilMeshExporter: positions, normals and
 // colours of one host polygon as the arrays of one JT polygon.
 //
-// Made for one pass over one mesh: it reads the mesh-wide styles once. The first polygon, which
-// decides the set's bindings, goes through three arrays of its own; the others are written
-// straight into the toolkit's set.
+// Made for one pass over one mesh: it reads the mesh-wide styles once and reuses its three
+// arrays from polygon to polygon (the toolkit copies what it is given).
 #pragma once
 
 #include "platform/host/IPolygonMesh.h"
@@ -33,8 +32,6 @@ public:
     // this polygon. A polygon the mesh does not give, or one without vertex indices, is
     // skipped; so is one whose corner count the toolkit cannot take (with the assertion hook).
     void Write(unsigned long index, JtkPolygonSet*& set);
-    // How many polygons the mesh has: the set made for the first polygon keeps room for them.
-    void ExpectPolygons(unsigned long count);
 
 private:
     // The colour of a style (that of its first id), or null.
@@ -48,7 +45,6 @@ private:
 
     IPolygonMesh& m_mesh;
     double m_scale;
-    unsigned long m_expected = 0;
     bool m_orientationKnown = false;
     PolygonMeshOrientationEnum m_orientation = eMeshOrientationCounterClockwise;
     const ParasolidBridgeRenderStyleCache* m_colorCache;

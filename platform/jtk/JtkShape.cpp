@@ -92,44 +92,6 @@ int JtkShape::addSet(const float* vertices, int vertexCount, const float* normal
     return 1;
 }
 
-int JtkShape::appendSet(int vertexCount, int normalCount, int colourCount, int texCount, int flags,
-                        float*& vertices, float*& normals, float*& colours, float*& texCoords)
-{
-    vertices = normals = colours = texCoords = nullptr;
-    if (vertexCount < 0 || normalCount < 0 || colourCount < 0 || texCount < 0)
-    {
-        JtkMessageLog::post(JtkMessageLog::kWarning,
-                            std::string(typeName(typeID())) +
-                                ": a set with a negative count or a missing array was refused");
-        return 0;
-    }
-    Stores& stores = own();
-    const Starts start{stores.vertices.size(), stores.normals.size(), stores.colours.size(),
-                       stores.texCoords.size()};
-    stores.starts.append(&start, 1);
-    m_flags.push_back(flags);
-    const auto room = [](int count, size_t perElement, Store<float>& store) -> float*
-    { return count > 0 ? store.extend(static_cast<size_t>(count) * perElement) : nullptr; };
-    vertices = room(vertexCount, 3, stores.vertices);
-    normals = room(normalCount, 3, stores.normals);
-    colours = room(colourCount, 3, stores.colours);
-    texCoords = room(texCount, 2, stores.texCoords);
-    return 1;
-}
-
-void JtkShape::reserve(int sets, int vertexCount, int normalCount, int colourCount, int texCount)
-{
-    const auto more = [](size_t have, int count, size_t perElement)
-    { return have + static_cast<size_t>(std::max(count, 0)) * perElement; };
-    Stores& stores = own();
-    stores.starts.reserve(more(stores.starts.size(), sets, 1));
-    stores.vertices.reserve(more(stores.vertices.size(), vertexCount, 3));
-    stores.normals.reserve(more(stores.normals.size(), normalCount, 3));
-    stores.colours.reserve(more(stores.colours.size(), colourCount, 3));
-    stores.texCoords.reserve(more(stores.texCoords.size(), texCount, 2));
-    m_flags.reserve(m_flags.size() + static_cast<size_t>(std::max(sets, 0)));
-}
-
 void JtkShape::packInto(jt::PackedSets& packed) const
 {
     packed = jt::PackedSets{};

@@ -125,11 +125,6 @@ public:
     int setTexImage(JtkTexImage* image);
     void getTexImage(JtkTexImage*& image) const { image = m_texImage.get(); }
 
-    // Room for sets more sets holding, between them, the given numbers of elements, so that a
-    // shape built a set at a time does not grow its stores step by step. Only a hint: adding
-    // more than reserved still works. Negative numbers count as 0.
-    void reserve(int sets, int vertexCount, int normalCount, int colourCount, int texCount);
-
 protected:
     JtkShape(Binding normal, Binding colour, Binding texture);
     // Copies one set. Returns 0, storing nothing, for negative counts or a null array with a
@@ -137,11 +132,6 @@ protected:
     int addSet(const float* vertices, int vertexCount, const float* normals, int normalCount,
                const float* colours, int colourCount, const float* texCoords, int texCount,
                int flags);
-    // Adds one set of the given counts whose arrays the caller then fills in place: the same
-    // set as addSet with those arrays, without a copy. The pointers (null for a count of 0) are
-    // valid until the shape is next changed. Returns 0, adding nothing, for a negative count.
-    int appendSet(int vertexCount, int normalCount, int colourCount, int texCount, int flags,
-                  float*& vertices, float*& normals, float*& colours, float*& texCoords);
 
 private:
     Binding m_normalBinding;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -27,13 +28,12 @@ namespace
 
 constexpr uint8_t kShapeLodBaseType = 4;
 
-// The element's fixed part before the primitive list: the element header
-// (length, object type, base type), the vertex shape LOD data, the element
-// version and the compressed rep data's version, bindings and quantization.
+// The element's fixed part before the primitive list: the element header (length, object type,
+// base type), the vertex shape LOD data, the element version and the compressed rep data's
+// version, bindings and quantization.
 constexpr size_t kElementHeaderSize = 4 + 16 + 1 + (2 + 4 + 4) + 2 + (2 + 3 + 4);
-// Room kept after the element for the end-of-elements marker that closes its
-// segment, so that the segment can take over the element's buffer without
-// growing it.
+// Room kept after the element for the end-of-elements marker that closes its segment, so that
+// the segment can take over the element's buffer without growing it.
 constexpr size_t kTrailingRoom = 20;
 
 void FaceNormal(const float* xyz, size_t count, float* normal)
@@ -54,10 +54,9 @@ void FaceNormal(const float* xyz, size_t count, float* normal)
         normal[k] = static_cast<float>(n[k] / len);
 }
 
-// Builds the lossless record of each vertex of a set: [u v] [r g b] [nx ny nz]
-// x y z, the bracketed groups only when bound per vertex; a set without a
-// fitting array of a bound group takes the fallback (the face normal, the
-// fallback colour, zero texture coordinates).
+// Builds the lossless record of each vertex of a set: [u v] [r g b] [nx ny nz] x y z, the
+// bracketed groups only when bound per vertex; a set without a fitting array of a bound group
+// takes the fallback (the face normal, the fallback colour, zero texture coordinates).
 class RecordMaker
 {
 public:
@@ -81,8 +80,8 @@ public:
         faceNormal_[2] = 1;
         if (bindings_.normal && !hasNormals)
             FaceNormal(set.vertices, count, faceNormal_);
-        // Each group reads from the set's array, or from its one fallback value for
-        // every vertex (step 0).
+        // Each group reads from the set's array, or from its one fallback value for every
+        // vertex (step 0).
         vertices_ = set.vertices;
         normalSource_ = hasNormals ? set.normals : faceNormal_;
         normalStep_ = hasNormals ? 3 : 0;
@@ -92,8 +91,7 @@ public:
         texStep_ = hasTexCoords ? 2 : 0;
     }
 
-    // Writes the record of vertex i of the current set to record (layout().stride
-    // floats).
+    // Writes the record of vertex i of the current set to record (layout().stride floats).
     void make(size_t i, float* record) const
     {
         if (bindings_.texture)
@@ -144,10 +142,9 @@ private:
     float faceNormal_[3] = {0, 0, 1};
 };
 
-// A table of record ids, all kEmpty at first. Large tables ask for huge pages
-// where the system has them: the welder's probes land anywhere in the table,
-// and with small pages nearly every probe of a large mesh would also miss the
-// address translation cache.
+// A table of record ids, all kEmpty at first. Large tables ask for huge pages where the system
+// has them: the welder's probes land anywhere in the table, and with small pages nearly every
+// probe of a large mesh would also miss the address translation cache.
 class IdTable
 {
 public:
@@ -193,11 +190,10 @@ private:
     size_t size_;
 };
 
-// Two floats to a word, each word through its own multiplier (independent, so
-// the words are mixed side by side rather than one after another), then one
-// final mix that spreads every input bit over the low bits a table takes: the
-// low bits of coordinates and normals are often all zero (whole numbers, axis
-// normals).
+// Two floats to a word, each word through its own multiplier (independent, so the words are
+// mixed side by side rather than one after another), then one final mix that spreads every
+// input bit over the low bits a table takes: the low bits of coordinates and normals are often
+// all zero (whole numbers, axis normals).
 uint64_t HashRecord(const float* record, size_t stride)
 {
     static constexpr uint64_t kWordMix[8] = {
@@ -244,19 +240,16 @@ bool SameRecord(const float* a, const float* b, size_t stride)
     return differ == 0;
 }
 
-// The unique records of a strip, polyline or point shape: records equal bit for
-// bit (every bound value exactly) are one record, found through an
-// open-addressing table of record ids. Most repeats of a vertex come from the
-// primitives just before, so a small table of the records seen last is asked
-// first: a large shape then reaches into the big table mainly for new ones.
-// (Polygon sets are welded side by side on the worker threads instead:
-// WeldRecords.)
+// The unique records of a strip, polyline or point shape: records equal bit for bit (every
+// bound value exactly) are one record, found through an open-addressing table of record ids.
+// Most repeats of a vertex come from the primitives just before, so a small table of the
+// records seen last is asked first: a large shape then reaches into the big table mainly for
+// new ones. (Polygon sets are welded side by side on the worker threads instead: WeldRecords.)
 class RecordWelder
 {
 public:
-    // expected: how many records may come at most. The table starts at room for a
-    // quarter of them (a mesh's corners are shared by several polygons) and grows
-    // when it must.
+    // expected: how many records may come at most. The table starts at room for a quarter of
+    // them (a mesh's corners are shared by several polygons) and grows when it must.
     RecordWelder(size_t stride, size_t expected)
         : stride_(stride), table_(TableSize(expected / 4)), recentBits_(RecentBits(expected)),
           recent_(size_t(1) << recentBits_, IdTable::kEmpty), recentTag_(recent_.size(), 0)
@@ -269,8 +262,8 @@ public:
         const uint64_t h = HashRecord(record, stride_);
         const size_t r = static_cast<size_t>(h >> (64 - recentBits_));
         uint32_t& recent = recent_[r];
-        // The hash's low half is checked first: a different record is then told
-        // apart without reading it (it is rarely in the cache).
+        // The hash's low half is checked first: a different record is then told apart without
+        // reading it (it is rarely in the cache).
         const uint32_t tag = static_cast<uint32_t>(h);
         if (recent != IdTable::kEmpty && recentTag_[r] == tag && same(recent, record))
             return recent;
@@ -306,9 +299,8 @@ public:
     }
 
 private:
-    // Room for the records of the last few rows of a large grid: a vertex comes
-    // back a row of polygons later, thousands of records on. A small shape keeps
-    // a small table.
+    // Room for the records of the last few rows of a large grid: a vertex comes back a row of
+    // polygons later, thousands of records on. A small shape keeps a small table.
     static int RecentBits(size_t expected)
     {
         int bits = 8;
@@ -389,9 +381,8 @@ std::string PrimitiveName(Shape::Kind kind)
     return "primitive";
 }
 
-// What a shape becomes before any byte is written: its unique records, and the
-// primitives as runs of record ids (the expanded vertex sequence) with their
-// starts.
+// What a shape becomes before any byte is written: its unique records, and the primitives as
+// runs of record ids (the expanded vertex sequence) with their starts.
 struct PreparedShape
 {
     explicit PreparedShape(size_t recordStride) : stride(recordStride) {}
@@ -449,8 +440,8 @@ void WeldRecords(RecordArray& records, size_t stride, const IdArray& hashes, con
     const size_t shares = size_t(1) << shareBits;
     const auto shareOf = [shareBits](uint32_t h)
     { return shareBits == 0 ? size_t(0) : size_t(h >> (32 - shareBits)); };
-    // The occurrences of each share together, each share's in order: counted and placed range by
-    // range side by side.
+    // The occurrences of each share together, each share's in order: counted and placed range
+    // by range side by side.
     const size_t blocks = ranges.size();
     std::vector<size_t> placed(blocks * shares + 1, 0); // [share][range], then made starts
     ParallelFor(blocks,
@@ -507,7 +498,8 @@ void WeldRecords(RecordArray& records, size_t stride, const IdArray& hashes, con
                     }
                 });
     // In order: a first occurrence takes the next id (and its record moves down to it); any
-    // other takes the id its first occurrence took, which comes earlier and is already numbered.
+    // other takes the id its first occurrence took, which comes earlier and is already
+    // numbered.
     uint32_t next = 0;
     float* at = records.data();
     for (const auto& [begin, end] : ranges)
@@ -528,11 +520,10 @@ void WeldRecords(RecordArray& records, size_t stride, const IdArray& hashes, con
     records.resize(size_t(next) * stride);
 }
 
-// Welds the triangles of a polygon set. The sets are checked and triangulated
-// first on the worker threads, in chunks of a fixed number of sets (so that
-// nothing depends on the number of threads). The records of the corners then
-// go, chunk by chunk on the worker threads, into one array in the order in
-// which the polygons' triangles first use them, and are welded there
+// Welds the triangles of a polygon set. The sets are checked and triangulated first on the
+// worker threads, in chunks of a fixed number of sets (so that nothing depends on the number of
+// threads). The records of the corners then go, chunk by chunk on the worker threads, into one
+// array in the order in which the polygons' triangles first use them, and are welded there
 // (WeldRecords), so that record ids follow first use.
 void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::string& where,
                      PreparedShape& out, std::vector<std::string>& messages)
@@ -550,8 +541,7 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
     std::vector<uint8_t> status(setCount, kSkipped);
     std::vector<std::vector<uint32_t>> listed(chunks);
     std::vector<std::vector<std::string>> notes(chunks);
-    // Per chunk: the records its triangles use (each vertex of a set once) and
-    // its triangles.
+    // Per chunk: the records its triangles use (each vertex of a set once) and its triangles.
     std::vector<size_t> chunkRecords(chunks + 1, 0);
     std::vector<size_t> chunkTriangles(chunks + 1, 0);
     ParallelFor(chunks,
@@ -615,11 +605,11 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
         return;
     }
 
-    // Every corner's record in order of first use, its hash, the occurrences each triangle uses,
-    // and each triangle's area. A record equal to one made before in the same chunk (neighbours
-    // share corners) is not made again: the corner takes that occurrence, which is what welding
-    // would give it. Each chunk writes from where its records would start were none equal, and
-    // the room it leaves unused is never touched.
+    // Every corner's record in order of first use, its hash, the occurrences each triangle
+    // uses, and each triangle's area. A record equal to one made before in the same chunk
+    // (neighbours share corners) is not made again: the corner takes that occurrence, which is
+    // what welding would give it. Each chunk writes from where its records would start were
+    // none equal, and the room it leaves unused is never touched.
     const size_t stride = out.stride;
     RecordArray& records = out.records;
     // (Small pages: with huge ones the unused room would be touched after all.)
@@ -710,9 +700,8 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
     IdArray ids(occurrences);
     WeldRecords(records, stride, hashes, ranges, ids);
     IdArray().swap(hashes);
-    // The triangles by record id. Corners equal in every value make a triangle of
-    // no area, which the triangulation never gives; the strips could not hold it
-    // either.
+    // The triangles by record id. Corners equal in every value make a triangle of no area,
+    // which the triangulation never gives; the strips could not hold it either.
     size_t kept = 0;
     for (size_t t = 0; t < triangleCount; ++t)
     {
@@ -737,10 +726,9 @@ void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::st
     out.starts = std::move(strips.starts);
 }
 
-// Checks and welds the sets of shape. Polygons are triangulated in their own
-// plane and their triangles go into strips that follow shared edges; strips,
-// polylines and point runs keep their vertices in order, one primitive each (a
-// point run one per point).
+// Checks and welds the sets of shape. Polygons are triangulated in their own plane and their
+// triangles go into strips that follow shared edges; strips, polylines and point runs keep
+// their vertices in order, one primitive each (a point run one per point).
 void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& where,
                   PreparedShape& out, std::vector<std::string>& messages)
 {
@@ -877,8 +865,8 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     const uint32_t bindings = static_cast<uint32_t>(out.normalBinding) |
                               (static_cast<uint32_t>(out.textureBinding) << 8) |
                               (static_cast<uint32_t>(out.colourBinding) << 16);
-    // Quantization: bits per vertex (0 for lossless records), normal bits,
-    // texture coordinate bits, colour bits; the same in both places.
+    // Quantization: bits per vertex (0 for lossless records), normal bits, texture
+    // coordinate bits, colour bits; the same in both places.
     const VertexQuantisation q = QuantisationFor(options.compressionLevel);
     out.quantisation = q;
     const uint8_t quantization[4] = {q.vertexBits, q.normalBits, q.texCoordBits, q.colourBits};
@@ -892,36 +880,46 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     w.u8(static_cast<uint8_t>(out.colourBinding));
     w.bytes(quantization, 4);
     assert(w.size() == kElementHeaderSize);
-    WriteInt32Cdp(w, Int32Predictor::Stride1,
-                  std::vector<int32_t>(prepared.starts.begin(), prepared.starts.end()));
-    std::vector<uint32_t>().swap(prepared.starts);
+    // The primitive list is encoded beside the vertex data and put in before them afterwards.
+    // Lossless vertex data keep room for it (its null packet, the largest it can be, is four bytes
+    // a value and a few more), so that it goes in without the element growing.
+    const size_t listAt = w.size();
+    const size_t listRoom = 4 * prepared.starts.size() + 64;
+    std::future<ByteWriter> list = std::async(
+        std::launch::async,
+        [&prepared]
+        {
+            ByteWriter packet;
+            WriteInt32Cdp(packet, Int32Predictor::Stride1,
+                          std::vector<int32_t>(prepared.starts.begin(), prepared.starts.end()));
+            std::vector<uint32_t>().swap(prepared.starts);
+            return packet;
+        });
 
     std::string why;
+    bool written = false;
     if (q.vertexBits != 0)
-    {
-        if (!WriteLossyVertices(prepared.records, layout, b, q, prepared.expanded, w, why))
-        {
-            messages.push_back(where + ": " + why);
-            return false;
-        }
-    }
+        written = WriteLossyVertices(prepared.records, layout, b, q, prepared.expanded, w, why);
     else
+        written = WriteLosslessVertices(prepared.records, layout, prepared.expanded, w, why,
+                                        kTrailingRoom + listRoom);
+    const ByteWriter packet = list.get();
+    if (!written)
     {
-        if (!WriteLosslessVertices(prepared.records, layout, prepared.expanded, w, why,
-                                   kTrailingRoom))
-        {
-            messages.push_back(where + ": " + why);
-            return false;
-        }
+        messages.push_back(where + ": " + why);
+        return false;
     }
+    std::vector<uint8_t> element = w.take();
+    element.insert(element.begin() + static_cast<std::ptrdiff_t>(listAt), packet.bytes().begin(),
+                   packet.bytes().end());
+    w = ByteWriter(std::move(element));
 
     out.area = prepared.area;
     out.vertexCount = static_cast<int32_t>(vertexCount);
     out.triangleCount = static_cast<int32_t>(std::min<int64_t>(prepared.triangles, INT32_MAX));
     out.primitiveCount = static_cast<int32_t>(primitiveCount);
     w.endElement(start);
-    // Room for the end-of-elements marker that closes the segment, which takes
-    // the buffer over.
+    // Room for the end-of-elements marker that closes the segment, which takes the buffer over.
     w.reserve(w.size() + kTrailingRoom);
     out.element = w.take();
     return true;
