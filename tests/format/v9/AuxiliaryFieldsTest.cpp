@@ -3,6 +3,7 @@
 // element are refused.
 #include "platform/jtk/format/v9/AuxiliaryFields.h"
 #include "platform/jtk/format/JtObjectTypes.h"
+#include "platform/jtk/format/ShapeLodReader.h"
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
 #include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
@@ -50,7 +51,7 @@ void FieldId(PacketWriter& w, uint8_t n)
 }
 
 // A 9.x list of `fields` fields of three small packets each, the hash after every field or
-// only after the last.
+// once after them all.
 std::vector<uint8_t> Fields9(uint32_t fields, bool hashPerField)
 {
     PacketWriter w;
@@ -62,9 +63,11 @@ std::vector<uint8_t> Fields9(uint32_t fields, bool hashPerField)
         w.raw(testing::FixedWidthPacket({127, 128, 126}))
             .raw(testing::FixedWidthPacket({0, 4096, 77}))
             .raw(testing::FixedWidthPacket({1, 2, 3}));
-        if (hashPerField || f + 1 == fields)
+        if (hashPerField)
             w.u32(0x1234u + f);
     }
+    if (!hashPerField)
+        w.u32(0x4321u);
     return w.bytes();
 }
 
@@ -86,7 +89,7 @@ TEST(AuxiliaryFields, Jt9MeshKeepsItsGeometry)
     {
         uint32_t fields;
         bool hashPerField;
-    } cases[] = {{0, true}, {1, true}, {3, true}, {3, false}};
+    } cases[] = {{0, true}, {0, false}, {1, true}, {3, true}, {3, false}};
     for (const auto& c : cases)
     {
         const std::vector<uint8_t> bytes =
@@ -329,6 +332,37 @@ TEST(AuxiliaryFields, Jt10PolygonSetKeepsItsPolygons)
     ASSERT_EQ(r.shape.sets.size(), 1u);
     EXPECT_EQ(r.shape.sets[0].vertices, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
     EXPECT_NE(r.note.find("2 auxiliary vertex field(s)"), std::string::npos) << r.note;
+}
+
+// The shape reader's view (what the scene and `zyl-jt info` get): the geometry and its counts,
+// and a note naming the segment and what was left out.
+TEST(AuxiliaryFields, ShapeLodKeepsItsGeometryAndSaysWhatWasLeftOut)
+{
+    const std::vector<uint8_t> body =
+        PolygonElement10(Fields10({{33, 0, 1, false, false}, {40, 16, 1, true, true}}));
+    ByteWriter w;
+    const size_t start = w.beginElement(types::kPolygonSetShapeLOD, 4);
+    w.i32(0); // object ID
+    for (uint8_t b : body)
+        w.u8(b);
+    w.endElement(start);
+    const std::vector<uint8_t> element = w.take();
+    SegmentData segment;
+    segment.type = 6;
+    segment.data = element.data();
+    segment.size = element.size();
+    JtHeader header;
+    header.major = 10;
+    ReadBudget budget(uint64_t(1) << 30);
+    ShapeLod lod;
+    std::string error;
+    ASSERT_TRUE(ReadShapeLod(segment, header, budget, lod, error)) << error;
+    EXPECT_TRUE(lod.hasGeometry);
+    EXPECT_EQ(lod.shape.kind, Shape::Kind::PolygonSet);
+    EXPECT_EQ(lod.triangles, 1u);
+    EXPECT_EQ(lod.vertices, 3u);
+    EXPECT_NE(lod.note.find("segment at file offset"), std::string::npos) << lod.note;
+    EXPECT_NE(lod.note.find("2 auxiliary vertex field(s)"), std::string::npos) << lod.note;
 }
 
 // Calls check with every copy of bytes that has one byte flipped or is cut short at one place.

@@ -199,6 +199,17 @@ Read DecodeColours10(const std::vector<uint8_t>& head, const std::vector<int32_t
     return r;
 }
 
+// A count of two billion four-component colours before a packet of two values: refused by the
+// packet, with no array of the count's size made first (found by the shape fuzz target).
+TEST(VertexArrays, Jt10LosslessColoursAreSizedByTheirPackets)
+{
+    PacketWriter w;
+    w.i32(INT32_MAX).u8(4).u8(0);
+    Read r = DecodeColours10(w.bytes(), {1, 2});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("different count"), std::string::npos) << r.error;
+}
+
 TEST(VertexArrays, QuantisedJt10ColoursArePackedHighestFieldFirst)
 {
     {

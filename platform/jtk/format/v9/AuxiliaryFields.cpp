@@ -81,9 +81,12 @@ bool Read9(ByteReader& in, size_t end, bool hashPerField, uint32_t& fields, std:
                 return false;
         }
         uint32_t hash = 0;
-        if ((hashPerField || f + 1 == fields) && !in.readU32(hash))
+        if (hashPerField && !in.readU32(hash))
             return Fail(error, at, "truncated hash of field " + std::to_string(f));
     }
+    uint32_t hash = 0;
+    if (!hashPerField && !in.readU32(hash))
+        return Fail(error, in.offset(), "truncated hash of the fields");
     return true;
 }
 
@@ -175,7 +178,7 @@ bool ReadTail9(ByteReader& in, uint32_t& auxiliaryFields, std::string& error, De
         uint64_t tailBindings = 0;
         in.readI16(tailVersion);
         in.readU64(tailBindings);
-        if ((tailBindings & (uint64_t(1) << 63)) != 0)
+        if ((tailBindings & bindings::kAuxiliaryFields) != 0)
         {
             if (!SkipAuxiliaryFields(in, FormatGeneration::V9, in.size() - 2, auxiliaryFields,
                                      error, budget))

@@ -16,8 +16,9 @@
 //   types, one of the high words; otherwise a uniform quantizer, per step a packet of the low
 //   words and, for double-precision types, one of the high words, and an I32 hash.
 // No sample file holds either. Where the descriptions leave the place of the hash open (once
-// per field or once after all fields in 9.x; in the lossless branch of 10.x or not) the reader
-// takes the reading that ends exactly where the element's framing says the fields end.
+// per field or once after all fields in 9.x, even after none; in the lossless branch of 10.x or
+// not) the reader takes the reading that ends exactly where the element's framing says the
+// fields end.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"

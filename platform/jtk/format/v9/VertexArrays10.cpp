@@ -202,13 +202,15 @@ bool ReadAttributeArray10(ByteReader& in, bool colours, std::vector<float>& out,
     const PacketFormat format{FormatGeneration::V10, false};
     uint32_t hash = 0;
     std::vector<int32_t> part;
-    out.assign(static_cast<size_t>(count) * width, 0.0f);
     for (int c = 0; c < width; ++c)
     {
         if (!ReadVecI32(in, format, predictor, part, error, budget))
             return false;
         if (part.size() != static_cast<size_t>(count))
             return Fail(error, start, std::string(what) + " component holds a different count");
+        // Sized by what the first packet decoded, never by the count alone.
+        if (c == 0)
+            out.assign(part.size() * width, 0.0f);
         hash = HashWords(reinterpret_cast<const uint32_t*>(part.data()), part.size(), hash);
         for (size_t i = 0; i < part.size(); ++i)
             out[i * width + static_cast<size_t>(c)] = FloatFromBits(static_cast<uint32_t>(part[i]));
