@@ -1,7 +1,9 @@
 // Assimp's scene (aiScene) to and from the tool's MeshScene.
 #include "tools/zyl-jt/AssimpScene.h"
 
+#include "tools/zyl-jt/BinaryMeshFiles.h"
 #include "tools/zyl-jt/GltfScene.h"
+#include "tools/zyl-jt/ObjScene.h"
 #include "tools/zyl-jt/OutputFiles.h"
 
 #include <assimp/Exporter.hpp>
@@ -513,6 +515,20 @@ bool IsReadableSceneFile(const std::string& path)
 
 bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error)
 {
+    switch (ReadOwnMeshFile(path, scene, error))
+    {
+    case OwnRead::Read:
+        return true;
+    case OwnRead::Failed:
+        return false;
+    case OwnRead::NotTaken:
+        break;
+    }
+    return ReadSceneFileWithAssimp(path, scene, error);
+}
+
+bool ReadSceneFileWithAssimp(const std::string& path, MeshScene& scene, std::string& error)
+{
     Assimp::Importer importer;
     // Points and lines carry no surface: sorted into meshes of their own, they come out
     // without triangles and are left out.
@@ -584,7 +600,16 @@ bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string
         return WriteGltfFile(scene, path, error);
     if (format == "stlb")
         return WriteStl(scene, path, error);
+    if (format == "plyb")
+        return WritePlyFile(scene, path, error);
+    if (format == "obj")
+        return WriteObjFile(scene, path, error);
     return WriteWithAssimp(scene, format, path, error);
+}
+
+bool WriteSceneFileWithAssimp(const MeshScene& scene, const std::string& path, std::string& error)
+{
+    return WriteWithAssimp(scene, WritableFormatFor(path), path, error);
 }
 
 } // namespace zyljt

@@ -448,13 +448,16 @@ int RunInfo(const std::vector<std::string>& args)
     jt::JtFileInfo info;
     std::vector<std::string> messages;
     jt::ReadOptions options;
-    options.memoryLimit = jt::MemoryLimitFor(bytes.size());
-    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages, options);
+    // The file is read once for both the structure and the placed geometry, under the limits
+    // of the two reads together: the structure's, scaled to the file, and a scene read's.
+    options.memoryLimit = jt::MemoryLimitFor(bytes.size()) + jt::ReadOptions{}.memoryLimit;
+    jt::SceneOfImage sceneRead = SceneReadFor(file, follow);
+    bool ok = jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages, options, sceneRead);
     bool framed = ok || !info.version.empty();
     if (!framed)
         return InfoFailed(file, json,
                           CannotRead(file, messages.empty() ? "not a JT file" : messages.back()));
-    const PlacedGeometry placed = ok ? ReadPlacedGeometry(file, bytes, follow) : PlacedGeometry();
+    const PlacedGeometry placed = ok ? PlaceGeometry(sceneRead, follow) : PlacedGeometry();
     if (json)
         printJson(file, info, ok, messages, placed);
     else

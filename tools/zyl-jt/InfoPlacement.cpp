@@ -131,22 +131,26 @@ std::string Number(double v)
 
 } // namespace
 
-PlacedGeometry ReadPlacedGeometry(const std::string& path, const std::vector<uint8_t>& bytes,
-                                  bool follow)
+jt::SceneOfImage SceneReadFor(const std::string& path, bool follow)
+{
+    jt::SceneOfImage read;
+    if (follow)
+        jt::ImageFileContext(path, read.directory, read.path);
+    return read;
+}
+
+PlacedGeometry PlaceGeometry(const jt::SceneOfImage& read, bool followed)
 {
     PlacedGeometry out;
-    out.followed = follow;
-    jt::JtScene scene;
-    std::vector<std::string> messages;
-    const bool read = follow ? jt::ReadJtFile(path, scene, messages)
-                             : jt::ReadJt(bytes.data(), bytes.size(), scene, messages);
-    if (!read)
+    out.followed = followed;
+    if (!read.read)
     {
-        out.problem = messages.empty() ? "the scene could not be read" : messages.back();
+        out.problem = read.messages.empty() ? "the scene could not be read" : read.messages.back();
         return out;
     }
     out.read = true;
-    out.notes = messages;
+    out.notes = read.messages;
+    const jt::JtScene& scene = read.scene;
     if (scene.root >= 0 && size_t(scene.root) < scene.nodes.size())
     {
         const int units = scene.nodes[size_t(scene.root)].units;

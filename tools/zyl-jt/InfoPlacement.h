@@ -1,10 +1,12 @@
 // InfoPlacement: what `zyl-jt info` says of the placed geometry: the bounding box of the finest
 // level of detail as every placement puts it, in the root's unit, and the counts per placement,
-// read through the file layer's scene reader, which follows the references of a multi-file
-// assembly as the import does (unless told not to).
+// from the file layer's scene of the file, read along with the structure view, which follows
+// the references of a multi-file assembly as the import does (unless told not to).
 #pragma once
 
 #include "tools/zyl-jt/JsonWriter.h"
+
+#include "platform/jtk/format/JtFileInfo.h"
 
 #include <array>
 #include <cstdint>
@@ -31,9 +33,11 @@ struct PlacedGeometry
     std::vector<std::string> notes; // what the scene reader noted
 };
 
-// Reads the JT file at path (follow: its references too) and places its LOD-0 geometry.
-PlacedGeometry ReadPlacedGeometry(const std::string& path, const std::vector<uint8_t>& bytes,
-                                  bool follow);
+// Where the scene of the JT file at path is read along with its structure view (see
+// jt::ReadJtFileInfo): with follow, its references are followed as ReadJtFile follows them.
+jt::SceneOfImage SceneReadFor(const std::string& path, bool follow);
+// Places the LOD-0 geometry of the scene read (followed: whether references were followed).
+PlacedGeometry PlaceGeometry(const jt::SceneOfImage& read, bool followed);
 
 void PrintPlacedText(const PlacedGeometry& placed, std::ostream& out);
 // "bbox": {"min": [...], "max": [...], "unit": ...} and "placed": {...} as members of the

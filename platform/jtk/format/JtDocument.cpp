@@ -21,9 +21,9 @@ bool JtDocument::openFraming(const uint8_t* data, size_t size, std::string& erro
     // A cut file may still read; what it lost is said, whether or not it would have been read.
     for (const TocEntry& e : toc_)
         if (e.offset > size || e.length > size - e.offset)
-            messages_.push_back(SegmentTypeName(e.type()) + " segment at file offset " +
-                                std::to_string(e.offset) + " (" + std::to_string(e.length) +
-                                " bytes) lies past the end of the file; lost");
+            messages_->push_back(SegmentTypeName(e.type()) + " segment at file offset " +
+                                 std::to_string(e.offset) + " (" + std::to_string(e.length) +
+                                 " bytes) lies past the end of the file; lost");
     return true;
 }
 
@@ -53,7 +53,7 @@ bool JtDocument::readGraph(std::string& error)
                 std::to_string(segment.type);
         return false;
     }
-    return ReadLsg(segment, header_, budget_, graph_, messages_, error);
+    return ReadLsg(segment, header_, budget_, graph_, *messages_, error);
 }
 
 const TocEntry* JtDocument::findSegment(const Guid& id) const
@@ -119,8 +119,8 @@ bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
     const TocEntry* entry = findSegment(link->segmentId);
     if (!entry)
     {
-        messages_.push_back("node " + std::to_string(objectId) + ": meta data segment " +
-                            link->segmentId.toString() + " is not in the TOC");
+        messages_->push_back("node " + std::to_string(objectId) + ": meta data segment " +
+                             link->segmentId.toString() + " is not in the TOC");
         return true;
     }
     SegmentData segment;
@@ -130,7 +130,7 @@ bool JtDocument::readMetadata(int32_t objectId, std::vector<Property>& out,
     if (!ReadPropertyProxy(segment, header_, out, note, error))
         return false;
     if (!note.empty())
-        messages_.push_back(segment.describe() + ": " + note);
+        messages_->push_back(segment.describe() + ": " + note);
     return true;
 }
 

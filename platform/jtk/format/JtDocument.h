@@ -24,7 +24,11 @@ namespace jt
 class JtDocument
 {
 public:
-    JtDocument(ReadBudget& budget, ReadNotes& messages) : budget_(budget), messages_(messages) {}
+    JtDocument(ReadBudget& budget, ReadNotes& messages) : budget_(budget), messages_(&messages) {}
+
+    // Where the document's own notes (of meta data it reads) go from now on: a second reader of
+    // an opened document keeps its notes apart from the first one's.
+    void setNotes(ReadNotes& messages) { messages_ = &messages; }
 
     // Reads the framing (header and TOC). Returns false on error, with the reason in error.
     bool openFraming(const uint8_t* data, size_t size, std::string& error);
@@ -77,7 +81,7 @@ public:
 
 private:
     ReadBudget& budget_;
-    ReadNotes& messages_;
+    ReadNotes* messages_;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     JtHeader header_;

@@ -2,6 +2,7 @@
 
 #include "platform/jtk/format/ElementNames.h"
 #include "platform/jtk/format/JtDocument.h"
+#include "platform/jtk/format/JtSceneBuilder.h"
 #include "platform/jtk/format/SegmentReader.h"
 
 #include <cstdio>
@@ -288,10 +289,21 @@ const InfoNode* JtFileInfo::node(int32_t id) const
     return nullptr;
 }
 
-bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
-                    std::vector<std::string>& messages, const ReadOptions& options)
+namespace
+{
+
+// The structure view of the image (see ReadJtFileInfo), and with scene given, its scene built
+// from the same document.
+bool readInfo(const uint8_t* data, size_t size, JtFileInfo& info,
+              std::vector<std::string>& messages, const ReadOptions& options, SceneOfImage* scene)
 {
     info = JtFileInfo{};
+    if (scene != nullptr)
+    {
+        scene->read = false;
+        scene->scene = JtScene{};
+        scene->messages.clear();
+    }
     ReadBudget budget(options.memoryLimit);
     ReadNotes notes(messages);
     JtDocument doc(budget, notes);
@@ -327,7 +339,8 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
         if (n.kind == LsgNodeKind::Shape)
             shapes.push_back(&n);
     std::vector<JtDocument::ShapeRead> decoded;
-    doc.readShapes(shapes, decoded, true);
+    // The scene keeps the geometry; the structure view needs only its counts.
+    doc.readShapes(shapes, decoded, scene == nullptr);
     size_t nextShape = 0;
     std::unordered_map<int32_t, size_t> index;
     for (const LsgNode& n : g.nodes)
@@ -404,7 +417,41 @@ bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
     }
     pmi::ReadPmiInfo(doc, info, notes);
     notes.flush();
+    if (scene == nullptr)
+        return true;
+
+    // As ReadJt reads the image, but from this document and with its shapes decoded.
+    ReadNotes sceneNotes(scene->messages);
+    doc.setNotes(sceneNotes);
+    JtSceneBuilder builder(scene->scene, budget, sceneNotes, options);
+    int root = -1;
+    if (!builder.add(doc, scene->directory, scene->path, shapes, std::move(decoded), root, error))
+    {
+        scene->scene = JtScene{};
+        sceneNotes.flush();
+        scene->messages.push_back(error); // the reason comes last
+        return true;
+    }
+    builder.finish();
+    sceneNotes.flush();
+    scene->scene.root = root;
+    scene->read = true;
     return true;
+}
+
+} // namespace
+
+bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
+                    std::vector<std::string>& messages, const ReadOptions& options)
+{
+    return readInfo(data, size, info, messages, options, nullptr);
+}
+
+bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
+                    std::vector<std::string>& messages, const ReadOptions& options,
+                    SceneOfImage& scene)
+{
+    return readInfo(data, size, info, messages, options, &scene);
 }
 
 } // namespace jt

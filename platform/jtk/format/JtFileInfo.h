@@ -65,7 +65,7 @@ struct InfoNode
     std::string shapeKind; // "tri-strip set", "polyline set", "point set", "polygon set", ...
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
-    std::string note; // why a shape has no geometry
+    std::string note; // why a shape has no geometry, or what of it was left out
     // How the shape's vertex records are stored: quantised (lossy) or lossless floats; and,
     // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
     bool quantised = false;
@@ -120,5 +120,26 @@ struct JtFileInfo
 // Returns false on error, with the reason as the last message.
 bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
                     std::vector<std::string>& messages, const ReadOptions& options = {});
+
+// The scene of an image, read together with its structure view.
+struct SceneOfImage
+{
+    // The folder against which references to other JT files are resolved (empty: they are
+    // reported, not followed) and the image's own file, known again in a cycle of references
+    // (see ImageFileContext).
+    std::string directory;
+    std::string path;
+    bool read = false;
+    JtScene scene;
+    std::vector<std::string> messages; // the scene read's notes, with its error last if !read
+};
+
+// ReadJtFileInfo, and when that succeeds, the image's scene as ReadJt (or ReadJtFile, with the
+// file's context) reads it, from the same opened document: the file is parsed and each shape
+// decoded once for both. The structure view and its messages are those ReadJtFileInfo gives;
+// both reads spend from the one budget of options.memoryLimit.
+bool ReadJtFileInfo(const uint8_t* data, size_t size, JtFileInfo& info,
+                    std::vector<std::string>& messages, const ReadOptions& options,
+                    SceneOfImage& scene);
 
 } // namespace jt

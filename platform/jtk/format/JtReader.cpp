@@ -64,10 +64,20 @@ bool ReadJtFile(const std::string& path, JtScene& scene, std::vector<std::string
                            "\" could not be read: " + (problem.empty() ? "memory limit" : problem));
         return false;
     }
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    std::string canonical = std::filesystem::weakly_canonical(path, ec).string();
-    return readImage(bytes.data(), bytes.size(), dir.empty() ? "." : dir, ec ? path : canonical,
-                     scene, messages, options, budget);
+    std::string dir, canonical;
+    ImageFileContext(path, dir, canonical);
+    return readImage(bytes.data(), bytes.size(), dir, canonical, scene, messages, options, budget);
+}
+
+void ImageFileContext(const std::string& path, std::string& directory, std::string& canonical)
+{
+    std::error_code ec;
+    directory = std::filesystem::path(path).parent_path().string();
+    if (directory.empty())
+        directory = ".";
+    canonical = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec)
+        canonical = path;
 }
 
 } // namespace jt

@@ -58,4 +58,8 @@ bool ReadJt(const uint8_t* data, size_t size, JtScene& scene, std::vector<std::s
 bool ReadJtFile(const std::string& path, JtScene& scene, std::vector<std::string>& messages,
                 const ReadOptions& options = {});
 
+// How ReadJtFile places the file at path among others: the folder its references resolve
+// against ("." for a bare name) and its own path, canonical where that can be made.
+void ImageFileContext(const std::string& path, std::string& directory, std::string& canonical);
+
 } // namespace jt

@@ -251,6 +251,8 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
             lodShape.shape.material = material;
             lodShape.shape.texture = texture;
             lods[static_cast<size_t>(lod)].push_back(std::move(lodShape.shape));
+            if (!lodShape.note.empty())
+                messages_.push_back(lodShape.note);
         }
     }
     else if ((n->kind == LsgNodeKind::RangeLod || n->kind == LsgNodeKind::Lod) && !inLod)
@@ -463,6 +465,21 @@ int JtSceneBuilder::mapNode(Context& c, int32_t id, int depth)
 bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
                          const std::string& path, int& root, std::string& error)
 {
+    std::vector<const LsgNode*> shapes;
+    std::unordered_set<int32_t> seen;
+    for (const LsgNode& n : doc.graph().nodes)
+        if (n.kind == LsgNodeKind::Shape && !n.ignored() && seen.insert(n.id).second)
+            shapes.push_back(&n);
+    std::vector<JtDocument::ShapeRead> decoded;
+    doc.readShapes(shapes, decoded, false);
+    return add(doc, directory, path, shapes, std::move(decoded), root, error);
+}
+
+bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
+                         const std::string& path, const std::vector<const LsgNode*>& shapes,
+                         std::vector<JtDocument::ShapeRead>&& decoded, int& root,
+                         std::string& error)
+{
     Context c{doc, directory, {}, {}, {}, {}, 0, {}, {}, {}};
     // Room for a node per graph node at most (a scene node is large, and an assembly may have
     // hundreds of thousands: growing the list would move them all, twice over at times); the
@@ -470,12 +487,10 @@ bool JtSceneBuilder::add(const JtDocument& doc, const std::string& directory,
     const size_t wanted = scene_.nodes.size() + doc.graph().nodes.size();
     if (wanted > scene_.nodes.capacity())
         scene_.nodes.reserve(std::max(wanted, 2 * scene_.nodes.capacity()));
-    std::vector<const LsgNode*> shapes;
-    for (const LsgNode& n : doc.graph().nodes)
-        if (n.kind == LsgNodeKind::Shape && !n.ignored() &&
-            c.decodedIndex.emplace(n.id, shapes.size()).second)
-            shapes.push_back(&n);
-    doc.readShapes(shapes, c.decoded, false);
+    c.decoded = std::move(decoded);
+    for (size_t i = 0; i < shapes.size() && i < c.decoded.size(); ++i)
+        if (shapes[i]->ignored() || !c.decodedIndex.emplace(shapes[i]->id, i).second)
+            c.decoded[i] = JtDocument::ShapeRead(); // never taken: its geometry goes now
     if (!path.empty())
         openFiles_.push_back(path);
     const LsgNode& top = doc.root();

@@ -31,6 +31,12 @@ public:
     // Returns false on error, with the reason in error.
     bool add(const JtDocument& doc, const std::string& directory, const std::string& path,
              int& root, std::string& error);
+    // The same, with the document's shapes decoded already: decoded[i] is readShapes' answer
+    // for shapes[i] (the shape nodes of the document, any of them; those left out are read when
+    // met).
+    bool add(const JtDocument& doc, const std::string& directory, const std::string& path,
+             const std::vector<const LsgNode*>& shapes,
+             std::vector<JtDocument::ShapeRead>&& decoded, int& root, std::string& error);
     // Adds notes on what was left unread (PMI, B-rep, ...) to the messages.
     void finish();
 

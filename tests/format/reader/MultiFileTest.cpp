@@ -1,8 +1,10 @@
 // Multi-file assemblies: a partition node that stands for another JT file is read from that
 // file, resolved against the folder of the file that refers to it; a reference that cannot be
 // followed (missing, outside the folder, not a regular file, a cycle, too deep, or an image
-// read from memory) is reported and the rest of the assembly is read.
+// read from memory) is reported and the rest of the assembly is read. The scene read along with
+// the file view is the scene read alone.
 #include "fuzz/MultiFileInput.h"
+#include "platform/jtk/format/JtFileInfo.h"
 #include "platform/jtk/format/JtReader.h"
 #include "tests/format/reader/JtTestFile.h"
 #include "tests/support/FuzzSeed.h"
@@ -13,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace
 {
@@ -239,6 +243,121 @@ TEST_F(MultiFile, FromMemoryReferencesAreReportedNotFollowed)
     for (const auto& n : scene.nodes)
         hasPart = hasPart || n.kind == jt::Node::Kind::Part;
     EXPECT_TRUE(hasPart);
+}
+
+// The scene as text: every node with what the scene keeps of it, every shape's arrays whole.
+std::string Describe(const jt::JtScene& scene)
+{
+    std::ostringstream out;
+    out << "root " << scene.root << ", " << scene.materials.size() << " materials, "
+        << scene.textures.size() << " textures, " << scene.layers.size() << " layers\n";
+    for (const jt::Node& n : scene.nodes)
+    {
+        out << int(n.kind) << " \"" << n.name << "\" units " << n.units << " target " << n.target
+            << " children";
+        for (int c : n.children)
+            out << " " << c;
+        if (n.transform)
+            for (double v : *n.transform)
+                out << " " << v;
+        for (const jt::Property& p : n.properties)
+            out << " [" << p.key << "=" << p.text << p.intValue << "]";
+        out << " materials " << n.materials.size() << " overrides " << n.overrides.size() << "\n";
+        for (const auto& lod : n.lods)
+            for (const jt::Shape& s : lod)
+            {
+                out << "  shape " << int(s.kind) << " material " << s.material;
+                for (const jt::ShapeSet& set : s.sets)
+                {
+                    out << " |";
+                    for (float v : set.vertices)
+                        out << " " << v;
+                    out << " / " << set.normals.size();
+                }
+                out << "\n";
+            }
+    }
+    return out.str();
+}
+
+// The file view as text: the nodes with their counts and properties, the LOD summary.
+std::string Describe(const jt::JtFileInfo& info)
+{
+    std::ostringstream out;
+    out << info.version << " " << info.segments.size() << " segments, " << info.materials
+        << " materials, references";
+    for (const std::string& r : info.references)
+        out << " " << r;
+    out << "\n";
+    for (const jt::InfoNode& n : info.nodes)
+    {
+        out << n.id << " " << int(n.kind) << " \"" << n.name << "\" " << n.shapeKind << " LOD "
+            << n.lod << ": " << n.counts.vertices << " " << n.counts.triangles << " "
+            << n.counts.polylines << " " << n.counts.points << " " << n.note;
+        for (const jt::InfoProperty& p : n.properties)
+            out << " [" << p.key << "=" << p.value << "]";
+        out << "\n";
+    }
+    for (const jt::LodSummary& l : info.lods)
+        out << "LOD " << l.shapes << " " << l.counts.triangles << " " << l.placedShapes << " "
+            << l.placedTriangles << "\n";
+    return out.str();
+}
+
+// Read along with the file view (the file parsed and each shape decoded once for both), the
+// scene and its notes are what ReadJtFile reads (ReadJt, when references are not followed), and
+// the file view and its messages are ReadJtFileInfo's own: for a reference followed, one that
+// is a cycle, one to a missing file, and a file of one part.
+TEST_F(MultiFile, TheSceneReadWithTheFileViewIsTheSceneReadAlone)
+{
+    write("top/assembly.jt", jttest::BuildReferringAssembly("./parts/bracket.jt", 5.0f));
+    write("top/parts/bracket.jt", bracket());
+    write("self.jt", jttest::BuildReferringAssembly("self.jt"));
+    write("missing.jt", jttest::BuildReferringAssembly("gone.jt"));
+    for (const char* file : {"top/assembly.jt", "self.jt", "missing.jt", "top/parts/bracket.jt"})
+        for (bool follow : {true, false})
+        {
+            SCOPED_TRACE(std::string(file) + (follow ? ", followed" : ", from memory"));
+            const std::string path = (dir_ / file).string();
+            std::ifstream in(path, std::ios::binary);
+            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                             std::istreambuf_iterator<char>());
+            jt::JtScene alone;
+            std::vector<std::string> aloneMessages;
+            ASSERT_TRUE(follow ? jt::ReadJtFile(path, alone, aloneMessages)
+                               : jt::ReadJt(bytes.data(), bytes.size(), alone, aloneMessages));
+            jt::JtFileInfo infoAlone;
+            std::vector<std::string> infoAloneMessages;
+            ASSERT_TRUE(
+                jt::ReadJtFileInfo(bytes.data(), bytes.size(), infoAlone, infoAloneMessages));
+
+            jt::SceneOfImage both;
+            if (follow)
+                jt::ImageFileContext(path, both.directory, both.path);
+            jt::JtFileInfo info;
+            std::vector<std::string> infoMessages;
+            ASSERT_TRUE(
+                jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, infoMessages, {}, both));
+            EXPECT_EQ(infoMessages, infoAloneMessages);
+            EXPECT_EQ(Describe(info), Describe(infoAlone));
+            ASSERT_TRUE(both.read) << both.messages.back();
+            EXPECT_EQ(both.messages, aloneMessages);
+            EXPECT_EQ(Describe(both.scene), Describe(alone));
+        }
+    // The followed assembly reached its part: the comparison saw the referenced file's shapes.
+    jt::SceneOfImage followed;
+    const std::string top = (dir_ / "top/assembly.jt").string();
+    jt::ImageFileContext(top, followed.directory, followed.path);
+    std::ifstream in(top, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    jt::JtFileInfo info;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(jt::ReadJtFileInfo(bytes.data(), bytes.size(), info, messages, {}, followed));
+    size_t parts = 0;
+    for (const jt::Node& n : followed.scene.nodes)
+        parts += n.kind == jt::Node::Kind::Part && !n.lods.empty() ? 1 : 0;
+    EXPECT_EQ(parts, 1u);
 }
 
 } // namespace

@@ -19,29 +19,53 @@ namespace jt
 namespace v9
 {
 
-bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
-                         Shape& shape, std::string& error, uint64_t maxValues)
+namespace
 {
+
+// The scene has no place for auxiliary vertex fields: the shape is kept without them.
+void NoteAuxiliaryFields(const VertexArrays& arrays, std::string* note)
+{
+    if (note && arrays.auxiliaryFields > 0)
+        *note = std::to_string(arrays.auxiliaryFields) +
+                " auxiliary vertex field(s) read past and left out";
+}
+
+} // namespace
+
+bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
+                         Shape& shape, std::string& error, uint64_t maxValues, std::string* note)
+{
+    if (note)
+        note->clear();
     DecodeBudget budget = DecodeBudget::ForElement(payload.remaining());
     if (budget.values > maxValues)
         budget.values = maxValues;
     if (type == types::kTriStripSetShapeLOD)
     {
         TriStripSetLod lod;
-        return ReadTriStripSetLod(payload, generation, lod, error, budget) &&
-               BuildTriangleShape(lod, shape, error);
+        if (!ReadTriStripSetLod(payload, generation, lod, error, budget) ||
+            !BuildTriangleShape(lod, shape, error))
+            return false;
+        NoteAuxiliaryFields(lod.arrays, note);
+        return true;
     }
-    const bool polyline = type == types::kPolylineSetShapeLOD;
-    if (polyline || type == types::kPointSetShapeLOD)
+    PrimitiveListLod::Kind kind = PrimitiveListLod::Kind::Polyline;
+    if (type == types::kPointSetShapeLOD)
+        kind = PrimitiveListLod::Kind::Point;
+    else if (type == types::kPolygonSetShapeLOD)
+        kind = PrimitiveListLod::Kind::Polygon;
+    else if (type != types::kPolylineSetShapeLOD)
     {
-        PrimitiveListLod lod;
-        const auto kind =
-            polyline ? PrimitiveListLod::Kind::Polyline : PrimitiveListLod::Kind::Point;
-        return ReadPrimitiveListLod(payload, generation, kind, lod, error, budget) &&
-               BuildPrimitiveShape(lod, shape, error);
+        error =
+            "shape LOD element of type " + type.toString() + " holds no mesh this reader decodes";
+        return false;
     }
-    error = "shape LOD element of type " + type.toString() + " holds no mesh this reader decodes";
-    return false;
+    PrimitiveListLod lod;
+    if (!ReadPrimitiveListLod(payload, generation, kind, lod, error, budget) ||
+        !BuildPrimitiveShape(lod, shape, error))
+        return false;
+    NoteAuxiliaryFields(lod.arrays, note);
+    return true;
 }
 
 // ---- Writing -----------------------------------------------------------------------------
@@ -313,8 +337,7 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
         return false;
     }
     lod.primitives.push_back(static_cast<int32_t>(lod.vertexRecords.size()));
-    if (polyline)
-        lod.faceGroups.push_back(0);
+    lod.faceGroups = {0, static_cast<int32_t>(lod.primitives.size() - 1)}; // one group of all
 
     // Records ordered by coordinate, so that each coordinate's records are one run.
     const size_t recordCount = records.count();
