@@ -16,6 +16,16 @@
 // 976 ms, the 8.1 writer 652 ms; with ZYL_JT_THREADS=1, 9.5 1767 -> 1545 ms, 10.0 1618 -> 1553
 // ms. The output bytes are unchanged (tests/format/writer/WorkerThreadsTest.cpp).
 //
+// Later, with plain triangles past the triangulator, one 16-bit arithmetic coder with 32-bit
+// division, the corner lists kept in their pieces and the encoder's arrays sized up front: on a
+// machine loaded three times over (load 35-45 on 15 cores) wall times swung by half from run to
+// run and showed nothing either way (9.5 1799 -> 2608 ms, 10.0 1371 -> 1672 ms with every
+// thread; 1854 -> 1336 ms and 1912 -> 1115 ms on one). The instruction counts of one
+// single-threaded 9.5 write of the sheet, counted by a cache simulator (Valgrind's cachegrind,
+// the scene's construction subtracted), do not depend on the load: 8.17 -> 7.04 G instructions
+// (-14 %), 20.9 -> 18.1 M last-level cache misses (-13 %); the first write touches 14 % fewer
+// fresh pages (68.6 k -> 59.4 k faults). The output bytes are unchanged.
+//
 // The read cases skip with the reader's own answer while the reader is not available.
 //
 // On a shared, heavily loaded 15-core machine (CPU times), Release build: BM_WriteJt went from

@@ -804,9 +804,18 @@ struct ArithmeticTable
 bool BuildArithmeticTable(const std::vector<int32_t>& values, ArithmeticTable& table)
 {
     auto& entries = table.entries;
+    // Arrays worth coding this way repeat a few values, mostly one after another: the entry of
+    // the last value is at hand without a search.
+    size_t last = 0;
     for (int32_t v : values)
     {
+        if (last < entries.size() && entries[last].first == v)
+        {
+            ++entries[last].second;
+            continue;
+        }
         const size_t j = table.find(v);
+        last = j;
         if (j < entries.size() && entries[j].first == v)
         {
             ++entries[j].second;
@@ -867,9 +876,11 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const ArithmeticTable&
 
     CodeTextWriter bits;
     ArithmeticEncoder16<CodeTextWriter> coder(bits);
+    size_t j = 0;
     for (int32_t v : values)
     {
-        const size_t j = arithmetic.find(v);
+        if (table[j].first != v)
+            j = arithmetic.find(v);
         coder.encode(cumulative[j], cumulative[j + 1], total);
     }
     coder.finish();
