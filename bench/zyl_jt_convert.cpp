@@ -8,13 +8,22 @@
 //                  host objects, export it through the library to a JT file: the work of
 //                  `zyl-jt export`
 //   BM_FileToJtQuantised  the same with compression level 0.2 (quantised vertex data)
-//   BM_FileToGlb   read the same PLY (Assimp) and write it as GLB (Assimp)
-//   BM_JtVsGlb     both in one run; jt_per_glb = JT time / GLB time
+//   BM_FileToGlb   the peer: Assimp alone reads the same PLY (Assimp::Importer, in this
+//                  process) and writes it as GLB with its own exporter (Assimp::Exporter, "glb2")
+//   BM_FileToOwnGlb  the same PLY read as the tool reads it and written as GLB by the tool's
+//                  own glTF writer (`zyl-jt convert sheet.ply sheet.glb`, without the child)
+//   BM_JtVsGlb     BM_FileToJt and BM_FileToGlb in one run; jt_per_glb = JT time / GLB time
 //   BM_FileToNewerJt/V   BM_FileToJt writing the version option V (21 JT 9.5, 23 JT 10.0)
 //                  instead of JT 8.1, with the GLB beside it in the same run: jt_per_glb and
 //                  jt_size_per_glb (file sizes)
 //
 // Each case reports triangles per second and the size of the file it wrote (out_MB).
+//
+// BM_FileToGlb is the peer the JT export is held against: Assimp alone, reading the PLY in this
+// process and writing GLB with its own exporter, as the first measurement of the JT export was
+// made. In the first table below its GLB side was the tool's scene (read by Assimp) handed to
+// Assimp's exporter (810-970 ms); in the second it went through the tool's own glTF writer
+// (400-770 ms), which is no longer the peer: that path is now BM_FileToOwnGlb.
 //
 // Compact shapes (strips along shared edges, welded vertices, deflated or quantised records),
 // Release build, medians of three repetitions of three iterations, on a shared 15-core machine
@@ -54,6 +63,26 @@
 // cannot be met while the PLY is read by Assimp: its read alone is more than half of the GLB
 // run, which reads the same file.
 //
+// The tool's own binary PLY and STL readers (in the reading child, in place of Assimp's PLY
+// reader), the scene handed back through memory shared with the child instead of the pipe,
+// unusable triangles judged on several threads; GLB by Assimp alone. Release build, medians of
+// three repetitions of three iterations, one run of each program one after the other on the
+// shared machine (load 12-18); "before" is the program as it stood, whose BM_FileToGlb was the
+// tool's own path to GLB:
+//
+//                         before              after
+//   BM_FileToJt           1168 ms              816 ms  (the JT work itself did not change)
+//   BM_FileToGlb           273 ms (own path)   859 ms  (Assimp alone: the peer)
+//   BM_FileToOwnGlb                           47.5 ms  (own readers and glTF writer)
+//   jt_per_glb             2.88 (own path)    0.72     (1168 / 859 = 1.36 before, against the peer)
+//
+// The target of JT in half of the GLB time is not met. Timed inside whole `zyl-jt export` runs
+// of the same sheet (before the scene came back through shared memory): the child's read of
+// the PLY 30-37 ms, its writing of the scene 17-22 ms, the child with the pipe 125-180 ms in all
+// (about 100 ms less since), the dropping of unusable triangles 17-23 ms (on one thread then),
+// the host model 15-17 ms, and the export through the library and the toolkit (polygon set,
+// welding, strips, records, the file) 650-790 ms: that last part alone is most of the GLB time.
+//
 // BM_FileToNewerJt, after the newer versions' writer was made faster (packets, vertex tables
 // and triangulation on the worker pool, a table of recent keys in front of the vertex tables,
 // one pass per run layout in the bitlength plan, no arithmetic trial that cannot win), the
@@ -79,6 +108,10 @@
 #include "tools/zyl-jt/HostModel.h"
 #include "tools/zyl-jt/IsolatedRead.h"
 
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -182,7 +215,22 @@ bool FileToJt(const Files& files, const std::string& output, const std::string& 
            report.polygons == size_t(kTriangles);
 }
 
+// The peer of the JT export: Assimp reading the file (with the post-processing the tool asks of
+// it) and writing binary glTF through its own exporter.
 bool FileToGlb(const Files& files, const std::string& output)
+{
+    Assimp::Importer importer;
+    const aiScene* scene =
+        importer.ReadFile(files.input, aiProcess_Triangulate | aiProcess_SortByPType |
+                                           aiProcess_ValidateDataStructure);
+    if (scene == nullptr)
+        return false;
+    Assimp::Exporter exporter;
+    return exporter.Export(scene, "glb2", output) == AI_SUCCESS;
+}
+
+// The tool's own path to GLB: its reading of the file and its own glTF writer.
+bool FileToOwnGlb(const Files& files, const std::string& output)
 {
     zyljt::MeshScene scene;
     std::string error;
@@ -225,6 +273,16 @@ void BM_FileToGlb(benchmark::State& state)
     const std::string output = (files.folder / "sheet.glb").string();
     for (auto _ : state)
         if (!files.ok || !FileToGlb(files, output))
+            return state.SkipWithError("the conversion to GLB failed");
+    Report(state, output);
+}
+
+void BM_FileToOwnGlb(benchmark::State& state)
+{
+    const Files& files = Shared();
+    const std::string output = (files.folder / "sheet_own.glb").string();
+    for (auto _ : state)
+        if (!files.ok || !FileToOwnGlb(files, output))
             return state.SkipWithError("the conversion to GLB failed");
     Report(state, output);
 }
@@ -283,6 +341,7 @@ BENCHMARK(BM_FileToNewerJt)->Arg(21)->Arg(23)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_FileToJt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToJtQuantised)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileToGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileToOwnGlb)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_JtVsGlb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 BENCHMARK_MAIN();

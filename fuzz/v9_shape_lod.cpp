@@ -1,10 +1,14 @@
 // Fuzz target for the JT 9.x / 10.x shape LOD decoders: integer packets, the dual-mesh
-// topology, vertex arrays and the polyline / point set lists.
+// topology, vertex arrays, the polyline / point / polygon set lists and auxiliary fields.
 //
-// The first byte picks what the rest is fed to, so one corpus reaches every decoder.
+// The first byte picks what the rest is fed to, so one corpus reaches every decoder: bit 0 the
+// generation (or points), bit 7 big-endian, bit 5 a whole element through the dispatch of the
+// shape reader (bits 1-2 its type), else bits 1-2 one decoder.
 #include "platform/jtk/format/ByteReader.h"
+#include "platform/jtk/format/JtObjectTypes.h"
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
+#include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
 #include <cstddef>
@@ -23,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     const FormatGeneration generation =
         (selector & 1) != 0 ? FormatGeneration::V10 : FormatGeneration::V9;
+    if ((selector & 0x20) != 0)
+    {
+        const jt::Guid* types[] = {&jt::types::kTriStripSetShapeLOD,
+                                   &jt::types::kPolylineSetShapeLOD, &jt::types::kPointSetShapeLOD,
+                                   &jt::types::kPolygonSetShapeLOD};
+        jt::Shape shape;
+        std::string note;
+        ReadShapeLodElement(*types[(selector >> 1) % 4], in, generation, shape, error,
+                            uint64_t(1) << 24, &note);
+        return 0;
+    }
     switch ((selector >> 1) % 4)
     {
     case 0:

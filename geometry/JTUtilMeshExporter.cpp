@@ -83,6 +83,7 @@ bool JTUtilMeshExporter::Export(JtkPolygonSet*& polygonSet)
         return true;
     JTUtilMeshPolygonWriter writer(*m_mesh, ScaleFactor(), m_colorCache);
     const unsigned long count = m_mesh->PolygonCount();
+    writer.ExpectPolygons(count);
     try
     {
         for (unsigned long i = 0; i < count; ++i)

@@ -8,6 +8,7 @@
 #include "platform/host/ParasolidBridgeRenderStyleCache.h"
 #include "platform/jtk/JtkEntityFactory.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 
@@ -95,24 +96,30 @@ const ParasolidBridgeEntityColor* JTUtilMeshPolygonWriter::VertexColor(unsigned 
     return cached.colour;
 }
 
-Normal JTUtilMeshPolygonWriter::FacetNormal(const IPolygon& polygon) const
+Normal JTUtilMeshPolygonWriter::FacetNormal(const PolygonVertex& p0, const PolygonVertex& p1,
+                                            const PolygonVertex& p2)
 {
-    const uint32_t* indices = polygon.VertexIndices();
-    if (indices == nullptr || polygon.VertexCount() < 3)
-        return Normal();
-    const PolygonVertex p0 = m_mesh.VertexAt(indices[0]);
-    const PolygonVertex p1 = m_mesh.VertexAt(indices[1]);
-    const PolygonVertex p2 = m_mesh.VertexAt(indices[2]);
     const double a[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
     const double b[3] = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
     double n[3];
+    // The orientation is the mesh's: it is asked once, when a polygon first needs it.
+    if (!m_orientationKnown)
+    {
+        m_orientation = m_mesh.MeshOrientation();
+        m_orientationKnown = true;
+    }
     // Counter-clockwise polygons face a x b; the other orientation faces the opposite way.
-    if (m_mesh.MeshOrientation() == eMeshOrientationCounterClockwise)
+    if (m_orientation == eMeshOrientationCounterClockwise)
         MathUtil::CrossProduct(a, b, n);
     else
         MathUtil::CrossProduct(b, a, n);
     MathUtil::Normalize(n[0], n[1], n[2]);
     return Normal(n[0], n[1], n[2]);
+}
+
+void JTUtilMeshPolygonWriter::ExpectPolygons(unsigned long count)
+{
+    m_expected = count;
 }
 
 void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
@@ -132,52 +139,92 @@ void JTUtilMeshPolygonWriter::Write(unsigned long index, JtkPolygonSet*& set)
     if (n > 0 && vertexIndices == nullptr)
         return;
 
-    // Every element is written below, so the arrays only need the room.
-    m_positions.resize(3 * size_t(n));
-    m_normals.resize(3 * size_t(n));
     // Colours go all or nothing per polygon: one vertex without a colour drops them all.
     const ParasolidBridgeEntityColor* colour = VertexColor(index);
-    const int colourCount = colour != nullptr ? static_cast<int>(n) : 0;
-    m_colours.resize(colour != nullptr ? 3 * size_t(n) : 0);
-
+    const int count = static_cast<int>(n);
+    const int colourCount = colour != nullptr ? count : 0;
     const uint32_t* normalIndices = polygon->NormalIndices();
-    bool haveFacetNormal = false;
-    Normal facet;
-    float* positions = m_positions.data();
-    float* normals = m_normals.data();
-    float* colours = m_colours.data();
-    for (unsigned j = 0; j < n; ++j)
-    {
-        const PolygonVertex p = m_mesh.VertexAt(vertexIndices[j]);
-        Put(positions + 3 * j, p.x * m_scale, p.y * m_scale, p.z * m_scale);
-        if (colour != nullptr)
-            Put(colours + 3 * j, colour->Red(), colour->Green(), colour->Blue());
 
-        Normal normal;
-        if (normalIndices != nullptr)
-        {
-            normal = m_mesh.NormalAt(normalIndices[j]);
-        }
-        else
-        {
-            if (!haveFacetNormal)
-                facet = FacetNormal(*polygon);
-            haveFacetNormal = true;
-            normal = facet;
-        }
-        normals[3 * j] = NormalComponent(normal.x);
-        normals[3 * j + 1] = NormalComponent(normal.y);
-        normals[3 * j + 2] = NormalComponent(normal.z);
+    // Once the set exists the arrays are written straight into it; the first polygon, which
+    // decides the set's bindings, goes through arrays of its own. A host exception half way
+    // leaves a partly written polygon in the set, which the exporter then drops as a whole.
+    float* positions = nullptr;
+    float* normals = nullptr;
+    float* colours = nullptr;
+    if (set != nullptr)
+    {
+        set->appendPolygon(count, count, colourCount, positions, normals, colours);
+    }
+    else
+    {
+        m_positions.resize(3 * size_t(n));
+        m_normals.resize(3 * size_t(n));
+        m_colours.resize(3 * size_t(colourCount));
+        positions = m_positions.data();
+        normals = m_normals.data();
+        colours = m_colours.data();
     }
 
-    if (set == nullptr)
-        set = JtkEntityFactory::createPolygonSet(n != 0 ? kPerVertex : kNone,
-                                                 colourCount != 0 ? kPerVertex : kNone, kNone);
+    // One colour for every vertex of the polygon, and, without normal indices, one normal.
+    float rgb[3] = {0, 0, 0};
+    if (colour != nullptr)
+        Put(rgb, colour->Red(), colour->Green(), colour->Blue());
+    float facet[3] = {0, 0, 0};
+    // Vertices 1 and 2, read early for the facet normal and then taken from here.
+    PolygonVertex ahead[3];
+    const bool facetNormals = normalIndices == nullptr;
+    for (unsigned j = 0; j < n; ++j)
+    {
+        const PolygonVertex p = facetNormals && n >= 3 && (j == 1 || j == 2)
+                                    ? ahead[j]
+                                    : m_mesh.VertexAt(vertexIndices[j]);
+        Put(positions + 3 * j, p.x * m_scale, p.y * m_scale, p.z * m_scale);
+        if (colour != nullptr)
+            std::copy(rgb, rgb + 3, colours + 3 * j);
+
+        if (!facetNormals)
+        {
+            const Normal normal = m_mesh.NormalAt(normalIndices[j]);
+            normals[3 * j] = NormalComponent(normal.x);
+            normals[3 * j + 1] = NormalComponent(normal.y);
+            normals[3 * j + 2] = NormalComponent(normal.z);
+            continue;
+        }
+        if (j == 0)
+        {
+            // The unit normal of the first three vertices; the default normal for a polygon
+            // with fewer.
+            Normal normal;
+            if (n >= 3)
+            {
+                ahead[1] = m_mesh.VertexAt(vertexIndices[1]);
+                ahead[2] = m_mesh.VertexAt(vertexIndices[2]);
+                normal = FacetNormal(p, ahead[1], ahead[2]);
+            }
+            facet[0] = NormalComponent(normal.x);
+            facet[1] = NormalComponent(normal.y);
+            facet[2] = NormalComponent(normal.z);
+        }
+        std::copy(facet, facet + 3, normals + 3 * j);
+    }
+
+    if (set != nullptr)
+        return;
+    set = JtkEntityFactory::createPolygonSet(n != 0 ? kPerVertex : kNone,
+                                             colourCount != 0 ? kPerVertex : kNone, kNone);
     if (set == nullptr)
         return;
-    const int count = static_cast<int>(n);
     set->addPolygon(m_positions.data(), count, m_normals.data(), count,
                     colourCount != 0 ? m_colours.data() : nullptr, colourCount, nullptr, 0, 0);
+    // Room for the polygons still to come, taken to be like this one (at most quads: a first
+    // polygon of many corners says little about the rest).
+    if (index < m_expected)
+    {
+        const unsigned long more = std::min<unsigned long>(m_expected - index - 1, INT_MAX / 12);
+        const int corners =
+            static_cast<int>(std::min<unsigned long>(more * std::min(n, 4u), INT_MAX / 3));
+        set->reserve(static_cast<int>(more), corners, corners, colourCount != 0 ? corners : 0, 0);
+    }
 }
 
 } // namespace ZYL

@@ -17,6 +17,18 @@ public:
                       texCount, flags);
     }
 
+    // Adds one polygon of vertexCount vertices, normalCount normals and colourCount colours,
+    // without texture coordinates, whose arrays the caller fills in place afterwards: the
+    // polygon addPolygon adds with those arrays, without a copy. The arrays are valid until the
+    // set is next changed. Returns 1, or 0 (adding nothing) for a negative count.
+    int appendPolygon(int vertexCount, int normalCount, int colourCount, float*& vertices,
+                      float*& normals, float*& colours)
+    {
+        float* texCoords = nullptr;
+        return appendSet(vertexCount, normalCount, colourCount, 0, 0, vertices, normals, colours,
+                         texCoords);
+    }
+
 private:
     friend class JtkEntityFactory;
     JtkPolygonSet(Binding normal, Binding colour, Binding texture)

@@ -34,24 +34,17 @@ template <class Store> JtkFloatRun run(const Store& store, size_t start, size_t 
 
 } // namespace
 
-template <class T> void JtkShape::Store<T>::append(const T* values, size_t n)
+template <class T> void JtkShape::Store<T>::grow(size_t n, bool exact)
 {
-    if (n == 0)
-        return;
-    if (m_size + n > m_capacity)
-    {
-        // Doubling: a shape built a polygon at a time grows its stores a million times.
-        size_t capacity = std::max<size_t>(m_capacity * 2, 64);
-        while (capacity < m_size + n)
-            capacity *= 2;
-        void* grown = std::realloc(m_data, capacity * sizeof(T));
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        m_data = static_cast<T*>(grown);
-        m_capacity = capacity;
-    }
-    std::memcpy(m_data + m_size, values, n * sizeof(T));
-    m_size += n;
+    // Doubling: a shape built a polygon at a time grows its stores a million times.
+    size_t capacity = exact ? n : std::max<size_t>(m_capacity * 2, 64);
+    while (capacity < n)
+        capacity *= 2;
+    void* grown = std::realloc(m_data, capacity * sizeof(T));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    m_data = static_cast<T*>(grown);
+    m_capacity = capacity;
 }
 
 JtkShape::Stores& JtkShape::own()
@@ -97,6 +90,44 @@ int JtkShape::addSet(const float* vertices, int vertexCount, const float* normal
     appendArray(colours, colourCount, 3, stores.colours);
     appendArray(texCoords, texCount, 2, stores.texCoords);
     return 1;
+}
+
+int JtkShape::appendSet(int vertexCount, int normalCount, int colourCount, int texCount, int flags,
+                        float*& vertices, float*& normals, float*& colours, float*& texCoords)
+{
+    vertices = normals = colours = texCoords = nullptr;
+    if (vertexCount < 0 || normalCount < 0 || colourCount < 0 || texCount < 0)
+    {
+        JtkMessageLog::post(JtkMessageLog::kWarning,
+                            std::string(typeName(typeID())) +
+                                ": a set with a negative count or a missing array was refused");
+        return 0;
+    }
+    Stores& stores = own();
+    const Starts start{stores.vertices.size(), stores.normals.size(), stores.colours.size(),
+                       stores.texCoords.size()};
+    stores.starts.append(&start, 1);
+    m_flags.push_back(flags);
+    const auto room = [](int count, size_t perElement, Store<float>& store) -> float*
+    { return count > 0 ? store.extend(static_cast<size_t>(count) * perElement) : nullptr; };
+    vertices = room(vertexCount, 3, stores.vertices);
+    normals = room(normalCount, 3, stores.normals);
+    colours = room(colourCount, 3, stores.colours);
+    texCoords = room(texCount, 2, stores.texCoords);
+    return 1;
+}
+
+void JtkShape::reserve(int sets, int vertexCount, int normalCount, int colourCount, int texCount)
+{
+    const auto more = [](size_t have, int count, size_t perElement)
+    { return have + static_cast<size_t>(std::max(count, 0)) * perElement; };
+    Stores& stores = own();
+    stores.starts.reserve(more(stores.starts.size(), sets, 1));
+    stores.vertices.reserve(more(stores.vertices.size(), vertexCount, 3));
+    stores.normals.reserve(more(stores.normals.size(), normalCount, 3));
+    stores.colours.reserve(more(stores.colours.size(), colourCount, 3));
+    stores.texCoords.reserve(more(stores.texCoords.size(), texCount, 2));
+    m_flags.reserve(m_flags.size() + static_cast<size_t>(std::max(sets, 0)));
 }
 
 void JtkShape::packInto(jt::PackedSets& packed) const

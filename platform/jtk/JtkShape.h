@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,11 @@ public:
     int setTexImage(JtkTexImage* image);
     void getTexImage(JtkTexImage*& image) const { image = m_texImage.get(); }
 
+    // Room for sets more sets holding, between them, the given numbers of elements, so that a
+    // shape built a set at a time does not grow its stores step by step. Only a hint: adding
+    // more than reserved still works. Negative numbers count as 0.
+    void reserve(int sets, int vertexCount, int normalCount, int colourCount, int texCount);
+
 protected:
     JtkShape(Binding normal, Binding colour, Binding texture);
     // Copies one set. Returns 0, storing nothing, for negative counts or a null array with a
@@ -131,6 +137,11 @@ protected:
     int addSet(const float* vertices, int vertexCount, const float* normals, int normalCount,
                const float* colours, int colourCount, const float* texCoords, int texCount,
                int flags);
+    // Adds one set of the given counts whose arrays the caller then fills in place: the same
+    // set as addSet with those arrays, without a copy. The pointers (null for a count of 0) are
+    // valid until the shape is next changed. Returns 0, adding nothing, for a negative count.
+    int appendSet(int vertexCount, int normalCount, int colourCount, int texCount, int flags,
+                  float*& vertices, float*& normals, float*& colours, float*& texCoords);
 
 private:
     Binding m_normalBinding;
@@ -152,9 +163,30 @@ private:
         const T* data() const { return m_data; }
         size_t size() const { return m_size; }
         const T& operator[](size_t i) const { return m_data[i]; }
-        void append(const T* values, size_t n);
+        void append(const T* values, size_t n)
+        {
+            if (n != 0)
+                std::memcpy(extend(n), values, n * sizeof(T));
+        }
+        // n more values at the end, left for the caller to write; returns where they start.
+        T* extend(size_t n)
+        {
+            if (m_capacity - m_size < n)
+                grow(m_size + n);
+            T* at = m_data + m_size;
+            m_size += n;
+            return at;
+        }
+        void reserve(size_t n)
+        {
+            if (n > m_capacity)
+                grow(n, true);
+        }
 
     private:
+        // Room for at least n values; exact asks for n itself rather than the next doubling.
+        void grow(size_t n, bool exact = false);
+
         T* m_data = nullptr;
         size_t m_size = 0;
         size_t m_capacity = 0;

@@ -8,6 +8,7 @@
 #include "tools/zyl-jt/ImportRun.h"
 #include "tools/zyl-jt/StepScene.h"
 
+#include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
@@ -94,15 +95,21 @@ public:
     {
         layers_->SetLayer(label, TCollection_ExtendedString(name));
     }
-    bool Write(const std::string& path)
+    // pcurves false leaves out the curves of edges in their faces' parameters, which a STEP
+    // file may do: the reader then makes them itself.
+    bool Write(const std::string& path, bool pcurves = true)
     {
         shapes_->UpdateAssemblies();
         STEPCAFControl_Writer writer;
         writer.SetColorMode(true);
         writer.SetNameMode(true);
         writer.SetLayerMode(true);
-        return writer.Transfer(doc_, STEPControl_AsIs) &&
-               writer.Write(path.c_str()) == IFSelect_RetDone;
+        // A process-wide setting: the writer above has defined it, and it is put back below.
+        Interface_Static::SetIVal("write.surfacecurve.mode", pcurves ? 1 : 0);
+        const bool done = writer.Transfer(doc_, STEPControl_AsIs) &&
+                          writer.Write(path.c_str()) == IFSelect_RetDone;
+        Interface_Static::SetIVal("write.surfacecurve.mode", 1);
+        return done;
     }
 
 private:

@@ -118,6 +118,49 @@ TEST_F(MeshExporterTest, PolygonsWithoutNormalsGetTheirFacetNormalByOrientation)
     EXPECT_EQ(Export(line)->sets()[0].normals, Repeat({0, 0, 0}, 2)) << "no facet: zero normal";
 }
 
+TEST_F(MeshExporterTest, EveryPolygonAfterTheFirstIsWrittenAsTheFirstWouldBe)
+{
+    // Each polygon, exported first in a mesh of its own, against the same polygon exported after
+    // others in one mesh: what a polygon carries does not depend on where it stands.
+    const std::vector<double> xyz = {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 0, 0, 3, 1e-14, 0, 5};
+    const std::vector<std::vector<uint32_t>> polygons = {
+        {0, 1, 2, 3}, {4, 1, 0}, {0, 1}, {5, 4, 2, 1, 0}, {2, 4, 5}};
+    const std::vector<double> normals = {0, 1e-13, 1, 0.6, 0.8, 0};
+    const std::vector<std::vector<uint32_t>> normalIndices = {{}, {1, 0, 1}, {}, {}, {0, 0, 1}};
+    MemoryPolygonMesh& all = Mesh(xyz);
+    all.SetNormals(normals).SetOrientation(ZYL::eMeshOrientationClockwise);
+    for (size_t i = 0; i < polygons.size(); ++i)
+        all.AddPolygon(polygons[i], normalIndices[i]);
+    const JtkEntityPtr<JtkPolygonSet> together(Export(all));
+    ASSERT_EQ(together->numSets(), static_cast<int>(polygons.size()));
+    for (size_t i = 0; i < polygons.size(); ++i)
+    {
+        MemoryPolygonMesh& alone = Mesh(xyz);
+        alone.SetNormals(normals).SetOrientation(ZYL::eMeshOrientationClockwise);
+        alone.AddPolygon(polygons[i], normalIndices[i]);
+        const JtkEntityPtr<JtkPolygonSet> single(Export(alone));
+        ASSERT_EQ(single->numSets(), 1);
+        const JtkShapeSet a = together->set(i);
+        const JtkShapeSet b = single->set(0);
+        EXPECT_EQ(std::vector<float>(a.vertices), std::vector<float>(b.vertices)) << i;
+        EXPECT_EQ(std::vector<float>(a.normals), std::vector<float>(b.normals)) << i;
+        EXPECT_EQ(a.colours.size(), b.colours.size()) << i;
+    }
+    // And on their own terms: the clockwise pentagon faces b x a = (-4, 4, 2e-14), normalised,
+    // its tiny z written as zero; the triangle's second corner takes normal 0 with y zeroed.
+    const JtkShapeSet pentagon = together->set(3);
+    ASSERT_EQ(pentagon.normals.size(), 15u);
+    for (size_t j = 0; j < 5; ++j)
+    {
+        EXPECT_FLOAT_EQ(pentagon.normals[3 * j], -0.70710677f);
+        EXPECT_FLOAT_EQ(pentagon.normals[3 * j + 1], 0.70710677f);
+        EXPECT_EQ(pentagon.normals[3 * j + 2], 0.0f);
+    }
+    EXPECT_EQ(std::vector<float>(together->set(1).normals),
+              (std::vector<float>{0.6f, 0.8f, 0, 0, 0, 1, 0.6f, 0.8f, 0}));
+    EXPECT_EQ(std::vector<float>(together->set(2).normals), Repeat({0, 0, 0}, 2));
+}
+
 class MeshColourTest : public MeshExporterTest
 {
 protected:

@@ -49,11 +49,22 @@ protected:
                                             cache_.get(), objects_, collector_.get(), lod, true,
                                             UTF8String(), IdSetSet(), UTF16String("rt"));
     }
-    void TearDown() override
+    void DeleteObjects()
     {
         for (IObject* object : objects_)
             delete object;
         objects_.clear();
+    }
+    // A fresh collector and cache for the next import.
+    void StartAfresh()
+    {
+        DeleteObjects();
+        collector_ = std::make_unique<ObjectCollector>();
+        cache_ = std::make_unique<JTCacheHelper>();
+    }
+    void TearDown() override
+    {
+        DeleteObjects();
         ImportTest::TearDown();
     }
     template <class T> std::vector<T*> All() const
@@ -107,11 +118,7 @@ TEST_F(JTImportRoundTripTest, TexturedColouredPartOverThreeLevels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.lod);
-        for (IObject* object : objects_)
-            delete object;
-        objects_.clear();
-        collector_ = std::make_unique<ObjectCollector>();
-        cache_ = std::make_unique<JTCacheHelper>();
+        StartAfresh();
         const int level = JtkTesting::level();
         Import(bytes, c.lod);
         EXPECT_EQ(JtkTesting::level(), level);
@@ -215,11 +222,7 @@ TEST_F(JTImportRoundTripTest, PolylinesBecomeOneGeometricSetAndPointsAreSkipped)
     for (LODEnum lod : {eLODFirst, eLODLast, eLODAll})
     {
         SCOPED_TRACE(lod);
-        for (IObject* object : objects_)
-            delete object;
-        objects_.clear();
-        collector_ = std::make_unique<ObjectCollector>();
-        cache_ = std::make_unique<JTCacheHelper>();
+        StartAfresh();
         Import(bytes, lod);
         ASSERT_EQ(objects_.size(), 1u);
         auto* set = dynamic_cast<JTGeometricSet*>(objects_[0]);
@@ -247,6 +250,45 @@ TEST_F(JTImportRoundTripTest, PolylinesBecomeOneGeometricSetAndPointsAreSkipped)
         // The LOD object of the one level; the curves; nothing for the points.
         EXPECT_NE(dynamic_cast<JTLOD*>(collector_->QueryObject("LOD:0")), nullptr);
         EXPECT_EQ(collector_->ObjectCount(), 1u + lines.sets.size());
+    }
+}
+
+// Polygon set LODs of JT 9.5 and 10.0 files (the writer's polyline files with the shape element
+// retyped, see PolygonSetFileTest): one mesh with one polygon per set, a quad and a triangle.
+TEST_F(JTImportRoundTripTest, NewerPolygonSetLodsBecomeMeshesOfTheirPolygons)
+{
+    const float corners[7][3] = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0},
+                                 {5, 0, 1}, {7, 0, 1}, {6, 2, 1}};
+    for (const char* name : {"newer_v9.5_polygons.jt", "newer_v10.0_polygons.jt"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(ZYL_TEST_DATA_DIR) + "/jt/" + name, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty());
+        StartAfresh();
+        Import(bytes, eLODFirst);
+        const std::vector<JTPolygonMesh*> meshes = All<JTPolygonMesh>();
+        ASSERT_EQ(meshes.size(), 1u);
+        const JTPolygonMesh& mesh = *meshes[0];
+        ASSERT_EQ(mesh.VertexCount(), 7u);
+        for (unsigned long k = 0; k < 7; ++k)
+        {
+            EXPECT_EQ(mesh.VertexAt(k), PolygonVertex(corners[k][0], corners[k][1], corners[k][2]))
+                << k;
+            EXPECT_EQ(mesh.NormalAt(k), Normal(0, 0, 1)) << k;
+        }
+        ASSERT_EQ(mesh.PolygonCount(), 2u);
+        for (unsigned long p = 0; p < 2; ++p)
+        {
+            const IPolygon* polygon = nullptr;
+            ASSERT_EQ(mesh.PolygonAt(p, polygon), eValueSpecified);
+            const std::vector<uint32_t> expected =
+                p == 0 ? std::vector<uint32_t>{0, 1, 2, 3} : std::vector<uint32_t>{4, 5, 6};
+            EXPECT_EQ(std::vector<uint32_t>(polygon->VertexIndices(),
+                                            polygon->VertexIndices() + polygon->VertexCount()),
+                      expected);
+        }
     }
 }
 

@@ -105,6 +105,54 @@ TEST_F(JtkShapeTest, APackedSceneKeepsTheSetsItWasGivenWhileTheShapeGrows)
     EXPECT_EQ(packed.vertices[0], 0.0f);
 }
 
+TEST_F(JtkShapeTest, PolygonsFilledInPlaceAreTheSetsAddPolygonWouldHaveAdded)
+{
+    JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 1, 0));
+    set->reserve(3, 9, 9, 6, 0);
+    EXPECT_EQ(set->numSets(), 0) << "room is not a set";
+    const float v[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const float n[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float c[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ASSERT_EQ(set->addPolygon(v, 3, n, 3, c, 3), 1);
+    jt::PackedSets packed;
+    set->packInto(packed); // the stores are shared: filling in place must not reach the scene
+    float* pv = nullptr;
+    float* pn = nullptr;
+    float* pc = nullptr;
+    ASSERT_EQ(set->appendPolygon(3, 3, 0, pv, pn, pc), 1);
+    ASSERT_NE(pv, nullptr);
+    ASSERT_NE(pn, nullptr);
+    EXPECT_EQ(pc, nullptr) << "no colours asked, no colour array";
+    for (int i = 0; i < 9; ++i)
+    {
+        pv[i] = v[i] + 5;
+        pn[i] = -n[i];
+    }
+    // Beyond what was reserved, and an empty polygon.
+    ASSERT_EQ(set->appendPolygon(3, 3, 3, pv, pn, pc), 1);
+    std::copy(v, v + 9, pv);
+    std::copy(n, n + 9, pn);
+    std::copy(c, c + 9, pc);
+    ASSERT_EQ(set->appendPolygon(0, 0, 0, pv, pn, pc), 1);
+    EXPECT_EQ(pv, nullptr);
+    EXPECT_EQ(set->appendPolygon(-1, 0, 0, pv, pn, pc), 0);
+
+    ASSERT_EQ(set->numSets(), 4);
+    EXPECT_EQ(set->set(1).vertices, (std::vector<float>{5, 5, 5, 6, 5, 5, 5, 6, 5}));
+    EXPECT_EQ(set->set(1).normals, (std::vector<float>{0, 0, -1, 0, 0, -1, 0, 0, -1}));
+    EXPECT_TRUE(set->set(1).colours.empty());
+    EXPECT_EQ(set->set(2).colours, std::vector<float>(c, c + 9));
+    EXPECT_EQ(set->set(2).vertices, std::vector<float>(v, v + 9));
+    EXPECT_TRUE(set->set(3).vertices.empty());
+    EXPECT_EQ(set->set(3).flags, 0);
+    SetArrays second(*set, 1);
+    EXPECT_EQ(second.nv, 3);
+    EXPECT_EQ(second.nc, 0);
+    ASSERT_EQ(packed.starts.size(), 1u);
+    EXPECT_EQ(std::vector<float>(packed.vertices.begin(), packed.vertices.end()),
+              std::vector<float>(v, v + 9));
+}
+
 TEST_F(JtkShapeTest, MalformedSetsAreRefused)
 {
     JtkEntityPtr<JtkPolygonSet> set(F::createPolygonSet(1, 0, 0));

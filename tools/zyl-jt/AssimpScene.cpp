@@ -1,6 +1,7 @@
 // Assimp's scene (aiScene) to and from the tool's MeshScene.
 #include "tools/zyl-jt/AssimpScene.h"
 
+#include "tools/zyl-jt/BinaryMeshFiles.h"
 #include "tools/zyl-jt/GltfScene.h"
 #include "tools/zyl-jt/ObjScene.h"
 #include "tools/zyl-jt/OutputFiles.h"
@@ -517,6 +518,20 @@ bool IsReadableSceneFile(const std::string& path)
 
 bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error)
 {
+    switch (ReadOwnMeshFile(path, scene, error))
+    {
+    case OwnRead::Read:
+        return true;
+    case OwnRead::Failed:
+        return false;
+    case OwnRead::NotTaken:
+        break;
+    }
+    return ReadSceneFileWithAssimp(path, scene, error);
+}
+
+bool ReadSceneFileWithAssimp(const std::string& path, MeshScene& scene, std::string& error)
+{
     Assimp::Importer importer;
     // Points and lines carry no surface: sorted into meshes of their own, they come out
     // without triangles and are left out.
@@ -588,6 +603,8 @@ bool WriteSceneFile(const MeshScene& scene, const std::string& path, std::string
         return WriteGltfFile(scene, path, error);
     if (format == "stlb")
         return WriteStl(scene, path, error);
+    if (format == "plyb")
+        return WritePlyFile(scene, path, error);
     if (format == "obj")
         return WriteObjFile(scene, path, error);
     return WriteWithAssimp(scene, format, path, error);

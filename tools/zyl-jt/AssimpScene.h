@@ -5,7 +5,8 @@
 // Writing keeps the node tree (and meshes shared by several nodes) for glTF and GLB (see
 // GltfScene); OBJ, STL and PLY hold no tree, so every placement is written as a mesh of its own
 // in the coordinates of the root. STL is written here, with each facet's normal from its
-// winding; OBJ by ObjScene, PLY by Assimp into memory, and every file through OutputFiles.
+// winding; binary PLY by BinaryMeshFiles (Assimp's writer gives colours as floats under a header
+// that says bytes); OBJ by ObjScene, and every file through OutputFiles.
 #pragma once
 
 #include "tools/zyl-jt/MeshScene.h"
@@ -17,8 +18,11 @@ namespace zyljt
 
 // Whether Assimp reads files with path's extension.
 bool IsReadableSceneFile(const std::string& path);
-// Reads the scene file at path. Returns false with a one-line reason on error.
+// Reads the scene file at path: binary PLY and STL by the tool's own readers (BinaryMeshFiles),
+// what they do not take by Assimp. Returns false with a one-line reason on error.
 bool ReadSceneFile(const std::string& path, MeshScene& scene, std::string& error);
+// The same through Assimp alone.
+bool ReadSceneFileWithAssimp(const std::string& path, MeshScene& scene, std::string& error);
 
 // The formats zyl-jt writes, by file extension: obj, stl, ply, gltf, glb. Empty when the
 // extension names none of them.

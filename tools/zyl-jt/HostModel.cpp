@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace zyljt
 {
@@ -205,7 +206,9 @@ private:
             return;
         const std::vector<uint32_t>& indices = host.Indices();
         ZYL::IdSetSet sets;
-        std::map<std::string, unsigned> setIndex;
+        // The style set of each colour (red, green, blue and alpha bytes in one word), made the
+        // first time the colour is met: looked up once per triangle.
+        std::unordered_map<uint32_t, unsigned> setIndex;
         std::vector<unsigned> triangleSet(indices.size() / 3);
         for (size_t t = 0; t < triangleSet.size(); ++t)
         {
@@ -213,13 +216,15 @@ private:
             for (int k = 0; k < 3; ++k)
                 for (int c = 0; c < 4; ++c)
                     mean[c] += colors[4 * size_t(indices[3 * t + k]) + c] / 3.0f;
-            UTF8String style = ColorStyle(ToColor(mean));
-            auto found = setIndex.find(style.str());
+            const ZYL::Color color = ToColor(mean);
+            const uint32_t key = uint32_t(color.Red()) << 24 | uint32_t(color.Green()) << 16 |
+                                 uint32_t(color.Blue()) << 8 | uint32_t(color.Alpha());
+            auto found = setIndex.find(key);
             if (found == setIndex.end())
             {
                 ZYL::IdSet set;
-                set.AddWithoutUniquenessCheck(style);
-                found = setIndex.emplace(style.str(), unsigned(sets.Size())).first;
+                set.AddWithoutUniquenessCheck(ColorStyle(color));
+                found = setIndex.emplace(key, unsigned(sets.Size())).first;
                 sets.AddWithoutUniquenessCheck(set);
             }
             triangleSet[t] = found->second;

@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <new>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,13 +27,17 @@ namespace
 
 constexpr int kMaxNodeDepth = 1000;
 
-// The scene as bytes: counts first, then raw values, nodes depth first.
-// The scene as bytes: sized in a first pass that only counts, so that the bytes (as large as
-// the meshes) are allocated once, and each mesh's arrays are let go once they are written.
+// The scene as bytes: counts first, then raw values, nodes depth first, sized in a first pass that
+// only counts, so that the bytes (as large as the meshes) are allocated once, and each mesh's
+// arrays are let go once they are written.
 class Writer
 {
 public:
     std::vector<uint8_t> bytes;
+
+    Writer() = default;
+    // Writes into dest (room for Size(scene) bytes) instead of bytes.
+    explicit Writer(uint8_t* dest) : dest_(dest) {}
 
     template <class T> void Value(const T& v) { Put(&v, sizeof(T)); }
     void Text(const std::string& s)
@@ -55,12 +61,18 @@ public:
     }
     void Scene(MeshScene& scene)
     {
+        if (dest_ == nullptr)
+            bytes.reserve(bytes.size() + Size(scene));
+        Body(scene, true);
+    }
+    // The bytes Scene writes for scene.
+    size_t Size(MeshScene& scene)
+    {
         counting_ = true;
         size_ = 0;
         Body(scene, false);
         counting_ = false;
-        bytes.reserve(bytes.size() + size_);
-        Body(scene, true);
+        return size_;
     }
 
 private:
@@ -72,7 +84,14 @@ private:
             return;
         }
         const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + n);
+        if (dest_ != nullptr)
+        {
+            if (n != 0)
+                std::memcpy(dest_ + at_, p, n);
+            at_ += n;
+        }
+        else
+            bytes.insert(bytes.end(), p, p + n);
     }
     void Body(MeshScene& scene, bool release)
     {
@@ -112,31 +131,35 @@ private:
 
     bool counting_ = false;
     size_t size_ = 0;
+    uint8_t* dest_ = nullptr;
+    size_t at_ = 0;
 };
 
 class Reader
 {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit Reader(const std::vector<uint8_t>& bytes) : Reader(bytes.data(), bytes.size()) {}
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool AtEnd() const { return at_ == size_; }
 
     template <class T> bool Value(T& v)
     {
-        if (bytes_.size() - at_ < sizeof(T))
+        if (size_ - at_ < sizeof(T))
             return false;
-        std::memcpy(&v, bytes_.data() + at_, sizeof(T));
+        std::memcpy(&v, data_ + at_, sizeof(T));
         at_ += sizeof(T);
         return true;
     }
     bool Count(uint64_t& n, size_t each)
     {
-        return Value(n) && n <= (bytes_.size() - at_) / (each == 0 ? 1 : each);
+        return Value(n) && n <= (size_ - at_) / (each == 0 ? 1 : each);
     }
     bool Text(std::string& s)
     {
         uint64_t n = 0;
         if (!Count(n, 1))
             return false;
-        s.assign(reinterpret_cast<const char*>(bytes_.data() + at_), size_t(n));
+        s.assign(reinterpret_cast<const char*>(data_ + at_), size_t(n));
         at_ += size_t(n);
         return true;
     }
@@ -147,7 +170,7 @@ public:
             return false;
         v.resize(size_t(n));
         if (n != 0)
-            std::memcpy(v.data(), bytes_.data() + at_, size_t(n) * sizeof(T));
+            std::memcpy(v.data(), data_ + at_, size_t(n) * sizeof(T));
         at_ += size_t(n) * sizeof(T);
         return true;
     }
@@ -195,7 +218,7 @@ public:
         for (auto& [key, value] : scene.properties)
             if (!Text(key) || !Text(value))
                 return false;
-        return Value(scene.dropped) && at_ == bytes_.size();
+        return Value(scene.dropped) && at_ == size_;
     }
 
 private:
@@ -216,9 +239,73 @@ private:
         return true;
     }
 
-    const std::vector<uint8_t>& bytes_;
+    const uint8_t* data_;
+    size_t size_;
     size_t at_ = 0;
 };
+
+// A memory file that the child fills with its result and the parent then reads in place, so
+// that a scene of hundreds of megabytes crosses neither the pipe nor buffers grown as it comes.
+// Made before the child starts; what the parent maps is checked like any outside bytes (its
+// size against the one the child reports, then every count by the Reader).
+class SharedBytes
+{
+public:
+    SharedBytes() : fd_(::memfd_create("zyl-jt-scene", MFD_CLOEXEC)) {}
+    ~SharedBytes()
+    {
+        Unmap();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SharedBytes(const SharedBytes&) = delete;
+    SharedBytes& operator=(const SharedBytes&) = delete;
+
+    bool Usable() const { return fd_ >= 0; }
+    // In the child: size bytes of room, mapped for writing; nullptr when there is none.
+    uint8_t* Make(size_t size)
+    {
+        if (fd_ < 0 || size == 0 || ::ftruncate(fd_, off_t(size)) != 0)
+            return nullptr;
+        return Map(size, PROT_READ | PROT_WRITE);
+    }
+    // In the parent: the size bytes the child wrote, when the file holds exactly that many.
+    const uint8_t* Read(uint64_t size)
+    {
+        struct stat st = {};
+        if (fd_ < 0 || size == 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0 ||
+            uint64_t(st.st_size) != size || size > uint64_t(SIZE_MAX))
+            return nullptr;
+        return Map(size_t(size), PROT_READ);
+    }
+    void Unmap()
+    {
+        if (data_ != nullptr)
+            ::munmap(data_, size_);
+        data_ = nullptr;
+    }
+
+private:
+    uint8_t* Map(size_t size, int protection)
+    {
+        Unmap();
+        void* p = ::mmap(nullptr, size, protection, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        data_ = static_cast<uint8_t*>(p);
+        size_ = size;
+        return data_;
+    }
+
+    int fd_;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// What the child's result frame begins with.
+constexpr uint8_t kReadFailed = 0;   // then the reason
+constexpr uint8_t kSceneInFrame = 1; // then the scene
+constexpr uint8_t kSceneShared = 2;  // then the size of the scene in the SharedBytes
 
 bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
@@ -500,7 +587,8 @@ bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, M
                            std::string& error)
 {
     std::vector<uint8_t> bytes;
-    const auto read = [&path](std::vector<uint8_t>& result)
+    SharedBytes shared;
+    const auto read = [&path, &shared](std::vector<uint8_t>& result)
     {
         MeshScene scene;
         std::string error;
@@ -509,15 +597,26 @@ bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, M
         // Assimp's readers catch what they throw, running out of memory too.
         if (!read && error == std::bad_alloc().what())
             throw std::bad_alloc();
-        if (read)
+        if (!read)
         {
-            out.Value<uint8_t>(1);
-            out.Scene(scene);
+            out.Value<uint8_t>(kReadFailed);
+            out.Text(error);
         }
         else
         {
-            out.Value<uint8_t>(0);
-            out.Text(error);
+            const size_t size = Writer().Size(scene);
+            if (uint8_t* dest = shared.Make(size); dest != nullptr)
+            {
+                Writer(dest).Scene(scene);
+                shared.Unmap();
+                out.Value<uint8_t>(kSceneShared);
+                out.Value<uint64_t>(size);
+            }
+            else
+            {
+                out.Value<uint8_t>(kSceneInFrame);
+                out.Scene(scene);
+            }
         }
         result = std::move(out.bytes);
         return true;
@@ -525,20 +624,29 @@ bool ReadSceneFileIsolated(const std::string& path, const ChildLimits& limits, M
     if (!RunInChild(limits, read, bytes, error))
         return false;
     Reader in(bytes);
-    uint8_t ok = 0;
-    if (!in.Value(ok))
+    uint8_t kind = kReadFailed;
+    if (!in.Value(kind))
     {
         error = "the reader gave nothing back";
         return false;
     }
-    if (ok == 0)
+    if (kind == kReadFailed)
     {
         if (!in.Text(error))
             error = "the file could not be read";
         return false;
     }
     scene = MeshScene();
-    if (!in.Scene(scene))
+    bool whole = false;
+    if (kind == kSceneInFrame)
+        whole = in.Scene(scene);
+    else if (uint64_t size = 0; kind == kSceneShared && in.Value(size) && in.AtEnd())
+    {
+        const uint8_t* data = shared.Read(size);
+        Reader from(data, data == nullptr ? 0 : size_t(size));
+        whole = data != nullptr && from.Scene(scene);
+    }
+    if (!whole)
     {
         error = "the reader gave back a damaged scene";
         return false;

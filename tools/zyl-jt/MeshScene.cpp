@@ -1,7 +1,10 @@
 #include "tools/zyl-jt/MeshScene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace zyljt
 {
@@ -56,30 +59,75 @@ bool HasArea(const float* a, const float* b, const float* c)
     return length > 1e-12 * extent * extent && std::isfinite(length);
 }
 
+// What becomes of a triangle.
+enum Verdict : uint8_t
+{
+    kKeep,
+    kNotFinite,
+    kDegenerate,
+};
+
+Verdict Judge(const SceneMesh& mesh, size_t t)
+{
+    const uint32_t* corners = &mesh.indices[3 * t];
+    const float* a = &mesh.positions[3 * size_t(corners[0])];
+    const float* b = &mesh.positions[3 * size_t(corners[1])];
+    const float* c = &mesh.positions[3 * size_t(corners[2])];
+    if (!Finite(a) || !Finite(b) || !Finite(c))
+        return kNotFinite;
+    return HasArea(a, b, c) ? kKeep : kDegenerate;
+}
+
+// The verdicts of a mesh's triangles, large meshes judged in pieces on several threads.
+std::vector<uint8_t> Judge(const SceneMesh& mesh)
+{
+    constexpr size_t kPiece = size_t(1) << 16;
+    const size_t triangles = mesh.TriangleCount();
+    std::vector<uint8_t> verdicts(triangles);
+    const auto judge = [&](size_t from, size_t to)
+    {
+        for (size_t t = from; t < to; ++t)
+            verdicts[t] = Judge(mesh, t);
+    };
+    const size_t pieces = (triangles + kPiece - 1) / kPiece;
+    const size_t threads =
+        std::min<size_t>({pieces, std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (threads <= 1)
+    {
+        judge(0, triangles);
+        return verdicts;
+    }
+    std::atomic<size_t> next{0};
+    const auto work = [&]()
+    {
+        for (size_t p = next++; p < pieces; p = next++)
+            judge(p * kPiece, std::min(triangles, (p + 1) * kPiece));
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < threads; ++k)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return verdicts;
+}
+
 } // namespace
 
 void DropUnusableTriangles(MeshScene& scene)
 {
     for (SceneMesh& mesh : scene.meshes)
     {
+        const std::vector<uint8_t> verdicts = Judge(mesh);
         size_t kept = 0;
-        for (size_t t = 0; 3 * t + 2 < mesh.indices.size(); ++t)
+        for (size_t t = 0; t < verdicts.size(); ++t)
         {
-            const uint32_t* corners = &mesh.indices[3 * t];
-            const float* a = &mesh.positions[3 * size_t(corners[0])];
-            const float* b = &mesh.positions[3 * size_t(corners[1])];
-            const float* c = &mesh.positions[3 * size_t(corners[2])];
-            if (!Finite(a) || !Finite(b) || !Finite(c))
-            {
+            if (verdicts[t] == kNotFinite)
                 ++scene.dropped.notFinite;
-                continue;
-            }
-            if (!HasArea(a, b, c))
-            {
+            else if (verdicts[t] == kDegenerate)
                 ++scene.dropped.degenerate;
-                continue;
-            }
-            std::copy_n(corners, 3, &mesh.indices[3 * kept++]);
+            else if (kept++ != t)
+                std::copy_n(&mesh.indices[3 * t], 3, &mesh.indices[3 * (kept - 1)]);
         }
         mesh.indices.resize(3 * kept);
     }

@@ -65,7 +65,7 @@ struct InfoNode
     std::string shapeKind; // "tri-strip set", "polyline set", "point set", "polygon set", ...
     int lod = -1;          // the range-LOD child it sits under (0 the finest), 0 outside one
     ShapeCounts counts;
-    std::string note; // why a shape has no geometry
+    std::string note; // why a shape has no geometry, or what of it was left out
     // How the shape's vertex records are stored: quantised (lossy) or lossless floats; and,
     // for the strips of a JT 8.x tri-strip set, how many there are (0 otherwise).
     bool quantised = false;

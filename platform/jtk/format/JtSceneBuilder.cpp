@@ -251,6 +251,8 @@ bool JtSceneBuilder::collectPart(Context& c, int32_t id, int lod, bool inLod, in
             lodShape.shape.material = material;
             lodShape.shape.texture = texture;
             lods[static_cast<size_t>(lod)].push_back(std::move(lodShape.shape));
+            if (!lodShape.note.empty())
+                messages_.push_back(lodShape.note);
         }
     }
     else if ((n->kind == LsgNodeKind::RangeLod || n->kind == LsgNodeKind::Lod) && !inLod)

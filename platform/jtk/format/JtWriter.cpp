@@ -145,17 +145,6 @@ bool CompressedSegment(const std::vector<uint8_t>& elements, int32_t type, Segme
 
 // Where the finished image goes: told its exact size once, then handed its bytes in order.
 
-class ImageSink
-{
-public:
-    virtual ~ImageSink() = default;
-    // False when there is no room for size bytes.
-    virtual bool open(size_t size) = 0;
-    virtual void put(const void* data, size_t n) = 0;
-    // Called when the image is given up, before or after open.
-    virtual void abandon() = 0;
-};
-
 class VectorSink : public ImageSink
 {
 public:
@@ -248,29 +237,12 @@ bool FileOfLayout(const JtScene& scene, const WriteOptions& options, std::string
 namespace
 {
 
-// The JT 9.5 / 10.x image, put together by JtWriter9x and copied into the sink.
-bool WriteNewerImage(const JtScene& scene, const WriteOptions& options, ImageSink& sink,
-                     std::vector<std::string>& messages)
-{
-    std::vector<uint8_t> image;
-    if (!WriteJt9x(scene, options, image, messages))
-    {
-        sink.abandon();
-        return false;
-    }
-    if (!sink.open(image.size()))
-        return Fail(sink, messages,
-                    "no room for the " + std::to_string(image.size()) + "-byte image");
-    sink.put(image.data(), image.size());
-    return true;
-}
-
 // releasable, when not null, is scene itself, given up by the caller.
 bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
                 ImageSink& sink, std::vector<std::string>& messages)
 {
     if (IsNewerVersionOption(options.version))
-        return WriteNewerImage(scene, options, sink, messages);
+        return WriteJt9x(scene, releasable, options, sink, messages);
     if (options.version != kVersionJt81)
         return Fail(sink, messages,
                     "cannot write JT version option " + std::to_string(options.version) + " (" +
@@ -320,19 +292,7 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
     // Every shape is encoded now: the scene's own copy of the geometry can go before the image
     // is put together, when the caller has given the scene up.
     if (releasable != nullptr)
-    {
-        for (Node& node : releasable->nodes)
-        {
-            for (std::vector<Shape>& shapes : node.lods)
-            {
-                for (Shape& shape : shapes)
-                {
-                    std::vector<ShapeSet>().swap(shape.sets);
-                    shape.packed = PackedSets{};
-                }
-            }
-        }
-    }
+        ReleaseShapeGeometry(*releasable);
 
     // B-rep segments follow the shapes'; their IDs too must be known to the LSG.
     for (WriteBrepSegment& brep : graph.breps)
@@ -402,6 +362,21 @@ bool WriteImage(const JtScene& scene, JtScene* releasable, const WriteOptions& o
 }
 
 } // namespace
+
+void ReleaseShapeGeometry(JtScene& scene)
+{
+    for (Node& node : scene.nodes)
+    {
+        for (std::vector<Shape>& shapes : node.lods)
+        {
+            for (Shape& shape : shapes)
+            {
+                std::vector<ShapeSet>().swap(shape.sets);
+                shape.packed = PackedSets{};
+            }
+        }
+    }
+}
 
 bool WriteJt(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
              std::vector<std::string>& messages)

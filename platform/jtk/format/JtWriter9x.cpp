@@ -82,21 +82,22 @@ struct Segment
     std::vector<uint8_t> payload; // everything after the segment header
 };
 
-bool Fail(std::vector<std::string>& messages, const std::string& why)
+bool Fail(ImageSink& sink, std::vector<std::string>& messages, const std::string& why)
 {
+    sink.abandon();
     messages.push_back(why);
     return false;
 }
 
 } // namespace
 
-bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
-               std::vector<std::string>& messages)
+bool WriteJt9x(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
+               ImageSink& sink, std::vector<std::string>& messages)
 {
-    out.clear();
     if (!IsNewerVersionOption(options.version))
-        return Fail(messages, "version option " + std::to_string(options.version) +
-                                  " is not one of the newer JT versions");
+        return Fail(sink, messages,
+                    "version option " + std::to_string(options.version) +
+                        " is not one of the newer JT versions");
     const Framing framing = FramingOf(options.version);
     std::string fileName;
     FileSplit split;
@@ -129,7 +130,14 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         framing.generation == v9::FormatGeneration::V10 ? JtGeneration::V10 : JtGeneration::V9;
     if (!BuildWriteGraph(scene, fileName, graph, messages, encode, splitting ? &split : nullptr,
                          generation == JtGeneration::V10 ? 10 : 9))
-        return false;
+    {
+        sink.abandon();
+        return false; // the reason is the last message already
+    }
+    // Every shape is encoded now: the scene's own copy of the geometry can go before the image
+    // is put together, when the caller has given the scene up.
+    if (releasable != nullptr)
+        ReleaseShapeGeometry(*releasable);
 
     // The newer image description keeps width and height in I16: a larger image is left out.
     size_t tooLarge = 0;
@@ -177,7 +185,7 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         Segment s;
         s.type = segment_type::kPmi;
         if (!CompressedPayload(graph.pmiSegments[i], framing, s.payload))
-            return Fail(messages, "compressing a PMI segment failed");
+            return Fail(sink, messages, "compressing a PMI segment failed");
         s.id = SegmentGuid(graph.pmiSegments[i], static_cast<uint32_t>(segments.size()));
         shapeIds.push_back(s.id);
         segments.push_back(std::move(s));
@@ -190,7 +198,7 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         const std::vector<uint8_t> content =
             brep::BrepSegmentContent(scene.nodes[static_cast<size_t>(brep.node)], generation);
         if (!CompressedPayload(content, framing, s.payload))
-            return Fail(messages, "compressing a B-rep segment failed");
+            return Fail(sink, messages, "compressing a B-rep segment failed");
         s.id = SegmentGuid(content, static_cast<uint32_t>(segments.size()));
         brep.id = s.id;
         segments.push_back(std::move(s));
@@ -201,7 +209,7 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
     lsgSegment.type = kLsgSegmentType;
     lsgSegment.id = SegmentGuid(lsg, 0);
     if (!CompressedPayload(lsg, framing, lsgSegment.payload))
-        return Fail(messages, "compressing the scene graph failed");
+        return Fail(sink, messages, "compressing the scene graph failed");
 
     // Segment lengths are 32-bit in both generations, offsets too in 9.x.
     const size_t tocSize = 4 + framing.tocEntrySize * segments.size();
@@ -210,15 +218,16 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
     {
         if (kSegmentHeaderSize + s.payload.size() >
             static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-            return Fail(messages, "a segment is too large for a JT file (over 2 GiB)");
+            return Fail(sink, messages, "a segment is too large for a JT file (over 2 GiB)");
         total += kSegmentHeaderSize + s.payload.size();
     }
     if (framing.generation == v9::FormatGeneration::V9 &&
         total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-        return Fail(messages, "the scene is too large for one JT 9 file (over 2 GiB)");
+        return Fail(sink, messages, "the scene is too large for one JT 9 file (over 2 GiB)");
 
+    // The header and the TOC, then every segment with its header, straight into the sink.
     ByteWriter w;
-    w.reserve(static_cast<size_t>(total));
+    w.reserve(framing.headerSize + tocSize);
     char version[80];
     std::memset(version, ' ', sizeof version);
     std::memcpy(version, framing.versionText, std::strlen(framing.versionText));
@@ -248,15 +257,19 @@ bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<ui
         w.u32(static_cast<uint32_t>(s.type) << 24);
         offset += length;
     }
+    if (!sink.open(static_cast<size_t>(total)))
+        return Fail(sink, messages, "no room for the " + std::to_string(total) + "-byte image");
+    sink.put(w.bytes().data(), w.size());
     for (Segment& s : segments)
     {
-        w.guid(s.id);
-        w.i32(s.type);
-        w.i32(static_cast<int32_t>(kSegmentHeaderSize + s.payload.size()));
-        w.append(s.payload);
-        s.payload = std::vector<uint8_t>();
+        ByteWriter header;
+        header.guid(s.id);
+        header.i32(s.type);
+        header.i32(static_cast<int32_t>(kSegmentHeaderSize + s.payload.size()));
+        sink.put(header.bytes().data(), header.size());
+        sink.put(s.payload.data(), s.payload.size());
+        s.payload = std::vector<uint8_t>(); // in the image now
     }
-    out = w.take();
     return true;
 }
 

@@ -46,10 +46,29 @@ inline bool IsNewerVersionOption(int option)
     return option == 21 || option == 23 || option == 25;
 }
 
-// Writes scene as a file of options.version (one of the newer options) into out. Warnings are
-// appended to messages. Returns false on error, with the reason as the last message.
-bool WriteJt9x(const JtScene& scene, const WriteOptions& options, std::vector<uint8_t>& out,
-               std::vector<std::string>& messages);
+// Where a writer puts the image it builds: told the image's size once, then handed its bytes
+// in order, so that the image is never held twice.
+class ImageSink
+{
+public:
+    virtual ~ImageSink() = default;
+    // False when there is no room for size bytes.
+    virtual bool open(size_t size) = 0;
+    virtual void put(const void* data, size_t n) = 0;
+    // Called when the image is given up, before or after open.
+    virtual void abandon() = 0;
+};
+
+// Writes scene as a file of options.version (one of the newer options) into sink. releasable,
+// when not null, is scene itself, given up by the caller: its shapes' vertex arrays are released
+// once every shape is encoded, before the image is put together. Warnings are appended to
+// messages. Returns false on error (the sink abandoned), with the reason as the last message.
+bool WriteJt9x(const JtScene& scene, JtScene* releasable, const WriteOptions& options,
+               ImageSink& sink, std::vector<std::string>& messages);
+
+// Releases the vertex arrays of every shape of scene (its sets and packed sets); the rest of
+// the scene stays as it is.
+void ReleaseShapeGeometry(JtScene& scene);
 
 // The uncompressed LSG content of graph in the layouts of generation (and, within 10.x, of the
 // minor version: 10.5 ends attributes with an I32 -1 and date atoms with an F32);

@@ -130,7 +130,7 @@ bool countShape(FieldReader& in, ReadBudget& budget, ShapeLod& out)
         floats +=
             set.vertices.size() + set.normals.size() + set.colours.size() + set.texCoords.size();
         out.vertices += n;
-        if (out.shape.kind == Shape::Kind::TriStripSet)
+        if (out.shape.kind == Shape::Kind::TriStripSet || out.shape.kind == Shape::Kind::PolygonSet)
             out.triangles += n >= 3 ? n - 2 : 0;
         else if (out.shape.kind == Shape::Kind::LineStripSet)
             ++out.polylines;
@@ -153,8 +153,8 @@ bool readNewerShapeLod(FieldReader& body, const Guid& type, const SegmentData& s
     // The decoded values and the arrays built from them stay within what the read has left
     // (a value costs four bytes, held about four times over while a mesh is decoded).
     const uint64_t maxValues = (budget.limit() - budget.used()) / 16;
-    std::string why;
-    if (!v9::ReadShapeLodElement(type, payload, generation, out.shape, why, maxValues))
+    std::string why, leftOut;
+    if (!v9::ReadShapeLodElement(type, payload, generation, out.shape, why, maxValues, &leftOut))
     {
         out.shape = Shape{};
         out.note = out.elementName + " in the " + segment.describe() + " not read: " + why;
@@ -163,6 +163,8 @@ bool readNewerShapeLod(FieldReader& body, const Guid& type, const SegmentData& s
     if (!countShape(body, budget, out))
         return false;
     out.hasGeometry = true;
+    if (!leftOut.empty())
+        out.note = out.elementName + " in the " + segment.describe() + ": " + leftOut;
     return true;
 }
 

@@ -10,7 +10,8 @@
 // JT 9.x and 10.x LODs (an object ID in the element header, dual-mesh topology for triangles)
 // go to the decoders in v9/. A 9.x / 10.x LOD they refuse (damaged streams, bindings they do not
 // implement) comes back without geometry and the decoder's reason as its note: the rest of the
-// file is still read.
+// file is still read. One whose auxiliary vertex fields were read past keeps its geometry and
+// says so in its note.
 #pragma once
 
 #include "platform/jtk/format/JtScene.h"
@@ -27,7 +28,7 @@ struct ShapeLod
 {
     bool hasGeometry = false;
     Shape shape;      // kind, bindings (0 or 1) and sets; material and texture are left -1
-    std::string note; // why there is no geometry, when there is none
+    std::string note; // why there is no geometry, when there is none, or what was left out
     std::string elementName;
     uint64_t vertices = 0;  // expanded vertices
     uint64_t triangles = 0; // tri-strips: n - 2 per strip (degenerate ones included)

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -26,12 +27,13 @@ namespace
 
 constexpr uint8_t kShapeLodBaseType = 4;
 
-// The element's fixed part before the primitive list: the element header (length, object type,
-// base type), the vertex shape LOD data, the element version and the compressed rep data's
-// version, bindings and quantization.
+// The element's fixed part before the primitive list: the element header
+// (length, object type, base type), the vertex shape LOD data, the element
+// version and the compressed rep data's version, bindings and quantization.
 constexpr size_t kElementHeaderSize = 4 + 16 + 1 + (2 + 4 + 4) + 2 + (2 + 3 + 4);
-// Room kept after the element for the end-of-elements marker that closes its segment, so that
-// the segment can take over the element's buffer without growing it.
+// Room kept after the element for the end-of-elements marker that closes its
+// segment, so that the segment can take over the element's buffer without
+// growing it.
 constexpr size_t kTrailingRoom = 20;
 
 void FaceNormal(const float* xyz, size_t count, float* normal)
@@ -52,9 +54,10 @@ void FaceNormal(const float* xyz, size_t count, float* normal)
         normal[k] = static_cast<float>(n[k] / len);
 }
 
-// Builds the lossless record of each vertex of a set: [u v] [r g b] [nx ny nz] x y z, the
-// bracketed groups only when bound per vertex; a set without a fitting array of a bound group
-// takes the fallback (the face normal, the fallback colour, zero texture coordinates).
+// Builds the lossless record of each vertex of a set: [u v] [r g b] [nx ny nz]
+// x y z, the bracketed groups only when bound per vertex; a set without a
+// fitting array of a bound group takes the fallback (the face normal, the
+// fallback colour, zero texture coordinates).
 class RecordMaker
 {
 public:
@@ -78,8 +81,8 @@ public:
         faceNormal_[2] = 1;
         if (bindings_.normal && !hasNormals)
             FaceNormal(set.vertices, count, faceNormal_);
-        // Each group reads from the set's array, or from its one fallback value for every
-        // vertex (step 0).
+        // Each group reads from the set's array, or from its one fallback value for
+        // every vertex (step 0).
         vertices_ = set.vertices;
         normalSource_ = hasNormals ? set.normals : faceNormal_;
         normalStep_ = hasNormals ? 3 : 0;
@@ -89,7 +92,8 @@ public:
         texStep_ = hasTexCoords ? 2 : 0;
     }
 
-    // Writes the record of vertex i of the current set to record (layout().stride floats).
+    // Writes the record of vertex i of the current set to record (layout().stride
+    // floats).
     void make(size_t i, float* record) const
     {
         if (bindings_.texture)
@@ -140,9 +144,10 @@ private:
     float faceNormal_[3] = {0, 0, 1};
 };
 
-// A table of record ids, all kEmpty at first. Large tables ask for huge pages where the system
-// has them: the welder's probes land anywhere in the table, and with small pages nearly every
-// probe of a large mesh would also miss the address translation cache.
+// A table of record ids, all kEmpty at first. Large tables ask for huge pages
+// where the system has them: the welder's probes land anywhere in the table,
+// and with small pages nearly every probe of a large mesh would also miss the
+// address translation cache.
 class IdTable
 {
 public:
@@ -188,23 +193,70 @@ private:
     size_t size_;
 };
 
-// The unique records of a shape: records equal bit for bit (every bound value exactly) are one
-// record, found through an open-addressing table of record ids. Most repeats of a vertex come
-// from the polygons just before (neighbours share corners), so a small table of the records
-// seen last is asked first: a large mesh then reaches into the big table mainly for new ones.
-//
-// A mesh whose polygons carry their own facet normals has nothing to weld but neighbours on
-// flat ground: every record would go through the big table for nothing. The records come in
-// windows; when the big table found no repeat in a whole window, the next windows leave it out
-// (only the recent records are asked), one, then two, up to sixteen windows at a time while
-// the windows asked in between still find nothing. The records left out of the big table are
-// simply not found again later: the file keeps every triangle, it only holds some equal
-// records twice. What is left out depends on the records alone, never on the threads.
+// Two floats to a word, each word through its own multiplier (independent, so
+// the words are mixed side by side rather than one after another), then one
+// final mix that spreads every input bit over the low bits a table takes: the
+// low bits of coordinates and normals are often all zero (whole numbers, axis
+// normals).
+uint64_t HashRecord(const float* record, size_t stride)
+{
+    static constexpr uint64_t kWordMix[8] = {
+        0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0xC2B2AE3D27D4EB4Full,
+        0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull};
+    uint64_t h = stride;
+    size_t k = 0;
+    for (; k + 2 <= stride; k += 2)
+    {
+        // Read as two 32-bit halves: the record was just written a float at a time.
+        uint32_t lo, hi;
+        std::memcpy(&lo, record + k, 4);
+        std::memcpy(&hi, record + k + 1, 4);
+        const uint64_t word = uint64_t(lo) | uint64_t(hi) << 32;
+        h ^= (word ^ (word >> 29)) * kWordMix[k / 2];
+    }
+    if (k < stride)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, record + k, 4);
+        h ^= (uint64_t(bits) + 0x632BE59BD9B4E019ull) * kWordMix[7];
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+// Arrays of ids and hashes that are written before they are read: not zeroed first, so that the
+// room a chunk leaves unused is never touched.
+using IdArray = std::vector<uint32_t, UninitialisedAllocator<uint32_t>>;
+
+// Whether two records of stride floats are equal bit for bit.
+bool SameRecord(const float* a, const float* b, size_t stride)
+{
+    uint32_t differ = 0;
+    for (size_t k = 0; k < stride; ++k)
+    {
+        uint32_t x, y;
+        std::memcpy(&x, a + k, 4);
+        std::memcpy(&y, b + k, 4);
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+// The unique records of a strip, polyline or point shape: records equal bit for
+// bit (every bound value exactly) are one record, found through an
+// open-addressing table of record ids. Most repeats of a vertex come from the
+// primitives just before, so a small table of the records seen last is asked
+// first: a large shape then reaches into the big table mainly for new ones.
+// (Polygon sets are welded side by side on the worker threads instead:
+// WeldRecords.)
 class RecordWelder
 {
 public:
-    // expected: how many records may come at most. The table starts at room for a quarter of
-    // them (a mesh's corners are shared by several polygons) and grows when it must.
+    // expected: how many records may come at most. The table starts at room for a
+    // quarter of them (a mesh's corners are shared by several polygons) and grows
+    // when it must.
     RecordWelder(size_t stride, size_t expected)
         : stride_(stride), table_(TableSize(expected / 4)), recentBits_(RecentBits(expected)),
           recent_(size_t(1) << recentBits_, IdTable::kEmpty), recentTag_(recent_.size(), 0)
@@ -214,22 +266,15 @@ public:
 
     uint32_t add(const float* record)
     {
-        if (++windowAdds_ > kWindow)
-            endWindow();
-        const uint64_t h = Hash(record);
+        const uint64_t h = HashRecord(record, stride_);
         const size_t r = static_cast<size_t>(h >> (64 - recentBits_));
         uint32_t& recent = recent_[r];
-        // The hash's low half is checked first: a different record is then told apart without
-        // reading it (it is rarely in the cache).
+        // The hash's low half is checked first: a different record is then told
+        // apart without reading it (it is rarely in the cache).
         const uint32_t tag = static_cast<uint32_t>(h);
         if (recent != IdTable::kEmpty && recentTag_[r] == tag && same(recent, record))
             return recent;
         recentTag_[r] = tag;
-        if (skipLeft_ > 0)
-        {
-            recent = append(record);
-            return recent;
-        }
         if (2 * (inTable_ + 1) > table_.size())
             grow();
         const size_t mask = table_.size() - 1;
@@ -245,7 +290,6 @@ public:
             }
             if (same(id, record))
             {
-                ++windowFound_;
                 recent = id;
                 return id;
             }
@@ -254,13 +298,17 @@ public:
 
     size_t count() const { return count_; }
     const float* record(uint32_t id) const { return records_.data() + size_t(id) * stride_; }
-    const std::vector<float>& records() const { return records_; }
-    // Lets the table go once every record is in: only the records are needed afterwards.
-    void seal() { table_ = IdTable(0); }
+    // The records, once every one is in; the welder is done with then.
+    RecordArray take()
+    {
+        table_ = IdTable(0);
+        return std::move(records_);
+    }
 
 private:
-    // Room for the records of the last few rows of a large grid: a vertex comes back a row of
-    // polygons later, thousands of records on. A small shape keeps a small table.
+    // Room for the records of the last few rows of a large grid: a vertex comes
+    // back a row of polygons later, thousands of records on. A small shape keeps
+    // a small table.
     static int RecentBits(size_t expected)
     {
         int bits = 8;
@@ -279,67 +327,13 @@ private:
 
     bool same(uint32_t id, const float* record) const
     {
-        const float* kept = records_.data() + size_t(id) * stride_;
-        uint32_t differ = 0;
-        for (size_t k = 0; k < stride_; ++k)
-        {
-            uint32_t a, b;
-            std::memcpy(&a, kept + k, 4);
-            std::memcpy(&b, record + k, 4);
-            differ |= a ^ b;
-        }
-        return differ == 0;
-    }
-
-    // Two floats to a word, each word through its own multiplier (independent, so the words
-    // are mixed side by side rather than one after another), then one final mix that spreads
-    // every input bit over the low bits the table takes: the low bits of coordinates and
-    // normals are often all zero (whole numbers, axis normals).
-    uint64_t Hash(const float* record) const
-    {
-        static constexpr uint64_t kWordMix[8] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull,
-                                                 0x94D049BB133111EBull, 0xC2B2AE3D27D4EB4Full,
-                                                 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
-                                                 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull};
-        uint64_t h = stride_;
-        size_t k = 0;
-        for (; k + 2 <= stride_; k += 2)
-        {
-            // Read as two 32-bit halves: the record was just written a float at a time.
-            uint32_t lo, hi;
-            std::memcpy(&lo, record + k, 4);
-            std::memcpy(&hi, record + k + 1, 4);
-            const uint64_t word = uint64_t(lo) | uint64_t(hi) << 32;
-            h ^= (word ^ (word >> 29)) * kWordMix[k / 2];
-        }
-        if (k < stride_)
-        {
-            uint32_t bits;
-            std::memcpy(&bits, record + k, 4);
-            h ^= (uint64_t(bits) + 0x632BE59BD9B4E019ull) * kWordMix[7];
-        }
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
-        h ^= h >> 32;
-        return h;
+        return SameRecord(records_.data() + size_t(id) * stride_, record, stride_);
     }
 
     uint32_t append(const float* record)
     {
         records_.insert(records_.end(), record, record + stride_);
         return static_cast<uint32_t>(count_++);
-    }
-
-    void endWindow()
-    {
-        if (skipLeft_ > 0)
-            --skipLeft_;
-        else if (windowFound_ != 0)
-            skipRun_ = 0;
-        else
-            skipLeft_ = skipRun_ = std::min<size_t>(std::max<size_t>(2 * skipRun_, 1), 16);
-        windowAdds_ = 1;
-        windowFound_ = 0;
     }
 
     void grow()
@@ -351,7 +345,7 @@ private:
             const uint32_t id = table_[i];
             if (id == IdTable::kEmpty)
                 continue;
-            size_t slot = Hash(record(id)) & mask;
+            size_t slot = HashRecord(record(id), stride_) & mask;
             while (bigger[slot] != IdTable::kEmpty)
                 slot = (slot + 1) & mask;
             bigger[slot] = id;
@@ -359,16 +353,10 @@ private:
         table_ = std::move(bigger);
     }
 
-    static constexpr size_t kWindow = size_t(1) << 16;
-
     size_t stride_;
     size_t count_ = 0;
-    size_t inTable_ = 0;     // records in the big table
-    size_t windowAdds_ = 0;  // records asked for in the current window
-    size_t windowFound_ = 0; // of them, found in the big table
-    size_t skipLeft_ = 0;    // windows still to go without the big table
-    size_t skipRun_ = 0;     // windows left out at the last skip
-    std::vector<float> records_;
+    size_t inTable_ = 0; // records in the big table
+    RecordArray records_;
     IdTable table_;
     int recentBits_;
     std::vector<uint32_t> recent_;
@@ -401,16 +389,21 @@ std::string PrimitiveName(Shape::Kind kind)
     return "primitive";
 }
 
-// What a shape becomes before any byte is written: its unique records, and the primitives as
-// runs of record ids (the expanded vertex sequence) with their starts.
+// What a shape becomes before any byte is written: its unique records, and the
+// primitives as runs of record ids (the expanded vertex sequence) with their
+// starts.
 struct PreparedShape
 {
-    PreparedShape(size_t stride, size_t corners) : unique(stride, corners) {}
-    RecordWelder unique;
+    explicit PreparedShape(size_t recordStride) : stride(recordStride) {}
+    size_t stride;
+    RecordArray records; // stride floats each
     std::vector<uint32_t> expanded;
     std::vector<uint32_t> starts{0};
     int64_t triangles = 0;
     double area = 0.0;
+
+    size_t count() const { return records.size() / stride; }
+    const float* record(size_t id) const { return records.data() + id * stride; }
 };
 
 // The reason a set of a shape is left out, or empty when it is not.
@@ -432,10 +425,116 @@ std::string SetFault(const Shape& shape, const SetView& set)
     return std::string();
 }
 
-// Welds the triangles of a polygon set. The sets are checked and triangulated first on the
-// worker threads, in chunks of a fixed number of sets (so that nothing depends on the number of
-// threads); the corners are then welded in order, so that record ids follow first use.
-void PreparePolygons(const Shape& shape, RecordMaker& maker, const std::string& where,
+// Welds records given in order of first use: records equal bit for bit become one, numbered in
+// the order in which they first come. The occurrences are those of the ranges [begin, end) of
+// records, in order; hashes[i] is the top half of HashRecord of occurrence i. On return ids[i]
+// is the record id of occurrence i, and records holds the unique records only, in id order
+// (compacted in place).
+//
+// The occurrences are shared out by the top bits of their hash, and each share is welded on its
+// own thread, in order, through an open-addressing table of its own: what each occurrence
+// becomes is the first occurrence equal to it, whatever the number of threads. The numbering
+// then takes one pass in order.
+using Ranges = std::vector<std::pair<size_t, size_t>>;
+void WeldRecords(RecordArray& records, size_t stride, const IdArray& hashes, const Ranges& ranges,
+                 IdArray& ids)
+{
+    size_t n = 0;
+    for (const auto& [begin, end] : ranges)
+        n += end - begin;
+    // A share per thread or so, fixed by the size alone; small shapes are one share.
+    int shareBits = 0;
+    while (shareBits < 6 && (n >> shareBits) > (size_t(1) << 15))
+        ++shareBits;
+    const size_t shares = size_t(1) << shareBits;
+    const auto shareOf = [shareBits](uint32_t h)
+    { return shareBits == 0 ? size_t(0) : size_t(h >> (32 - shareBits)); };
+    // The occurrences of each share together, each share's in order: counted and placed range by
+    // range side by side.
+    const size_t blocks = ranges.size();
+    std::vector<size_t> placed(blocks * shares + 1, 0); // [share][range], then made starts
+    ParallelFor(blocks,
+                [&](size_t b)
+                {
+                    for (size_t i = ranges[b].first; i < ranges[b].second; ++i)
+                        ++placed[shareOf(hashes[i]) * blocks + b + 1];
+                });
+    for (size_t k = 1; k < placed.size(); ++k)
+        placed[k] += placed[k - 1];
+    IdArray order(n);
+    ParallelFor(blocks,
+                [&](size_t b)
+                {
+                    std::vector<size_t> at(shares);
+                    for (size_t share = 0; share < shares; ++share)
+                        at[share] = placed[share * blocks + b];
+                    for (size_t i = ranges[b].first; i < ranges[b].second; ++i)
+                        order[at[shareOf(hashes[i])]++] = static_cast<uint32_t>(i);
+                });
+    const float* base = records.data();
+    ParallelFor(shares,
+                [&](size_t share)
+                {
+                    const size_t from = placed[share * blocks];
+                    const size_t to = placed[(share + 1) * blocks];
+                    // Sized for the share, at most half full.
+                    size_t size = 1024;
+                    while (size < 2 * (to - from) + 2)
+                        size *= 2;
+                    IdTable table(size);
+                    const size_t mask = table.size() - 1;
+                    for (size_t k = from; k < to; ++k)
+                    {
+                        const size_t i = order[k];
+                        const uint32_t h = hashes[i];
+                        const float* record = base + i * stride;
+                        for (size_t slot = h & mask;; slot = (slot + 1) & mask)
+                        {
+                            const uint32_t id = table[slot];
+                            if (id == IdTable::kEmpty)
+                            {
+                                table[slot] = static_cast<uint32_t>(i);
+                                ids[i] = static_cast<uint32_t>(i);
+                                break;
+                            }
+                            if (hashes[id] == h &&
+                                SameRecord(base + size_t(id) * stride, record, stride))
+                            {
+                                ids[i] = id;
+                                break;
+                            }
+                        }
+                    }
+                });
+    // In order: a first occurrence takes the next id (and its record moves down to it); any
+    // other takes the id its first occurrence took, which comes earlier and is already numbered.
+    uint32_t next = 0;
+    float* at = records.data();
+    for (const auto& [begin, end] : ranges)
+        for (size_t i = begin; i < end; ++i)
+        {
+            if (ids[i] == i)
+            {
+                if (next != i)
+                    std::memcpy(at + size_t(next) * stride, at + i * stride,
+                                stride * sizeof(float));
+                ids[i] = next++;
+            }
+            else
+            {
+                ids[i] = ids[ids[i]];
+            }
+        }
+    records.resize(size_t(next) * stride);
+}
+
+// Welds the triangles of a polygon set. The sets are checked and triangulated
+// first on the worker threads, in chunks of a fixed number of sets (so that
+// nothing depends on the number of threads). The records of the corners then
+// go, chunk by chunk on the worker threads, into one array in the order in
+// which the polygons' triangles first use them, and are welded there
+// (WeldRecords), so that record ids follow first use.
+void PreparePolygons(const Shape& shape, const RecordMaker& maker, const std::string& where,
                      PreparedShape& out, std::vector<std::string>& messages)
 {
     constexpr size_t kSetsPerChunk = 4096;
@@ -443,17 +542,23 @@ void PreparePolygons(const Shape& shape, RecordMaker& maker, const std::string& 
     {
         kSkipped,
         kFan,   // convex: triangles (0, i, i + 1)
-        kListed // triangles listed in the chunk's list: their count of indices, then them
+        kListed // triangles listed in the chunk's list: their count of indices,
+                // then them
     };
     const size_t setCount = SetCount(shape);
     const size_t chunks = (setCount + kSetsPerChunk - 1) / kSetsPerChunk;
     std::vector<uint8_t> status(setCount, kSkipped);
     std::vector<std::vector<uint32_t>> listed(chunks);
     std::vector<std::vector<std::string>> notes(chunks);
+    // Per chunk: the records its triangles use (each vertex of a set once) and
+    // its triangles.
+    std::vector<size_t> chunkRecords(chunks + 1, 0);
+    std::vector<size_t> chunkTriangles(chunks + 1, 0);
     ParallelFor(chunks,
                 [&](size_t c)
                 {
                     PolygonTriangles pieces;
+                    std::vector<uint8_t> seen;
                     const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
                     for (size_t s = c * kSetsPerChunk; s < end; ++s)
                     {
@@ -476,6 +581,8 @@ void PreparePolygons(const Shape& shape, RecordMaker& maker, const std::string& 
                         if (pieces.convex)
                         {
                             status[s] = kFan;
+                            chunkRecords[c + 1] += count; // a fan uses every vertex
+                            chunkTriangles[c + 1] += count - 2;
                             continue;
                         }
                         status[s] = kListed;
@@ -483,80 +590,168 @@ void PreparePolygons(const Shape& shape, RecordMaker& maker, const std::string& 
                         listed[c].push_back(static_cast<uint32_t>(whole));
                         listed[c].insert(listed[c].end(), pieces.triangles.begin(),
                                          pieces.triangles.begin() + whole);
+                        seen.assign(count, 0);
+                        for (size_t k = 0; k < whole; ++k)
+                        {
+                            chunkRecords[c + 1] += seen[pieces.triangles[k]] == 0 ? 1 : 0;
+                            seen[pieces.triangles[k]] = 1;
+                        }
+                        chunkTriangles[c + 1] += whole / 3;
                     }
                 });
-
-    float record[16];              // the longest record: 2 + 3 + 3 + 3 floats
-    std::vector<uint32_t> corners; // three record ids per triangle
-    corners.reserve(3 * setCount);
-    std::vector<uint32_t> local; // the record id of each vertex of the current set, or kNone
-    constexpr uint32_t kNone = ~0u;
     for (size_t c = 0; c < chunks; ++c)
     {
+        chunkRecords[c + 1] += chunkRecords[c];
+        chunkTriangles[c + 1] += chunkTriangles[c];
         messages.insert(messages.end(), notes[c].begin(), notes[c].end());
         std::vector<std::string>().swap(notes[c]);
-        const uint32_t* list = listed[c].data();
-        const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
-        for (size_t s = c * kSetsPerChunk; s < end; ++s)
-        {
-            if (status[s] == kSkipped)
-                continue;
-            const SetView set = SetAt(shape, s);
-            const size_t count = set.vertexFloats / 3;
-            maker.use(set, count);
-            local.assign(count, kNone);
-            size_t triangles = count - 2;
-            const uint32_t* listedCorners = nullptr;
-            if (status[s] == kListed)
-            {
-                triangles = list[0] / 3;
-                listedCorners = list + 1;
-                list += 1 + list[0];
-            }
-            for (size_t t = 0; t < triangles; ++t)
-            {
-                uint32_t fan[3] = {0, static_cast<uint32_t>(t + 1), static_cast<uint32_t>(t + 2)};
-                const uint32_t* tri = listedCorners != nullptr ? listedCorners + 3 * t : fan;
-                uint32_t ids[3];
-                for (int k = 0; k < 3; ++k)
-                {
-                    uint32_t& id = local[tri[k]];
-                    if (id == kNone)
-                    {
-                        maker.make(tri[k], record);
-                        id = out.unique.add(record);
-                    }
-                    ids[k] = id;
-                }
-                // Corners equal in every value make a triangle of no area, which the
-                // triangulation never gives; the strips could not hold it either.
-                if (ids[0] == ids[1] || ids[1] == ids[2] || ids[0] == ids[2])
-                    continue;
-                corners.insert(corners.end(), ids, ids + 3);
-                out.area += TriangleArea(set.vertices + 3 * tri[0], set.vertices + 3 * tri[1],
-                                         set.vertices + 3 * tri[2]);
-                ++out.triangles;
-            }
-        }
-        std::vector<uint32_t>().swap(listed[c]);
     }
+    const size_t occurrences = chunkRecords[chunks];
+    const size_t triangleCount = chunkTriangles[chunks];
+    // Record ids are 32-bit; so many would be far over the format's 2 GiB anyway.
+    if (occurrences >= size_t(std::numeric_limits<uint32_t>::max()))
+    {
+        messages.push_back(where + " is too large for one JT shape (over 2 GiB of vertex data)");
+        return;
+    }
+
+    // Every corner's record in order of first use, its hash, the occurrences each triangle uses,
+    // and each triangle's area. A record equal to one made before in the same chunk (neighbours
+    // share corners) is not made again: the corner takes that occurrence, which is what welding
+    // would give it. Each chunk writes from where its records would start were none equal, and
+    // the room it leaves unused is never touched.
+    const size_t stride = out.stride;
+    RecordArray& records = out.records;
+    // (Small pages: with huge ones the unused room would be touched after all.)
+    records.resize(occurrences * stride);
+    IdArray hashes(occurrences);
+    IdArray corners(3 * triangleCount);
+    std::vector<double> areas(triangleCount);
+    Ranges ranges(chunks);
+    ParallelFor(chunks,
+                [&](size_t c)
+                {
+                    RecordMaker local = maker;
+                    std::vector<uint32_t> first; // occurrence of each vertex of the set, or kNone
+                    constexpr uint32_t kNone = ~0u;
+                    const size_t begin = chunkRecords[c];
+                    size_t table = 64;
+                    while (table < 2 * (chunkRecords[c + 1] - begin))
+                        table *= 2;
+                    std::vector<uint32_t> made(table, kNone); // the chunk's records by hash
+                    const size_t mask = table - 1;
+                    size_t occurrence = begin;
+                    size_t triangle = chunkTriangles[c];
+                    const uint32_t* list = listed[c].data();
+                    const size_t end = std::min(setCount, (c + 1) * kSetsPerChunk);
+                    for (size_t s = c * kSetsPerChunk; s < end; ++s)
+                    {
+                        if (status[s] == kSkipped)
+                            continue;
+                        const SetView set = SetAt(shape, s);
+                        const size_t count = set.vertexFloats / 3;
+                        local.use(set, count);
+                        first.assign(count, kNone);
+                        size_t triangles = count - 2;
+                        const uint32_t* listedCorners = nullptr;
+                        if (status[s] == kListed)
+                        {
+                            triangles = list[0] / 3;
+                            listedCorners = list + 1;
+                            list += 1 + list[0];
+                        }
+                        for (size_t t = 0; t < triangles; ++t, ++triangle)
+                        {
+                            uint32_t fan[3] = {0, static_cast<uint32_t>(t + 1),
+                                               static_cast<uint32_t>(t + 2)};
+                            const uint32_t* tri =
+                                listedCorners != nullptr ? listedCorners + 3 * t : fan;
+                            for (int k = 0; k < 3; ++k)
+                            {
+                                uint32_t& id = first[tri[k]];
+                                if (id == kNone)
+                                {
+                                    float* record = records.data() + occurrence * stride;
+                                    local.make(tri[k], record);
+                                    const uint32_t h =
+                                        static_cast<uint32_t>(HashRecord(record, stride) >> 32);
+                                    for (size_t slot = h & mask;; slot = (slot + 1) & mask)
+                                    {
+                                        const uint32_t seen = made[slot];
+                                        if (seen == kNone)
+                                        {
+                                            made[slot] = static_cast<uint32_t>(occurrence);
+                                            hashes[occurrence] = h;
+                                            id = static_cast<uint32_t>(occurrence++);
+                                            break;
+                                        }
+                                        if (hashes[seen] == h &&
+                                            SameRecord(records.data() + size_t(seen) * stride,
+                                                       record, stride))
+                                        {
+                                            id = seen;
+                                            break;
+                                        }
+                                    }
+                                }
+                                corners[3 * triangle + k] = id;
+                            }
+                            areas[triangle] =
+                                TriangleArea(set.vertices + 3 * tri[0], set.vertices + 3 * tri[1],
+                                             set.vertices + 3 * tri[2]);
+                        }
+                    }
+                    assert(occurrence <= chunkRecords[c + 1]);
+                    assert(triangle == chunkTriangles[c + 1]);
+                    ranges[c] = {begin, occurrence};
+                    std::vector<uint32_t>().swap(listed[c]);
+                });
+
+    IdArray ids(occurrences);
+    WeldRecords(records, stride, hashes, ranges, ids);
+    IdArray().swap(hashes);
+    // The triangles by record id. Corners equal in every value make a triangle of
+    // no area, which the triangulation never gives; the strips could not hold it
+    // either.
+    size_t kept = 0;
+    for (size_t t = 0; t < triangleCount; ++t)
+    {
+        const uint32_t a = ids[corners[3 * t]];
+        const uint32_t b = ids[corners[3 * t + 1]];
+        const uint32_t c = ids[corners[3 * t + 2]];
+        if (a == b || b == c || a == c)
+            continue;
+        corners[3 * kept] = a;
+        corners[3 * kept + 1] = b;
+        corners[3 * kept + 2] = c;
+        ++kept;
+        out.area += areas[t];
+    }
+    out.triangles = static_cast<int64_t>(kept);
+    IdArray().swap(ids);
+    std::vector<double>().swap(areas);
     TriangleStrips strips;
-    BuildStrips(corners.data(), corners.size() / 3, out.unique.count(), strips);
-    std::vector<uint32_t>().swap(corners);
+    BuildStrips(corners.data(), kept, out.count(), strips);
+    IdArray().swap(corners);
     out.expanded = std::move(strips.indices);
     out.starts = std::move(strips.starts);
-    out.unique.seal();
 }
 
-// Checks and welds the sets of shape. Polygons are triangulated in their own plane and their
-// triangles go into strips that follow shared edges; strips, polylines and point runs keep
-// their vertices in order, one primitive each (a point run one per point).
+// Checks and welds the sets of shape. Polygons are triangulated in their own
+// plane and their triangles go into strips that follow shared edges; strips,
+// polylines and point runs keep their vertices in order, one primitive each (a
+// point run one per point).
 void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& where,
                   PreparedShape& out, std::vector<std::string>& messages)
 {
     if (shape.kind == Shape::Kind::PolygonSet)
         return PreparePolygons(shape, maker, where, out, messages);
     const std::string primitive = PrimitiveName(shape.kind);
+    // Every vertex of every set, the most records the shape can have.
+    size_t corners = 0;
+    for (size_t i = 0; i < SetCount(shape); ++i)
+        corners += SetAt(shape, i).vertexFloats / 3;
+    RecordWelder unique(out.stride, corners);
     float record[16]; // the longest record: 2 + 3 + 3 + 3 floats
     const size_t setCount = SetCount(shape);
     for (size_t s = 0; s < setCount; ++s)
@@ -573,7 +768,7 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
         for (size_t i = 0; i < count; ++i)
         {
             maker.make(i, record);
-            out.expanded.push_back(out.unique.add(record));
+            out.expanded.push_back(unique.add(record));
             if (shape.kind == Shape::Kind::PointSet)
                 out.starts.push_back(static_cast<uint32_t>(out.expanded.size()));
         }
@@ -587,7 +782,7 @@ void PrepareShape(const Shape& shape, RecordMaker& maker, const std::string& whe
         if (shape.kind != Shape::Kind::PointSet)
             out.starts.push_back(static_cast<uint32_t>(out.expanded.size()));
     }
-    out.unique.seal();
+    out.records = unique.take();
 }
 
 } // namespace
@@ -622,11 +817,7 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
 {
     out = EncodedShapeLod{};
     RecordMaker maker(shape, fallbackColour);
-    // Every vertex of every set, the most records the shape can have.
-    size_t corners = 0;
-    for (size_t i = 0; i < SetCount(shape); ++i)
-        corners += SetAt(shape, i).vertexFloats / 3;
-    PreparedShape prepared(maker.layout().stride, corners);
+    PreparedShape prepared(maker.layout().stride);
     PrepareShape(shape, maker, where, prepared, messages);
     const uint64_t vertexCount = prepared.expanded.size();
     const uint64_t primitiveCount = prepared.starts.size() - 1;
@@ -671,9 +862,9 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
         out.bboxMin[k] = std::numeric_limits<float>::max();
         out.bboxMax[k] = std::numeric_limits<float>::lowest();
     }
-    for (size_t id = 0; id < prepared.unique.count(); ++id)
+    for (size_t id = 0; id < prepared.count(); ++id)
     {
-        const float* p = prepared.unique.record(static_cast<uint32_t>(id)) + layout.posAt;
+        const float* p = prepared.record(id) + layout.posAt;
         for (int k = 0; k < 3; ++k)
         {
             out.bboxMin[k] = std::min(out.bboxMin[k], p[k]);
@@ -686,8 +877,8 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     const uint32_t bindings = static_cast<uint32_t>(out.normalBinding) |
                               (static_cast<uint32_t>(out.textureBinding) << 8) |
                               (static_cast<uint32_t>(out.colourBinding) << 16);
-    // Quantization: bits per vertex (0 for lossless records), normal bits, texture
-    // coordinate bits, colour bits; the same in both places.
+    // Quantization: bits per vertex (0 for lossless records), normal bits,
+    // texture coordinate bits, colour bits; the same in both places.
     const VertexQuantisation q = QuantisationFor(options.compressionLevel);
     out.quantisation = q;
     const uint8_t quantization[4] = {q.vertexBits, q.normalBits, q.texCoordBits, q.colourBits};
@@ -708,7 +899,7 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     std::string why;
     if (q.vertexBits != 0)
     {
-        if (!WriteLossyVertices(prepared.unique.records(), layout, b, q, prepared.expanded, w, why))
+        if (!WriteLossyVertices(prepared.records, layout, b, q, prepared.expanded, w, why))
         {
             messages.push_back(where + ": " + why);
             return false;
@@ -716,7 +907,7 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     }
     else
     {
-        if (!WriteLosslessVertices(prepared.unique.records(), layout, prepared.expanded, w, why,
+        if (!WriteLosslessVertices(prepared.records, layout, prepared.expanded, w, why,
                                    kTrailingRoom))
         {
             messages.push_back(where + ": " + why);
@@ -729,7 +920,8 @@ bool EncodeShapeLod(const Shape& shape, const Rgba& fallbackColour, const std::s
     out.triangleCount = static_cast<int32_t>(std::min<int64_t>(prepared.triangles, INT32_MAX));
     out.primitiveCount = static_cast<int32_t>(primitiveCount);
     w.endElement(start);
-    // Room for the end-of-elements marker that closes the segment, which takes the buffer over.
+    // Room for the end-of-elements marker that closes the segment, which takes
+    // the buffer over.
     w.reserve(w.size() + kTrailingRoom);
     out.element = w.take();
     return true;

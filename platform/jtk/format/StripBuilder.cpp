@@ -112,9 +112,20 @@ private:
 
     void startStrip(uint32_t t, TriangleStrips& out)
     {
+        const uint32_t* c = corners_ + 3 * size_t(t);
+        // A triangle that shares none of its corners has no neighbour to grow onto: it is a
+        // strip of its own, as it stands (what the search below would find, found cheaply; a
+        // mesh of facet normals is all such triangles).
+        if (end_[c[0]] - first_[c[0]] == 1 && end_[c[1]] - first_[c[1]] == 1 &&
+            end_[c[2]] - first_[c[2]] == 1)
+        {
+            used_[t] = 1;
+            out.indices.insert(out.indices.end(), {c[0], c[1], c[2]});
+            out.starts.push_back(static_cast<uint32_t>(out.indices.size()));
+            return;
+        }
         // The candidates: t and its unused neighbours across each of its edges.
         candidates_.assign(1, t);
-        const uint32_t* c = corners_ + 3 * size_t(t);
         for (int k = 0; k < 3; ++k)
         {
             uint32_t n = 0;
@@ -180,7 +191,31 @@ void BuildStrips(const uint32_t* corners, size_t triangleCount, size_t vertexCou
     out.starts.assign(1, 0);
     if (triangleCount == 0)
         return;
-    out.indices.reserve(triangleCount + triangleCount / 4 + 2);
+    // The most the strips can take (every triangle its own strip): room that is not used is
+    // never touched.
+    out.indices.reserve(StripIndexBound(triangleCount));
+    out.starts.reserve(triangleCount + 1);
+    // When no vertex is used twice (a mesh of facet normals), no triangle has a neighbour: each
+    // is a strip of its own as it stands, which is what growing the strips would give, in order.
+    std::vector<uint64_t> seen((vertexCount + 63) / 64, 0);
+    bool shared = false;
+    for (size_t i = 0; i < 3 * triangleCount && !shared; ++i)
+    {
+        uint64_t& word = seen[corners[i] / 64];
+        const uint64_t bit = uint64_t(1) << (corners[i] % 64);
+        shared = (word & bit) != 0;
+        word |= bit;
+    }
+    if (!shared)
+    {
+        for (size_t t = 0; t < triangleCount; ++t)
+        {
+            out.indices.insert(out.indices.end(), corners + 3 * t, corners + 3 * t + 3);
+            out.starts.push_back(static_cast<uint32_t>(out.indices.size()));
+        }
+        return;
+    }
+    std::vector<uint64_t>().swap(seen);
     Stripper(corners, triangleCount, vertexCount).run(out);
     assert(out.starts.back() == out.indices.size());
 }

@@ -27,7 +27,10 @@ constexpr int kDeflateLevel = 1;
 
 // One piece as a raw deflate run: ended by an empty stored block (a byte boundary) so that the
 // next piece can follow it, or, for the last piece, by the final block.
-bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t>& out)
+// Byte buffers that are written in full before they are read: not zeroed first.
+using Bytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
+bool DeflatePiece(const Bytes& in, bool last, Bytes& out)
 {
     z_stream z{};
     if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -46,7 +49,7 @@ bool DeflatePiece(const std::vector<uint8_t>& in, bool last, std::vector<uint8_t
 
 } // namespace
 
-bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLosslessVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                            const std::vector<uint32_t>& expanded, ByteWriter& out,
                            std::string& error, size_t roomAfter)
 {
@@ -62,7 +65,7 @@ bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordL
     // deflated and summed each on its own, only the compressed bytes kept.
     const size_t perPiece = std::max<size_t>(1, kPieceFloats / stride);
     const size_t pieceCount = std::max<size_t>(1, (expanded.size() + perPiece - 1) / perPiece);
-    std::vector<std::vector<uint8_t>> compressed(pieceCount);
+    std::vector<Bytes> compressed(pieceCount);
     std::vector<uint32_t> sums(pieceCount, 1);
     std::vector<char> ok(pieceCount, 0);
     ParallelFor(pieceCount,
@@ -70,7 +73,7 @@ bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordL
                 {
                     const size_t first = i * perPiece;
                     const size_t last = std::min(expanded.size(), first + perPiece);
-                    std::vector<uint8_t> raw(4 * stride * (last - first));
+                    Bytes raw(4 * stride * (last - first)); // every byte written below
                     uint8_t* at = raw.data();
                     for (size_t v = first; v < last; ++v)
                     {
@@ -115,10 +118,10 @@ bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordL
     // The zlib header: deflate with a 32 KiB window, the fastest level.
     out.u8(0x78);
     out.u8(0x01);
-    for (std::vector<uint8_t>& piece : compressed)
+    for (Bytes& piece : compressed)
     {
-        out.append(piece);
-        std::vector<uint8_t>().swap(piece);
+        out.bytes(piece.data(), piece.size());
+        Bytes().swap(piece);
     }
     for (int shift = 24; shift >= 0; shift -= 8) // the checksum, most significant first
         out.u8(static_cast<uint8_t>(adler >> shift));
@@ -129,7 +132,7 @@ namespace
 {
 
 // One quantizer over the values unique[at + k * stride] of every record.
-UniformQuantizerEncoder RangeQuantizer(const std::vector<float>& unique, size_t stride, size_t at,
+UniformQuantizerEncoder RangeQuantizer(const RecordArray& unique, size_t stride, size_t at,
                                        uint8_t bits)
 {
     UniformQuantizerEncoder e;
@@ -155,7 +158,7 @@ void PutQuantizer(ByteWriter& out, const UniformQuantizer& q)
 }
 
 // The codes of component at of every record, as one Lag1 packet.
-void PutCodes(ByteWriter& out, const std::vector<float>& unique, size_t stride, size_t at,
+void PutCodes(ByteWriter& out, const RecordArray& unique, size_t stride, size_t at,
               const UniformQuantizerEncoder& e)
 {
     std::vector<int32_t> codes;
@@ -167,7 +170,7 @@ void PutCodes(ByteWriter& out, const std::vector<float>& unique, size_t stride, 
 
 } // namespace
 
-bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLossyVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                         const VertexBindings& bindings, const VertexQuantisation& q,
                         const std::vector<uint32_t>& expanded, ByteWriter& out, std::string& error)
 {

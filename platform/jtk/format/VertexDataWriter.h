@@ -17,11 +17,35 @@
 #include "platform/jtk/format/VertexDataReader.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jt
 {
+
+// Leaves the values of a vector it grows unset rather than zeroed: the writers size their
+// record arrays once and then write every value (on the worker threads, which then also take
+// the arrays' first touch of fresh memory).
+template <class T> struct UninitialisedAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The vertex records of a shape, stride floats each (VertexRecordLayout).
+using RecordArray = std::vector<float, UninitialisedAllocator<float>>;
 
 // Bits per value of the lossy arrays, as the quantisation parameters of the element carry them:
 // per coordinate, per normal angle, per texture coordinate, per colour component.
@@ -33,7 +57,7 @@ struct VertexQuantisation
 // Writes the lossy vertex data: unique holds the records (layout.stride floats each) and
 // expanded the record index of every expanded vertex. Returns false on error (a count over the
 // format's 32-bit sizes), with the reason in error.
-bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLossyVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                         const VertexBindings& bindings, const VertexQuantisation& q,
                         const std::vector<uint32_t>& expanded, ByteWriter& out, std::string& error);
 
@@ -45,7 +69,7 @@ bool WriteLossyVertices(const std::vector<float>& unique, const VertexRecordLayo
 // false on error (over the format's 2 GiB, or zlib failing), with the reason in error.
 // roomAfter: bytes the caller will write after the records, kept free in out so that they go
 // in without the records being copied to a larger buffer.
-bool WriteLosslessVertices(const std::vector<float>& unique, const VertexRecordLayout& layout,
+bool WriteLosslessVertices(const RecordArray& unique, const VertexRecordLayout& layout,
                            const std::vector<uint32_t>& expanded, ByteWriter& out,
                            std::string& error, size_t roomAfter = 0);
 

@@ -111,7 +111,7 @@ std::vector<uint8_t> WriteTriStripBody(const TriStripBody& body)
             WriteLosslessNormals(w, body.normals);
     }
     if (body.v2Tail)
-        w.i16(1).u64(body.tailBindings);
+        w.i16(1).u64(body.tailBindings).raw(body.afterTail);
     w.i16(1);
     return w.bytes();
 }

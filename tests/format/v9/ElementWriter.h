@@ -41,8 +41,9 @@ struct TriStripBody
     int32_t attributeCount = -1; // -1: normals.size()
     bool v2Tail = true;
     uint64_t tailBindings = 0x0A;
-    bool correctHash = true; // false: a composite hash that does not match the streams
-    bool zeroHash = false;   // a composite hash of 0: "not computed", so never checked
+    std::vector<uint8_t> afterTail; // after the V2 tail's bindings: auxiliary fields
+    bool correctHash = true;        // false: a composite hash that does not match the streams
+    bool zeroHash = false;          // a composite hash of 0: "not computed", so never checked
 };
 std::vector<uint8_t> WriteTriStripBody(const TriStripBody& body);
 

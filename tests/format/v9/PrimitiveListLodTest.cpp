@@ -1,4 +1,6 @@
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
+#include "platform/jtk/format/JtObjectTypes.h"
+#include "platform/jtk/format/v9/ShapeLodElement.h"
 #include "tests/format/v9/ElementWriter.h"
 
 #include "tests/support/FuzzSeed.h"
@@ -24,19 +26,30 @@ struct ListBody
     std::vector<Vec3> coordinates;
     std::vector<std::vector<float>> colours; // per component, one value per record
     Predictor colourPredictor = Predictor::Lag1;
+    bool groups = true; // polygons: with a face group list (polylines always, points never)
+    // Offset lists counted as other writers count them, without their closing entry (the face
+    // group list then closes too: {0, primitives}).
+    bool countsWithoutClosing = false;
+    std::vector<uint8_t> tail; // after the V2 tail's bindings (auxiliary fields)
+    uint64_t tailBindings = 0; // 0: the records' bindings
 };
 
 std::vector<uint8_t> Write(const ListBody& b)
 {
-    const bool polyline = b.kind == PrimitiveListLod::Kind::Polyline;
+    const bool groups = b.kind == PrimitiveListLod::Kind::Polyline ||
+                        (b.kind == PrimitiveListLod::Kind::Polygon && b.groups);
     const uint64_t bindings = b.colours.empty() ? 0x02 : 0x12;
+    const int32_t closing = b.countsWithoutClosing ? 1 : 0;
+    const int32_t primitives = static_cast<int32_t>(b.primitives.size());
     PacketWriter w;
     w.i16(1).i16(1).u64(bindings).i16(2).i32(9).i16(2);
-    if (polyline)
+    if (groups)
         w.i32(1);
-    w.i32(static_cast<int32_t>(b.primitives.size())).i32(static_cast<int32_t>(b.vertices.size()));
-    if (polyline)
-        w.raw(testing::FixedWidthPacket({0}));
+    w.i32(primitives - (primitives > 0 ? closing : 0)).i32(static_cast<int32_t>(b.vertices.size()));
+    if (groups)
+        w.raw(testing::FixedWidthPacket(b.countsWithoutClosing
+                                            ? std::vector<int32_t>{0, primitives - 1}
+                                            : std::vector<int32_t>{0}));
     w.raw(testing::FixedWidthPacket(b.primitives)).raw(testing::FixedWidthPacket(b.vertices));
     int32_t records = 0;
     for (int32_t run : b.runs)
@@ -49,7 +62,7 @@ std::vector<uint8_t> Write(const ListBody& b)
         w.i32(records).u8(static_cast<uint8_t>(b.colours.size())).u8(0);
         testing::WriteLossless(w, b.colours, b.colourPredictor);
     }
-    w.i16(1).u64(bindings).i16(1);
+    w.i16(1).u64(b.tailBindings != 0 ? b.tailBindings : bindings).raw(b.tail).i16(1);
     return w.bytes();
 }
 
@@ -109,6 +122,102 @@ TEST(PrimitiveListLod, PointsWithoutPrimitiveListFormOneRun)
     EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{7, 8, 9, 1, 2, 3, 4, 5, 6}));
 }
 
+TEST(PrimitiveListLod, OffsetListsCountWithOrWithoutTheirClosingEntry)
+{
+    for (bool withoutClosing : {false, true})
+    {
+        ListBody body = TwoPolylines();
+        body.countsWithoutClosing = withoutClosing;
+        Shape shape;
+        std::string error;
+        ASSERT_TRUE(Read(Write(body), body.kind, shape, error)) << withoutClosing << ": " << error;
+        ASSERT_EQ(shape.sets.size(), 2u);
+        EXPECT_EQ(shape.sets[1].vertices, (std::vector<float>{1, 0, 0, 0, 1, 0}));
+    }
+    // A count two short of the entries is neither.
+    ListBody body = TwoPolylines();
+    body.primitives = {0, 1, 3, 5};
+    std::vector<uint8_t> bytes = Write(body);
+    bytes[24] = 2; // the primitive count (after the 20 framing bytes and the group count)
+    Shape shape;
+    std::string error;
+    EXPECT_FALSE(Read(bytes, body.kind, shape, error));
+    EXPECT_NE(error.find("primitive list holds 4 entries"), std::string::npos) << error;
+}
+
+// A quad and a triangle over four coordinates; the triangle's records 1 and 4 are records of
+// their own at the positions of records 0 and 3.
+ListBody QuadAndTriangle()
+{
+    ListBody b;
+    b.kind = PrimitiveListLod::Kind::Polygon;
+    b.primitives = {0, 4, 7};
+    b.vertices = {0, 2, 3, 5, 1, 5, 4};
+    b.runs = {2, 1, 2, 1};
+    b.coordinates = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    return b;
+}
+
+TEST(PolygonSetLod, Jt9ElementReadsWithOrWithoutFaceGroups)
+{
+    for (bool groups : {true, false})
+    {
+        for (bool withoutClosing : {false, true})
+        {
+            ListBody body = QuadAndTriangle();
+            body.groups = groups;
+            body.countsWithoutClosing = withoutClosing;
+            Shape shape;
+            std::string error;
+            ASSERT_TRUE(Read(Write(body), body.kind, shape, error))
+                << groups << withoutClosing << ": " << error;
+            EXPECT_EQ(shape.kind, Shape::Kind::PolygonSet);
+            ASSERT_EQ(shape.sets.size(), 2u);
+            EXPECT_EQ(shape.sets[0].vertices,
+                      (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}));
+            EXPECT_EQ(shape.sets[1].vertices, (std::vector<float>{0, 0, 0, 0, 1, 0, 1, 1, 0}));
+        }
+    }
+}
+
+// Through the element dispatch of the shape reader, in the 10.x layout (the polyline's: the
+// lists nested, Lag1 index lists, face groups always), as the writer lays it out.
+TEST(PolygonSetLod, Jt10ElementBecomesAPolygonSetShape)
+{
+    PrimitiveListLod lod;
+    lod.kind = PrimitiveListLod::Kind::Polygon;
+    lod.bindings = 0x02 | 0x08; // coordinates, normals
+    lod.faceGroups = {0, 2};
+    lod.primitives = {0, 4, 7};
+    lod.vertexRecords = {0, 1, 2, 3, 0, 3, 4};
+    lod.recordCount = 5;
+    lod.recordStarts = {0, 1, 2, 3, 4, 5};
+    lod.arrays.coordinates = {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1, 3, 0};
+    lod.arrays.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    ByteWriter w;
+    std::string error;
+    ASSERT_TRUE(WritePrimitiveListLod(w, FormatGeneration::V10, lod, VertexQuantization{}, error))
+        << error;
+    const std::vector<uint8_t> bytes = w.take();
+    ByteReader in(bytes.data(), bytes.size());
+    Shape shape;
+    std::string note = "stale";
+    ASSERT_TRUE(ReadShapeLodElement(types::kPolygonSetShapeLOD, in, FormatGeneration::V10, shape,
+                                    error, UINT64_MAX, &note))
+        << error;
+    EXPECT_TRUE(note.empty()) << note;
+    EXPECT_EQ(shape.kind, Shape::Kind::PolygonSet);
+    EXPECT_EQ(shape.normalBinding, 1);
+    ASSERT_EQ(shape.sets.size(), 2u);
+    EXPECT_EQ(shape.sets[0].vertices, (std::vector<float>{0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}));
+    EXPECT_EQ(shape.sets[1].vertices, (std::vector<float>{0, 0, 0, 0, 2, 0, 1, 3, 0}));
+    EXPECT_EQ(shape.sets[1].normals, (std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
+    // A 9.x reading of the same bytes fails cleanly.
+    ByteReader again(bytes.data(), bytes.size());
+    EXPECT_FALSE(
+        ReadShapeLodElement(types::kPolygonSetShapeLOD, again, FormatGeneration::V9, shape, error));
+}
+
 // Seeds of the shape-LOD fuzz target (a selector byte, then one element): coloured polylines
 // and points.
 TEST(PrimitiveListLod, FuzzSeeds)
@@ -125,13 +234,16 @@ TEST(PrimitiveListLod, FuzzSeeds)
         uint8_t selector; // primitive lists, 9.x, little-endian; bit 0 picks points
         ListBody body;
     } seeds[] = {{"polylines_coloured.bin", 0x02, TwoPolylines()},
-                 {"points_coloured.bin", 0x03, points}};
+                 {"points_coloured.bin", 0x03, points},
+                 // through the element dispatch (0x20), polygon set (3 << 1), 9.x
+                 {"polygons_9x.bin", 0x26, QuadAndTriangle()}};
     for (const auto& s : seeds)
     {
         const std::vector<uint8_t> element = Write(s.body);
         Shape shape;
         std::string error;
         ASSERT_TRUE(Read(element, s.body.kind, shape, error)) << s.name << ": " << error;
+        ASSERT_FALSE(shape.sets.empty()) << s.name;
         std::vector<uint8_t> seed{s.selector};
         seed.insert(seed.end(), element.begin(), element.end());
         CheckFuzzSeed("fuzz/v9_shape_lod", s.name, seed);
@@ -144,7 +256,7 @@ TEST(PrimitiveListLod, WrittenElementsReadBackInBothGenerations)
     PrimitiveListLod lod;
     lod.kind = PrimitiveListLod::Kind::Polyline;
     lod.bindings = 0x02 | 0x10; // coordinates, RGB colours
-    lod.faceGroups = {0};
+    lod.faceGroups = {0, 2};
     lod.primitives = {0, 3, 5};
     lod.vertexRecords = {0, 2, 3, 1, 3};
     lod.recordCount = 4;
@@ -161,11 +273,22 @@ TEST(PrimitiveListLod, WrittenElementsReadBackInBothGenerations)
         ASSERT_TRUE(WritePrimitiveListLod(w, generation, lod, VertexQuantization{}, error))
             << error;
         const std::vector<uint8_t> bytes = w.take();
+        // The counts leave out the offset lists' closing entries, as other writers count them:
+        // one face group, two polylines, five vertices.
+        const size_t counts = generation == FormatGeneration::V9 ? 20 : 10 + 25 + 6;
+        ByteReader fields(bytes.data(), bytes.size());
+        fields.seek(counts);
+        int32_t groups = 0, primitives = 0, vertices = 0;
+        ASSERT_TRUE(fields.readI32(groups) && fields.readI32(primitives) &&
+                    fields.readI32(vertices));
+        EXPECT_EQ(std::vector<int32_t>({groups, primitives, vertices}),
+                  std::vector<int32_t>({1, 2, 5}));
         ByteReader in(bytes.data(), bytes.size());
         PrimitiveListLod back;
         DecodeBudget budget;
         ASSERT_TRUE(ReadPrimitiveListLod(in, generation, lod.kind, back, error, budget)) << error;
         EXPECT_TRUE(in.atEnd());
+        EXPECT_EQ(back.faceGroups, lod.faceGroups);
         Shape shape;
         ASSERT_TRUE(BuildPrimitiveShape(back, shape, error)) << error;
         ASSERT_EQ(shape.sets.size(), 2u);

@@ -168,7 +168,8 @@ TEST(VertexArrays, FuzzSeed)
 TEST(VertexArrays, RefusesBindingsItDoesNotKnow)
 {
     const std::vector<uint8_t> bytes = QuantisedCoordinates(true);
-    for (uint64_t bits : {uint64_t(0x82), uint64_t(0x02) | (uint64_t(1) << 63),
+    // (Bit 63, auxiliary fields, is no unknown binding: 9.x keeps those fields in the tail.)
+    for (uint64_t bits : {uint64_t(0x82), uint64_t(0x02) | (uint64_t(1) << 62),
                           uint64_t(0x02) | (uint64_t(1) << 45)})
     {
         Read r = Decode(bytes, bits);

@@ -9,7 +9,9 @@
 #include "platform/jtk/format/JtLayout.h"
 #include "platform/jtk/format/JtReader.h"
 #include "platform/jtk/format/JtWriter.h"
+#include "platform/jtk/format/ShapeLodWriter.h"
 #include "platform/jtk/format/StripBuilder.h"
+#include "platform/jtk/format/VertexDataReader.h"
 #include "platform/jtk/format/codec/Int32Cdp.h"
 #include "tests/format/writer/JtFileWalk.h"
 
@@ -19,11 +21,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,7 @@ std::vector<StripCase> StripCases()
         // Neighbours wound against each other share an edge in the same direction.
         {"mixed windings", {0, 1, 2, 1, 2, 3, 2, 3, 4, 4, 3, 5}, 6},
         {"separate triangles", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 9},
+        {"separate triangles beside unused vertices", {7, 1, 2, 0, 8, 5}, 10},
     };
 }
 
@@ -403,9 +408,8 @@ Mesh WavyGrid(uint32_t columns, uint32_t rows, bool facets)
     return f;
 }
 
-// Records come to the welder in windows, and a mesh where a whole window finds nothing to weld
-// leaves the big table out for a while. Neither may lose or change a triangle, and a mesh that
-// welds must go on welding past the first windows.
+// Large meshes are welded in shares on the worker threads. That may lose or change no triangle,
+// and a mesh that welds must weld throughout, facets before it or not.
 TEST(CompactShape, LargeMeshesWeldAcrossWindowsAndFacetMeshesKeepEveryTriangle)
 {
     // 2 x 200 x 130 triangles: 156,000 corners, more than two windows.
@@ -427,6 +431,52 @@ TEST(CompactShape, LargeMeshesWeldAcrossWindowsAndFacetMeshesKeepEveryTriangle)
     const std::vector<uint8_t> mixedBytes = Write(OnePart({mixed}));
     EXPECT_EQ(ValueTriangles(Read(mixedBytes).nodes[0].lods[0][0]), ValueTriangles(mixed));
     EXPECT_EQ(Write(OnePart({mixed})), mixedBytes) << "the same scene gives the same bytes";
+}
+
+// Equal records are one record however far apart they come: a smooth grid, a mesh of facets
+// long enough that nothing welds for hundreds of thousands of records, then the smooth grid
+// again. The quantised element stores its unique records: exactly the distinct corners.
+TEST(CompactShape, EqualRecordsAreOneRecordHoweverFarApart)
+{
+    const jt::Shape smooth = PolygonShape(WavyGrid(200, 130, false));
+    jt::Shape shape = smooth;
+    const jt::Shape facets = PolygonShape(WavyGrid(300, 200, true));
+    shape.sets.insert(shape.sets.end(), facets.sets.begin(), facets.sets.end());
+    shape.sets.insert(shape.sets.end(), smooth.sets.begin(), smooth.sets.end());
+    // The distinct corners, by their bits: normal, then position.
+    std::set<std::array<uint32_t, 6>> distinct;
+    for (const jt::ShapeSet& set : shape.sets)
+        for (size_t v = 0; v < set.vertices.size() / 3; ++v)
+        {
+            std::array<uint32_t, 6> bits;
+            std::memcpy(bits.data(), &set.normals[3 * v], 12);
+            std::memcpy(bits.data() + 3, &set.vertices[3 * v], 12);
+            distinct.insert(bits);
+        }
+    ASSERT_GT(distinct.size(), 6u * 300 * 200) << "the facets weld nothing";
+
+    jt::EncodedShapeLod lod;
+    std::vector<std::string> messages;
+    jt::ShapeLodOptions options;
+    options.compressionLevel = 0.2;
+    ASSERT_TRUE(jt::EncodeShapeLod(shape, {1, 1, 1, 1}, "grid", lod, messages, options));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(lod.triangleCount, static_cast<int32_t>(shape.sets.size()));
+    // Past the element's header, its vertex shape data and bindings: the primitive list, then
+    // the lossy records.
+    constexpr size_t kHeader = 4 + 16 + 1 + (2 + 4 + 4) + 2 + (2 + 3 + 4);
+    jt::FieldReader in(lod.element.data() + kHeader, lod.element.size() - kHeader, true, "element",
+                       0);
+    jt::ReadBudget budget(uint64_t(1) << 30);
+    std::vector<int32_t> list;
+    ASSERT_TRUE(jt::ReadInt32Cdp(in, jt::Int32Predictor::Stride1, budget, list, "list"))
+        << in.error();
+    jt::VertexBindings bindings;
+    bindings.normal = 1;
+    jt::VertexRecords records;
+    ASSERT_TRUE(jt::ReadLossyVertices(in, bindings, budget, records)) << in.error();
+    EXPECT_EQ(records.pos.size() / 3, distinct.size());
+    EXPECT_EQ(records.index.size(), static_cast<size_t>(lod.vertexCount));
 }
 
 TEST(Int32Packet, BitlengthEncodesTheWorkedExample)

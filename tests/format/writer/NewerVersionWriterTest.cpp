@@ -6,6 +6,7 @@
 #include "platform/jtk/format/JtWriter.h"
 #include "platform/jtk/format/SampleScenes.h"
 #include "platform/jtk/format/ShapeLodWriter.h"
+#include "platform/jtk/format/Triangulator.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -355,6 +358,136 @@ TEST(NewerVersionWriter, QuantisedColoursAndTextureCoordinatesStayWithinHalfASte
         EXPECT_LE(worstUv, 0.5 + 1e-3) << v.header;
         EXPECT_TRUE(inexactColour) << v.header << ": the colours were not quantised";
         EXPECT_TRUE(inexactUv) << v.header << ": the texture coordinates were not quantised";
+    }
+}
+
+// A scene given up to the writer loses its shapes' vertex arrays before the image is put
+// together, in every version: when the image's buffer is asked for, the arrays of a shape's
+// sets are gone and the owner of its packed sets has let them go. The bytes are those of the
+// scene written as it stands.
+TEST(NewerVersionWriter, AGivenUpSceneLosesItsGeometryBeforeTheImageIsPutTogether)
+{
+    const auto build = [](std::weak_ptr<const void>& packedArrays)
+    {
+        JtScene scene = samples::AssemblyScene();
+        // One more part whose shape holds its triangles as packed sets.
+        auto arrays = std::make_shared<std::vector<float>>(
+            std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        auto starts = std::make_shared<std::vector<PackedSets::Start>>(
+            std::vector<PackedSets::Start>{{0, 0, 0, 0}, {9, 0, 0, 0}});
+        Shape shape;
+        shape.kind = Shape::Kind::PolygonSet;
+        shape.packed.vertices = {arrays->data(), arrays->size()};
+        shape.packed.starts = {starts->data(), starts->size()};
+        shape.packed.owner =
+            std::make_shared<std::pair<std::shared_ptr<std::vector<float>>,
+                                       std::shared_ptr<std::vector<PackedSets::Start>>>>(arrays,
+                                                                                         starts);
+        packedArrays = shape.packed.owner;
+        Node part;
+        part.kind = Node::Kind::Part;
+        part.name = "packed_part";
+        part.lods.push_back({std::move(shape)});
+        scene.nodes.push_back(std::move(part));
+        scene.nodes[static_cast<size_t>(scene.root)].children.push_back(
+            static_cast<int>(scene.nodes.size() - 1));
+        return scene;
+    };
+    for (int option : {19, 21, 23, 25})
+    {
+        std::weak_ptr<const void> packedArrays;
+        const JtScene reference = build(packedArrays);
+        WriteOptions options;
+        options.version = option;
+        std::vector<uint8_t> expected;
+        std::vector<std::string> messages;
+        ASSERT_TRUE(WriteJt(reference, options, expected, messages)) << option;
+
+        JtScene scene = build(packedArrays);
+        ASSERT_FALSE(packedArrays.expired());
+        size_t setsLeft = 0;
+        bool asked = false;
+        std::vector<uint8_t> image;
+        const std::function<uint8_t*(size_t)> allocate = [&](size_t size)
+        {
+            asked = true;
+            for (const Node& node : scene.nodes)
+                for (const std::vector<Shape>& shapes : node.lods)
+                    for (const Shape& shape : shapes)
+                        setsLeft += shape.sets.size() + shape.packed.starts.size();
+            image.resize(size);
+            return image.data();
+        };
+        size_t length = 0;
+        ASSERT_TRUE(WriteJt(std::move(scene), options, allocate, length, messages)) << option;
+        EXPECT_TRUE(asked) << option;
+        EXPECT_EQ(setsLeft, 0u) << option
+                                << ": geometry still held when the image was put together";
+        EXPECT_TRUE(packedArrays.expired()) << option;
+        EXPECT_EQ(length, expected.size()) << option;
+        EXPECT_EQ(image, expected) << option;
+    }
+}
+
+// Thin triangles near the triangulator's collinearity bound, at the origin and far from it:
+// the newer versions keep exactly the ones the triangulator keeps (and so the 8.1 writer),
+// whether or not they take a shortcut for polygons of three corners.
+TEST(NewerVersionWriter, KeepsTheThinTrianglesTheTriangulatorKeeps)
+{
+    Shape shape;
+    shape.kind = Shape::Kind::PolygonSet;
+    size_t kept = 0;
+    for (const float offset : {0.0f, 1000.0f, -3.0e5f})
+    {
+        for (int k = 0; k < 160; ++k)
+        {
+            // Heights from an eighth to eight times the bound, about 1e-6 of the base plus the
+            // coordinates' magnitude.
+            const float base = 10.0f;
+            const float bound = 1e-6f * (2.0f * base + std::fabs(offset));
+            const float height = bound * std::pow(2.0f, -3.0f + 6.0f * k / 159.0f);
+            ShapeSet set;
+            set.vertices = {offset,
+                            offset,
+                            offset,
+                            offset + base,
+                            offset,
+                            offset,
+                            offset + 0.3f * base,
+                            offset + height,
+                            offset};
+            PolygonTriangles pieces;
+            if (TriangulatePolygon(set.vertices.data(), 3, pieces))
+                ++kept;
+            shape.sets.push_back(std::move(set));
+        }
+    }
+    // Collinear and repeated corners, and one plain triangle so that the shape is never empty.
+    shape.sets.push_back({{0, 0, 0, 1, 1, 1, 2, 2, 2}, {}, {}, 3, {}});
+    shape.sets.push_back({{5, 5, 5, 5, 5, 5, 6, 7, 8}, {}, {}, 3, {}});
+    shape.sets.push_back({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {}, {}, 3, {}});
+    ++kept;
+    ASSERT_GT(kept, 100u);
+    ASSERT_LT(kept, shape.sets.size() - 100) << "the heights do not reach across the bound";
+
+    JtScene scene;
+    Node part;
+    part.kind = Node::Kind::Part;
+    part.name = "thin";
+    part.lods.push_back({std::move(shape)});
+    scene.nodes.push_back(std::move(part));
+    scene.root = 0;
+    for (int option : {19, 21, 23, 25})
+    {
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> messages;
+        const JtScene back = WriteAndRead(scene, option, bytes, messages);
+        ASSERT_EQ(back.nodes.size(), 1u) << option;
+        ASSERT_EQ(back.nodes[0].lods.size(), 1u) << option;
+        size_t triangles = 0;
+        for (const Shape& s : back.nodes[0].lods[0])
+            triangles += Triangles(s).size();
+        EXPECT_EQ(triangles, kept) << option;
     }
 }
 

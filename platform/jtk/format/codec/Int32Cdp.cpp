@@ -1,5 +1,6 @@
 #include "platform/jtk/format/codec/Int32Cdp.h"
 
+#include "platform/jtk/format/codec/ArithmeticCoder16.h"
 #include "platform/jtk/format/codec/ProbabilityContexts.h"
 
 #include <algorithm>
@@ -370,9 +371,7 @@ constexpr size_t kHuffmanEntries = 4096;
 constexpr uint64_t kArithmeticTotal = 0x3FFF;
 
 // The arithmetic code text of entries (indices into table), the mirror of DecodeArithmetic:
-// each entry narrows the interval to its share of the table's cumulative occurrences; equal
-// top bits are shifted out, and an interval straddling the middle is widened (its second bit
-// dropped) with the bit it will take held back until the top bits agree.
+// each entry narrows the coder's interval to its share of the table's cumulative occurrences.
 void EncodeArithmetic(const std::vector<ContextEntry>& table, const std::vector<size_t>& entries,
                       BitWriter& code)
 {
@@ -380,45 +379,10 @@ void EncodeArithmetic(const std::vector<ContextEntry>& table, const std::vector<
     for (size_t j = 0; j < table.size(); ++j)
         cum[j + 1] = cum[j] + table[j].occurrences;
     const uint64_t total = cum.back();
-    uint32_t low = 0, high = 0xFFFF;
-    uint64_t pending = 0;
-    const auto bitPlusPending = [&](uint32_t bit)
-    {
-        code.put(bit, 1);
-        for (; pending > 0; --pending)
-            code.put(bit ^ 1u, 1);
-    };
+    ArithmeticEncoder16<BitWriter> coder(code);
     for (size_t j : entries)
-    {
-        const uint64_t range = uint64_t(high) - low + 1;
-        const uint64_t newHigh = low + (range * cum[j + 1]) / total;
-        const uint64_t newLow = low + (range * cum[j]) / total;
-        high = static_cast<uint32_t>(newHigh - 1);
-        low = static_cast<uint32_t>(newLow);
-        for (;;)
-        {
-            if ((low & 0x8000) == (high & 0x8000))
-            {
-                bitPlusPending(high >> 15);
-            }
-            else if ((low & 0x4000) && !(high & 0x4000))
-            {
-                ++pending;
-                low &= 0x3FFF;
-                high |= 0x4000;
-            }
-            else
-            {
-                break;
-            }
-            low = (low << 1) & 0xFFFF;
-            high = ((high << 1) | 1) & 0xFFFF;
-        }
-    }
-    // Two more bits name a point inside the last interval whatever the zeros the decoder reads
-    // after the code text: 01 below a low under the first quarter, else 10.
-    ++pending;
-    bitPlusPending((low & 0x4000) != 0 ? 1u : 0u);
+        coder.encode(cum[j], cum[j + 1], total);
+    coder.finish();
 }
 
 } // namespace

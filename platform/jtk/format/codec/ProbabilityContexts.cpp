@@ -1,5 +1,7 @@
 #include "platform/jtk/format/codec/ProbabilityContexts.h"
 
+#include "platform/jtk/format/codec/ArithmeticCoder16.h"
+
 #include <algorithm>
 
 namespace jt
@@ -299,56 +301,29 @@ bool DecodeArithmetic(const EntropyInput& in, std::vector<int32_t>& out, std::st
             return false;
         }
     }
-    BitReader& bits = *in.code;
-    uint32_t low = 0, high = 0xFFFF, code = 0;
-    for (int i = 0; i < 16; ++i)
-        code = (code << 1) | bits.bitOrZero();
+    ArithmeticDecoder16<BitReader> coder(*in.code);
     size_t ctx = 0, oobNext = 0;
     for (uint64_t s = 0; s < in.symbolCount; ++s)
     {
         const auto& c = cum[ctx];
-        uint64_t total = c.back();
-        if (code < low || code > high)
+        const uint64_t total = c.back();
+        uint64_t scaled = 0;
+        if (!coder.target(total, scaled))
         {
             error = "arithmetic code leaves its interval";
             return false;
         }
-        uint64_t range = uint64_t(high) - low + 1;
-        uint64_t scaled = ((uint64_t(code) - low + 1) * total - 1) / range;
         if (scaled >= total)
         {
             error = "arithmetic code lies outside its table";
             return false;
         }
-        size_t j =
+        const size_t j =
             static_cast<size_t>(std::upper_bound(c.begin(), c.end(), scaled) - c.begin()) - 1;
-        uint64_t newHigh = low + (range * c[j + 1]) / total;
-        uint64_t newLow = low + (range * c[j]) / total;
-        if (newHigh == 0 || newHigh - 1 < newLow)
+        if (!coder.decode(c[j], c[j + 1], total))
         {
-            error = "arithmetic code interval collapses";
+            error = coder.failure();
             return false;
-        }
-        high = static_cast<uint32_t>(newHigh - 1);
-        low = static_cast<uint32_t>(newLow);
-        for (;;)
-        {
-            if ((low & 0x8000) == (high & 0x8000))
-            {
-            }
-            else if ((low & 0x4000) && !(high & 0x4000))
-            {
-                code ^= 0x4000;
-                low &= 0x3FFF;
-                high |= 0x4000;
-            }
-            else
-            {
-                break;
-            }
-            low = (low << 1) & 0xFFFF;
-            high = ((high << 1) | 1) & 0xFFFF;
-            code = ((code << 1) | bits.bitOrZero()) & 0xFFFF;
         }
         if (!emit(in, ctx, tables[ctx][j], oobNext, out, ctx, error))
             return false;

@@ -134,7 +134,16 @@ bool BuildTriangles(const DualMesh& mesh, bool isolateAll, ClosedMesh& m,
     m.cornerCopy.clear();
     m.cornerRecord.clear();
     m.twin.clear();
-    m.cornerPoly.reserve(corners + corners / 4);
+    // Room for the triangles and the covers of a few boundary loops, so that the arrays are
+    // not grown (and copied) on the way.
+    const size_t expectedCorners = corners + corners / 64 + 64;
+    const size_t expectedPolygons = corners / 3 + corners / 64 + 64;
+    m.polyStart.reserve(expectedPolygons + 1);
+    m.polyGroup.reserve(expectedPolygons);
+    m.cornerPoly.reserve(expectedCorners);
+    m.cornerCopy.reserve(expectedCorners);
+    m.cornerRecord.reserve(expectedCorners);
+    m.twin.reserve(expectedCorners);
     for (int32_t t = 0; t < cornerCount / 3; ++t)
     {
         m.addPolygon(mesh.triangleGroups[static_cast<size_t>(t)]);
@@ -151,11 +160,13 @@ bool BuildTriangles(const DualMesh& mesh, bool isolateAll, ClosedMesh& m,
     for (size_t i = 0; i < points; ++i)
         outStart[i + 1] += outStart[i];
     std::vector<int32_t> outgoing(corners);
-    {
-        std::vector<int32_t> fill(outStart.begin(), outStart.end() - 1);
-        for (int32_t h = 0; h < cornerCount; ++h)
-            outgoing[static_cast<size_t>(fill[static_cast<size_t>(point[h])]++)] = h;
-    }
+    // Each point's start serves as its fill cursor, ending at the next point's start; one shift
+    // puts the starts back.
+    for (int32_t h = 0; h < cornerCount; ++h)
+        outgoing[static_cast<size_t>(outStart[static_cast<size_t>(point[h])]++)] = h;
+    for (size_t i = points; i > 0; --i)
+        outStart[i] = outStart[i - 1];
+    outStart[0] = 0;
     for (int32_t h = 0; h < cornerCount; ++h)
     {
         if (m.twin[h] >= 0)
@@ -178,6 +189,8 @@ bool BuildTriangles(const DualMesh& mesh, bool isolateAll, ClosedMesh& m,
     m.cornerCopy.assign(corners, -1);
     m.copyCoordinate.clear();
     fanStart.clear();
+    m.copyCoordinate.reserve(static_cast<size_t>(n) + static_cast<size_t>(n) / 16);
+    fanStart.reserve(static_cast<size_t>(n) + static_cast<size_t>(n) / 16);
     for (int32_t c = 0; c < cornerCount; ++c)
     {
         if (m.cornerCopy[c] >= 0)
@@ -525,6 +538,12 @@ bool Encoder::run()
     faces_.reserve(m_.copyCoordinate.size());
     faceSlots_.reserve(m_.cornerCopy.size());
     vertexSlots_.reserve(m_.cornerCopy.size());
+    done_.reserve(m_.copyCoordinate.size());
+    s_.vertexValences.reserve(static_cast<size_t>(m_.polygons()));
+    s_.vertexGroups.reserve(static_cast<size_t>(m_.polygons()));
+    s_.vertexFlags.reserve(static_cast<size_t>(m_.polygons()));
+    order_.coordinates.reserve(m_.copyCoordinate.size());
+    order_.records.reserve(m_.copyCoordinate.size());
     for (int32_t seed = 0; seed < m_.polygons(); ++seed)
     {
         // One connected component per seed that the walks before it did not reach.

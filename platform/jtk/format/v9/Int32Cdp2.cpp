@@ -1,6 +1,7 @@
 #include "platform/jtk/format/v9/Int32Cdp2.h"
 
 #include "platform/jtk/format/WorkerPool.h"
+#include "platform/jtk/format/codec/ArithmeticCoder16.h"
 #include "platform/jtk/format/v9/BitStream.h"
 
 #include <algorithm>
@@ -389,62 +390,23 @@ bool DecodeArithmetic(ByteReader& in, const PacketFormat& format, size_t start, 
     if (total == 0)
         return Fail(error, start, "arithmetic probability table has no occurrences");
 
-    const bool narrow = total <= 0xFFFF;
     CodeTextBits bits(words, bitCount);
-    uint32_t low = 0, high = 0xFFFF, code = 0;
-    for (int i = 0; i < 16; ++i)
-        code = (code << 1) | bits.bitOrZero();
+    ArithmeticDecoder16<CodeTextBits> coder(bits);
     size_t nextOutOfBand = 0;
     out.clear();
     out.reserve(n);
     for (uint32_t k = 0; k < n; ++k)
     {
-        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
-        if (code < low || code > high)
+        uint64_t scaled = 0;
+        if (!coder.target(total, scaled))
             return Fail(error, start, "arithmetic code leaves its interval");
-        // Tables whose total fits 16 bits (all that producers write) keep every product within
-        // 32 bits; 32-bit division is markedly cheaper than 64-bit.
-        const uint64_t scaled =
-            narrow ? (uint32_t(code - low + 1) * uint32_t(total) - 1) / uint32_t(range)
-                   : ((static_cast<uint64_t>(code) - low + 1) * total - 1) / range;
         const size_t j =
             static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), scaled) -
                                 cumulative.begin() - 1);
         if (j >= table.size())
             return Fail(error, start, "arithmetic code maps to no symbol");
-        const uint64_t newHigh =
-            narrow ? low + uint32_t(range) * uint32_t(cumulative[j + 1]) / uint32_t(total) - 1
-                   : low + range * cumulative[j + 1] / total - 1;
-        const uint64_t newLow =
-            narrow ? low + uint32_t(range) * uint32_t(cumulative[j]) / uint32_t(total)
-                   : low + range * cumulative[j] / total;
-        if (newHigh < newLow || newHigh > 0xFFFF)
-            return Fail(error, start, "arithmetic interval collapses");
-        high = static_cast<uint32_t>(newHigh);
-        low = static_cast<uint32_t>(newLow);
-        for (int guard = 0;; ++guard)
-        {
-            if (guard > 32)
-                return Fail(error, start, "arithmetic renormalisation does not settle");
-            if (((low ^ high) & 0x8000) == 0)
-            {
-                // The top bit is settled: shift it out.
-            }
-            else if ((low & 0x4000) != 0 && (high & 0x4000) == 0)
-            {
-                // Underflow: low and high straddle the middle closely.
-                code ^= 0x4000;
-                low &= 0x3FFF;
-                high |= 0x4000;
-            }
-            else
-            {
-                break;
-            }
-            low = (low << 1) & 0xFFFF;
-            high = ((high << 1) | 1) & 0xFFFF;
-            code = ((code << 1) | bits.bitOrZero()) & 0xFFFF;
-        }
+        if (!coder.decode(cumulative[j], cumulative[j + 1], total))
+            return Fail(error, start, coder.failure());
         if (table[j].escape)
         {
             if (nextOutOfBand >= outOfBand.size())
@@ -904,49 +866,13 @@ bool EncodeArithmetic(const std::vector<int32_t>& values, const ArithmeticTable&
     const uint64_t total = cumulative.back();
 
     CodeTextWriter bits;
-    uint32_t low = 0, high = 0xFFFF;
-    uint64_t pending = 0;
-    auto emit = [&](uint32_t bit)
-    {
-        bits.put(bit, 1);
-        for (; pending > 0; --pending)
-            bits.put(bit ^ 1u, 1);
-    };
+    ArithmeticEncoder16<CodeTextWriter> coder(bits);
     for (int32_t v : values)
     {
         const size_t j = arithmetic.find(v);
-        const uint64_t range = static_cast<uint64_t>(high) - low + 1;
-        high = static_cast<uint32_t>(low + range * cumulative[j + 1] / total - 1);
-        low = static_cast<uint32_t>(low + range * cumulative[j] / total);
-        for (;;)
-        {
-            if (high < 0x8000)
-            {
-                emit(0);
-            }
-            else if (low >= 0x8000)
-            {
-                emit(1);
-                low -= 0x8000;
-                high -= 0x8000;
-            }
-            else if (low >= 0x4000 && high < 0xC000)
-            {
-                ++pending; // the two straddle the middle: the next bit decides
-                low -= 0x4000;
-                high -= 0x4000;
-            }
-            else
-            {
-                break;
-            }
-            low = 2 * low;
-            high = 2 * high + 1;
-        }
+        coder.encode(cumulative[j], cumulative[j + 1], total);
     }
-    // Two more bits place a value inside the last interval; the decoder reads zeros after it.
-    ++pending;
-    emit(low < 0x4000 ? 0u : 1u);
+    coder.finish();
     if (bits.bitCount() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
         return false;
 

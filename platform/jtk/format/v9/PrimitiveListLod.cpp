@@ -1,5 +1,6 @@
 #include "platform/jtk/format/v9/PrimitiveListLod.h"
 
+#include "platform/jtk/format/v9/AuxiliaryFields.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
 #include <algorithm>
@@ -85,31 +86,40 @@ struct ListLayout
     }
 };
 
-bool ReadIndexList(ByteReader& in, const ListLayout& layout, int32_t declared,
+// A list of start offsets (face groups, primitives) holds one entry more than its count says,
+// the closing offset, in the files of other writers; this writer's earlier files counted every
+// entry. Both are read.
+bool ReadIndexList(ByteReader& in, const ListLayout& layout, int32_t declared, bool offsets,
                    std::vector<int32_t>& out, const char* what, std::string& error,
                    DecodeBudget& budget)
 {
     const size_t start = in.offset();
     if (!ReadVecI32(in, layout.packets(), layout.lists(), out, error, budget))
         return false;
-    if (declared >= 0 && out.size() != static_cast<size_t>(declared))
-        return Fail(error, start, std::string(what) + " list holds a different count");
+    if (declared < 0)
+        return Fail(error, start, std::string("negative ") + what + " list count");
+    const size_t count = static_cast<size_t>(declared);
+    if (out.size() != count && !(offsets && out.size() == count + 1))
+        return Fail(error, start,
+                    std::string(what) + " list holds " + std::to_string(out.size()) +
+                        " entries, its count says " + std::to_string(count));
     return true;
 }
 
-// The lists and the vertex records: everything between the framing fields.
-bool ReadLists(ByteReader& in, const ListLayout& layout, PrimitiveListLod& lod, std::string& error,
-               DecodeBudget& budget)
+// The lists and the vertex records: everything between the framing fields. groups: whether the
+// face group list (and its count) is there.
+bool ReadLists(ByteReader& in, const ListLayout& layout, bool groups, PrimitiveListLod& lod,
+               std::string& error, DecodeBudget& budget)
 {
-    const bool groups = layout.v10() || lod.kind == PrimitiveListLod::Kind::Polyline;
     int32_t groupCount = 0, primitiveCount = 0, vertexCount = 0;
     if ((groups && !in.readI32(groupCount)) || !in.readI32(primitiveCount) ||
         !in.readI32(vertexCount))
         return Fail(error, in.offset(), "truncated list counts");
-    if ((groups &&
-         !ReadIndexList(in, layout, groupCount, lod.faceGroups, "face group", error, budget)) ||
-        !ReadIndexList(in, layout, primitiveCount, lod.primitives, "primitive", error, budget) ||
-        !ReadIndexList(in, layout, vertexCount, lod.vertexRecords, "vertex", error, budget))
+    if ((groups && !ReadIndexList(in, layout, groupCount, true, lod.faceGroups, "face group", error,
+                                  budget)) ||
+        !ReadIndexList(in, layout, primitiveCount, true, lod.primitives, "primitive", error,
+                       budget) ||
+        !ReadIndexList(in, layout, vertexCount, false, lod.vertexRecords, "vertex", error, budget))
         return false;
 
     const size_t recordsAt = in.offset();
@@ -180,7 +190,7 @@ bool ReadPrimitiveListLod10(ByteReader& in, PrimitiveListLod& lod, std::string& 
     uint32_t recordsObjectId = 0;
     if (!layout.readVersion(in) || !in.readU32(recordsObjectId) || !layout.readVersion(in))
         return Fail(error, nestedAt, "truncated nested element");
-    if (!ReadLists(in, layout, lod, error, budget))
+    if (!ReadLists(in, layout, true, lod, error, budget))
         return false;
     if (in.offset() != nestedEnd)
         return Fail(error, nestedAt,
@@ -193,11 +203,12 @@ bool ReadPrimitiveListLod10(ByteReader& in, PrimitiveListLod& lod, std::string& 
 
 } // namespace
 
-bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
-                          std::string& error, DecodeBudget& budget)
+namespace
 {
-    lod = PrimitiveListLod();
-    lod.kind = kind;
+
+bool ReadPrimitiveListLod9(ByteReader& in, bool groups, PrimitiveListLod& lod, std::string& error,
+                           DecodeBudget& budget)
+{
     const ListLayout layout{FormatGeneration::V9};
     const size_t start = in.offset();
     int16_t baseVersion = 0, vertexVersion = 0, topoVersion = 0, compressedVersion = 0;
@@ -206,27 +217,36 @@ bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, Primitive
     if (!in.readI16(baseVersion) || !in.readI16(vertexVersion) || !in.readU64(lodBindings) ||
         !in.readI16(topoVersion) || !in.readI32(recordsObjectId) || !in.readI16(compressedVersion))
         return Fail(error, start, "truncated element header fields");
-    if (!ReadLists(in, layout, lod, error, budget))
+    if (!ReadLists(in, layout, groups, lod, error, budget))
         return false;
+    return ReadTail9(in, lod.arrays.auxiliaryFields, error, budget);
+}
 
-    const size_t tailAt = in.offset();
-    if (in.remaining() != 2 && in.remaining() < 12)
-        return Fail(error, tailAt,
-                    std::to_string(in.remaining()) +
-                        " bytes after the vertex lists fit neither layout");
-    if (in.remaining() >= 12)
-    {
-        int16_t tailVersion = 0;
-        uint64_t tailBindings = 0;
-        in.readI16(tailVersion);
-        in.readU64(tailBindings);
-        if ((tailBindings & bindings::kAuxiliaryFields) != 0)
-            return Fail(error, tailAt, "auxiliary vertex fields are not supported");
-    }
-    int16_t elementVersion = 0;
-    if (!in.readI16(elementVersion))
-        return Fail(error, tailAt, "truncated element version");
-    return true;
+} // namespace
+
+bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
+                          std::string& error, DecodeBudget& budget)
+{
+    lod = PrimitiveListLod();
+    lod.kind = kind;
+    if (kind != PrimitiveListLod::Kind::Polygon)
+        return ReadPrimitiveListLod9(in, kind == PrimitiveListLod::Kind::Polyline, lod, error,
+                                     budget);
+    // 9.x defines no polygon set LOD element. One that turns up is read as its polyline
+    // sibling, face groups first (as 10.x always has them), then without them (as point sets).
+    const size_t start = in.offset();
+    const DecodeBudget before = budget;
+    if (ReadPrimitiveListLod9(in, true, lod, error, budget))
+        return true;
+    const std::string first = error;
+    in.seek(start);
+    budget = before;
+    lod = PrimitiveListLod();
+    lod.kind = kind;
+    if (ReadPrimitiveListLod9(in, false, lod, error, budget))
+        return true;
+    error = first;
+    return false;
 }
 
 bool ReadPrimitiveListLod(ByteReader& in, FormatGeneration generation, PrimitiveListLod::Kind kind,
@@ -261,9 +281,12 @@ bool WriteLists(ByteWriter& out, const ListLayout& layout, const PrimitiveListLo
                 const VertexQuantization& quantization, std::string& error)
 {
     const bool groups = layout.v10() || lod.kind == PrimitiveListLod::Kind::Polyline;
+    // Offset lists are counted without their closing entry.
+    const auto offsets = [](const std::vector<int32_t>& list)
+    { return static_cast<int32_t>(list.empty() ? 0 : list.size() - 1); };
     if (groups)
-        out.i32(static_cast<int32_t>(lod.faceGroups.size()));
-    out.i32(static_cast<int32_t>(lod.primitives.size()));
+        out.i32(offsets(lod.faceGroups));
+    out.i32(offsets(lod.primitives));
     out.i32(static_cast<int32_t>(lod.vertexRecords.size()));
     uint32_t listHash = 0;
     for (const std::vector<int32_t>* list : {&lod.faceGroups, &lod.primitives, &lod.vertexRecords})
@@ -342,8 +365,9 @@ bool WritePrimitiveListLod(ByteWriter& out, FormatGeneration generation,
 bool BuildPrimitiveShape(const PrimitiveListLod& lod, Shape& shape, std::string& error)
 {
     shape = Shape();
-    shape.kind = lod.kind == PrimitiveListLod::Kind::Polyline ? Shape::Kind::LineStripSet
-                                                              : Shape::Kind::PointSet;
+    shape.kind = lod.kind == PrimitiveListLod::Kind::Polyline  ? Shape::Kind::LineStripSet
+                 : lod.kind == PrimitiveListLod::Kind::Polygon ? Shape::Kind::PolygonSet
+                                                               : Shape::Kind::PointSet;
     const VertexArrays& a = lod.arrays;
     const bool normals = !a.normals.empty();
     const bool colours = !a.colours.empty();

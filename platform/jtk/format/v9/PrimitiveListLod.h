@@ -1,14 +1,19 @@
-// PrimitiveListLod: the polyline set and point set shape LOD elements of JT 9.x.
+// PrimitiveListLod: the polyline set, point set and polygon set shape LOD elements of JT 9.x
+// and 10.x.
 //
-// Unlike triangles, polylines and points keep an explicit primitive list: start offsets into a
-// vertex list whose entries are vertex record numbers. The records are grouped by coordinate: a
-// run-length list says how many consecutive records share each unique coordinate, so the
-// coordinate array holds unique positions while normals and colours are per record. Polyline
-// sets add a face group list in front.
+// Unlike triangles, these keep an explicit primitive list: start offsets into a vertex list
+// whose entries are vertex record numbers, closed by the vertex count (other writers count the
+// offsets without that closing entry; both counts are read). The records are grouped by
+// coordinate: a run-length list says how many consecutive records share each unique
+// coordinate, so the coordinate array holds unique positions while normals and colours are per
+// record. Polyline sets add a face group list in front (start offsets into the primitive list).
 //
 // JT 10 nests the lists and records in an element of its own (as it nests the tri-strip
 // topology), codes the index lists with the Lag1 predictor, always writes the face group list
-// and drops the unique coordinate count in front of the run lengths.
+// and drops the unique coordinate count in front of the run lengths. Its polygon set LOD
+// element takes this layout (only tri-strip sets take the dual-mesh topology), each primitive
+// one polygon. 9.x defines no polygon set LOD element; one found there is read in the 9.x
+// layout, with the face group list if that reads to the element's end, else without.
 //
 // The reader takes a ByteReader positioned at the element's object data (after the 25-byte
 // element header) that ends where the element ends, because optional trailing fields are told
@@ -41,11 +46,12 @@ struct PrimitiveListLod
     enum class Kind
     {
         Polyline,
-        Point
+        Point,
+        Polygon
     };
     Kind kind = Kind::Polyline;
     uint64_t bindings = 0;
-    std::vector<int32_t> faceGroups;    // polylines only
+    std::vector<int32_t> faceGroups;    // where the layout has them
     std::vector<int32_t> primitives;    // start offsets into vertexRecords
     std::vector<int32_t> vertexRecords; // record number per primitive vertex
     int32_t recordCount = 0;
@@ -56,8 +62,8 @@ struct PrimitiveListLod
     int32_t coordinateOf(int32_t record) const;
 };
 
-// Reads a 9.x polyline set (kind Polyline) or point set (kind Point) LOD element's object data.
-// Returns false on error.
+// Reads a 9.x polyline set (kind Polyline), point set (kind Point) or polygon set (kind
+// Polygon) LOD element's object data. Returns false on error.
 bool ReadPrimitiveListLod(ByteReader& in, PrimitiveListLod::Kind kind, PrimitiveListLod& lod,
                           std::string& error, DecodeBudget& budget);
 
@@ -72,9 +78,9 @@ bool WritePrimitiveListLod(ByteWriter& out, FormatGeneration generation,
                            const PrimitiveListLod& lod, const VertexQuantization& quantization,
                            std::string& error);
 
-// Expands the LOD into shape: LineStripSet with one set per polyline, or PointSet with one set
-// per primitive (all points in one set when the primitive list is empty). Returns false when a
-// vertex refers to data the arrays do not hold.
+// Expands the LOD into shape: LineStripSet with one set per polyline, PolygonSet with one set
+// per polygon, or PointSet with one set per primitive (all points in one set when the
+// primitive list is empty). Returns false when a vertex refers to data the arrays do not hold.
 bool BuildPrimitiveShape(const PrimitiveListLod& lod, Shape& shape, std::string& error);
 
 } // namespace v9

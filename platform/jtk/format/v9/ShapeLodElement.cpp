@@ -19,29 +19,53 @@ namespace jt
 namespace v9
 {
 
-bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
-                         Shape& shape, std::string& error, uint64_t maxValues)
+namespace
 {
+
+// The scene has no place for auxiliary vertex fields: the shape is kept without them.
+void NoteAuxiliaryFields(const VertexArrays& arrays, std::string* note)
+{
+    if (note && arrays.auxiliaryFields > 0)
+        *note = std::to_string(arrays.auxiliaryFields) +
+                " auxiliary vertex field(s) read past and left out";
+}
+
+} // namespace
+
+bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
+                         Shape& shape, std::string& error, uint64_t maxValues, std::string* note)
+{
+    if (note)
+        note->clear();
     DecodeBudget budget = DecodeBudget::ForElement(payload.remaining());
     if (budget.values > maxValues)
         budget.values = maxValues;
     if (type == types::kTriStripSetShapeLOD)
     {
         TriStripSetLod lod;
-        return ReadTriStripSetLod(payload, generation, lod, error, budget) &&
-               BuildTriangleShape(lod, shape, error);
+        if (!ReadTriStripSetLod(payload, generation, lod, error, budget) ||
+            !BuildTriangleShape(lod, shape, error))
+            return false;
+        NoteAuxiliaryFields(lod.arrays, note);
+        return true;
     }
-    const bool polyline = type == types::kPolylineSetShapeLOD;
-    if (polyline || type == types::kPointSetShapeLOD)
+    PrimitiveListLod::Kind kind = PrimitiveListLod::Kind::Polyline;
+    if (type == types::kPointSetShapeLOD)
+        kind = PrimitiveListLod::Kind::Point;
+    else if (type == types::kPolygonSetShapeLOD)
+        kind = PrimitiveListLod::Kind::Polygon;
+    else if (type != types::kPolylineSetShapeLOD)
     {
-        PrimitiveListLod lod;
-        const auto kind =
-            polyline ? PrimitiveListLod::Kind::Polyline : PrimitiveListLod::Kind::Point;
-        return ReadPrimitiveListLod(payload, generation, kind, lod, error, budget) &&
-               BuildPrimitiveShape(lod, shape, error);
+        error =
+            "shape LOD element of type " + type.toString() + " holds no mesh this reader decodes";
+        return false;
     }
-    error = "shape LOD element of type " + type.toString() + " holds no mesh this reader decodes";
-    return false;
+    PrimitiveListLod lod;
+    if (!ReadPrimitiveListLod(payload, generation, kind, lod, error, budget) ||
+        !BuildPrimitiveShape(lod, shape, error))
+        return false;
+    NoteAuxiliaryFields(lod.arrays, note);
+    return true;
 }
 
 // ---- Writing -----------------------------------------------------------------------------
@@ -313,8 +337,7 @@ bool WritePrimitiveElement(const Shape& shape, FormatGeneration generation,
         return false;
     }
     lod.primitives.push_back(static_cast<int32_t>(lod.vertexRecords.size()));
-    if (polyline)
-        lod.faceGroups.push_back(0);
+    lod.faceGroups = {0, static_cast<int32_t>(lod.primitives.size() - 1)}; // one group of all
 
     // Records ordered by coordinate, so that each coordinate's records are one run.
     const size_t recordCount = records.count();
@@ -384,6 +407,28 @@ struct Corner
     uint32_t vertex;
 };
 
+// Whether a three-corner polygon is certainly one TriangulatePolygon keeps whole: its area
+// (twice it, from the cross product in double) well above the triangulator's collinearity
+// bound, 1e-6 * extent * (extent + magnitude). The margin of two covers the rounding by which
+// the two computations differ; a triangle near the bound is left to the triangulator itself,
+// so both writers keep and drop the same triangles.
+bool PlainTriangleKept(const float* p)
+{
+    const double a[3] = {p[0], p[1], p[2]};
+    const double u[3] = {p[3] - a[0], p[4] - a[1], p[5] - a[2]};
+    const double v[3] = {p[6] - a[0], p[7] - a[1], p[8] - a[2]};
+    const double x = u[1] * v[2] - u[2] * v[1];
+    const double y = u[2] * v[0] - u[0] * v[2];
+    const double z = u[0] * v[1] - u[1] * v[0];
+    const double twiceArea = std::sqrt(x * x + y * y + z * z);
+    const double extent = std::sqrt(
+        std::max(u[0] * u[0] + u[1] * u[1] + u[2] * u[2], v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    double magnitude = 0.0;
+    for (int k = 0; k < 9; ++k)
+        magnitude = std::max(magnitude, std::fabs(static_cast<double>(p[k])));
+    return twiceArea > 2.0 * 1e-6 * extent * (extent + magnitude) && std::isfinite(twiceArea);
+}
+
 // The triangles of sets first .. last - 1, appended to corners; returns how many sets were
 // left out.
 size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Corner>& corners)
@@ -426,6 +471,14 @@ size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Co
             }
             continue;
         }
+        if (n == 3 && PlainTriangleKept(set.vertices.data()))
+        {
+            // The triangulator would give the triangle as it stands.
+            corners.push_back({si, 0});
+            corners.push_back({si, 1});
+            corners.push_back({si, 2});
+            continue;
+        }
         if (!TriangulatePolygon(set.vertices.data(), n, pieces))
         {
             ++skipped;
@@ -439,43 +492,66 @@ size_t GatherRange(const Shape& shape, size_t first, size_t last, std::vector<Co
     return skipped;
 }
 
-// A shape of many sets is triangulated in this many pieces on the worker pool, put together in
-// set order: the same corners whatever the number of threads.
+// The corners of a shape's triangles in set order, in the pieces they were gathered in (a large
+// shape's are not copied into one array).
+struct TriangleCorners
+{
+    std::vector<std::vector<Corner>> pieces;
+    size_t size = 0;
+
+    // Calls visit(k, set, vertex) for corner k = 0, 1, ... in order, with set the corner's
+    // set (looked up once per run of corners in one set).
+    template <class Visit> void forEach(const Shape& shape, const Visit& visit) const
+    {
+        size_t k = 0;
+        uint32_t last = std::numeric_limits<uint32_t>::max();
+        SetRef set;
+        for (const std::vector<Corner>& piece : pieces)
+        {
+            for (const Corner& c : piece)
+            {
+                if (c.set != last)
+                {
+                    set = RefOf(shape, c.set);
+                    last = c.set;
+                }
+                visit(k++, set, static_cast<size_t>(c.vertex));
+            }
+        }
+    }
+};
+
+// A shape of many sets is triangulated in this many pieces on the worker pool, kept in set
+// order: the same corners whatever the number of threads.
 constexpr size_t kGatherPieces = 64;
 constexpr size_t kParallelSets = 8192;
 
-void GatherTriangles(const Shape& shape, const std::string& where, std::vector<Corner>& corners,
+void GatherTriangles(const Shape& shape, const std::string& where, TriangleCorners& corners,
                      std::vector<std::string>& messages)
 {
     const size_t sets = SetCount(shape);
     size_t skipped = 0;
     if (sets < kParallelSets)
     {
-        skipped = GatherRange(shape, 0, sets, corners);
+        corners.pieces.resize(1);
+        skipped = GatherRange(shape, 0, sets, corners.pieces[0]);
     }
     else
     {
-        std::vector<std::vector<Corner>> pieces(kGatherPieces);
+        corners.pieces.resize(kGatherPieces);
         std::vector<size_t> left(kGatherPieces, 0);
         ParallelFor(kGatherPieces,
                     [&](size_t k)
                     {
                         left[k] = GatherRange(shape, sets * k / kGatherPieces,
-                                              sets * (k + 1) / kGatherPieces, pieces[k]);
+                                              sets * (k + 1) / kGatherPieces, corners.pieces[k]);
                     });
-        size_t total = 0;
         for (size_t k = 0; k < kGatherPieces; ++k)
-        {
-            total += pieces[k].size();
             skipped += left[k];
-        }
-        corners.reserve(total);
-        for (std::vector<Corner>& piece : pieces)
-        {
-            corners.insert(corners.end(), piece.begin(), piece.end());
-            std::vector<Corner>().swap(piece);
-        }
     }
+    corners.size = 0;
+    for (const std::vector<Corner>& piece : corners.pieces)
+        corners.size += piece.size();
     if (skipped > 0)
         messages.push_back(where + ": " + std::to_string(skipped) +
                            (shape.kind == Shape::Kind::TriStripSet
@@ -494,9 +570,9 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     out = EncodedShapeLod();
     if (shape.kind == Shape::Kind::LineStripSet || shape.kind == Shape::Kind::PointSet)
         return WritePrimitiveElement(shape, generation, quantization, where, out, messages);
-    std::vector<Corner> corners;
+    TriangleCorners corners;
     GatherTriangles(shape, where, corners, messages);
-    if (corners.empty())
+    if (corners.size == 0)
     {
         messages.push_back(where + ": no triangle left to write; left out");
         return false;
@@ -517,21 +593,18 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
         (normals ? 3 : 0) + (colours ? static_cast<size_t>(colourSize) : 0) + (textures ? 2 : 0);
     // A closed triangle mesh has about one vertex per six corners: tables sized for that stay
     // small enough to keep in cache, and grow when the mesh shares less.
-    FloatKeyTable positions(3, corners.size() / 6);
-    FloatKeyTable records(std::max<size_t>(recordWidth, 1), corners.size() / 6);
+    FloatKeyTable positions(3, corners.size / 6);
+    FloatKeyTable records(std::max<size_t>(recordWidth, 1), corners.size / 6);
     DualMesh mesh;
-    mesh.cornerCoordinates.resize(corners.size());
-    mesh.cornerRecords.resize(corners.size());
-    mesh.triangleGroups.assign(corners.size() / 3, 0);
+    mesh.cornerCoordinates.resize(corners.size);
+    mesh.cornerRecords.resize(corners.size);
+    mesh.triangleGroups.assign(corners.size / 3, 0);
     // The two tables do not depend on each other: on a large shape they are built side by
     // side.
     const auto positionPass = [&]
     {
-        for (size_t k = 0; k < corners.size(); ++k)
-        {
-            const SetRef set = RefOf(shape, corners[k].set);
-            mesh.cornerCoordinates[k] = positions.find(&set.vertices[3 * corners[k].vertex]);
-        }
+        corners.forEach(shape, [&](size_t k, const SetRef& set, size_t v)
+                        { mesh.cornerCoordinates[k] = positions.find(&set.vertices[3 * v]); });
     };
     const auto recordPass = [&]
     {
@@ -541,40 +614,45 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
             return;
         }
         float record[9] = {};
-        for (size_t k = 0; k < corners.size(); ++k)
-        {
-            const SetRef set = RefOf(shape, corners[k].set);
-            const size_t v = corners[k].vertex;
-            size_t at = 0;
-            if (normals)
-                for (int c = 0; c < 3; ++c)
-                    record[at++] = 3 * v + 2 < set.normals.size() ? set.normals[3 * v + c] : 0.0f;
-            if (colours)
-            {
-                const size_t size = static_cast<size_t>(set.colourSize);
-                for (int c = 0; c < colourSize; ++c)
-                {
-                    const size_t i = size * v + static_cast<size_t>(c);
-                    record[at++] =
-                        c < set.colourSize && i < set.colours.size() ? set.colours[i] : 1.0f;
-                }
-            }
-            if (textures)
-                for (int c = 0; c < 2; ++c)
-                    record[at++] =
-                        2 * v + 1 < set.texCoords.size() ? set.texCoords[2 * v + c] : 0.0f;
-            mesh.cornerRecords[k] = records.find(record);
-        }
+        corners.forEach(shape,
+                        [&](size_t k, const SetRef& set, size_t v)
+                        {
+                            size_t at = 0;
+                            if (normals)
+                                for (int c = 0; c < 3; ++c)
+                                    record[at++] = 3 * v + 2 < set.normals.size()
+                                                       ? set.normals[3 * v + c]
+                                                       : 0.0f;
+                            if (colours)
+                            {
+                                const size_t size = static_cast<size_t>(set.colourSize);
+                                for (int c = 0; c < colourSize; ++c)
+                                {
+                                    const size_t i = size * v + static_cast<size_t>(c);
+                                    record[at++] = c < set.colourSize && i < set.colours.size()
+                                                       ? set.colours[i]
+                                                       : 1.0f;
+                                }
+                            }
+                            if (textures)
+                                for (int c = 0; c < 2; ++c)
+                                    record[at++] = 2 * v + 1 < set.texCoords.size()
+                                                       ? set.texCoords[2 * v + c]
+                                                       : 0.0f;
+                            mesh.cornerRecords[k] = records.find(record);
+                        });
     };
-    if (corners.size() >= kParallelCorners)
+    if (corners.size >= kParallelCorners)
         ParallelFor(2, [&](size_t pass) { pass == 0 ? positionPass() : recordPass(); });
     else
     {
         positionPass();
         recordPass();
     }
+    // The corners are numbered now; their list can go.
+    std::vector<std::vector<Corner>>().swap(corners.pieces);
     double area = 0.0;
-    for (size_t t = 0; t < corners.size(); t += 3)
+    for (size_t t = 0; t < corners.size; t += 3)
     {
         const float* p[3];
         for (int c = 0; c < 3; ++c)
@@ -670,7 +748,7 @@ bool WriteShapeLodElement(const Shape& shape, FormatGeneration generation,
     }
     out.area = area;
     out.vertexCount = static_cast<int32_t>(order.coordinates.size());
-    out.triangleCount = static_cast<int32_t>(corners.size() / 3);
+    out.triangleCount = static_cast<int32_t>(corners.size / 3);
     out.primitiveCount = out.triangleCount;
     out.bindings = bindingBits;
     out.nodeQuantization = {q.coordinateBits, q.normalBits, q.textureBits, q.colourBits};

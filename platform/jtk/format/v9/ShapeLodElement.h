@@ -1,6 +1,6 @@
 // ShapeLodElement: the entry point for the shape LOD elements of JT 9.x and 10.x shape
 // segments. Given an element's type and its object data it picks the decoder (tri-strip sets,
-// polyline sets, point sets) and returns the shape the toolkit keeps.
+// polyline, point and polygon sets) and returns the shape the toolkit keeps.
 #pragma once
 
 #include "platform/jtk/format/ByteReader.h"
@@ -18,13 +18,16 @@ namespace jt
 namespace v9
 {
 
-// Decodes the object data of a shape LOD element of the given type into shape, with a decoding
-// budget scaled to the element's size. payload is positioned after the 25-byte element header
-// and ends where the element ends (see TriStripSetLod.h). maxValues lowers that budget (the
-// values all packets of the element may produce), for a caller with a memory limit of its own.
-// Returns false on error, also for element types that hold no mesh.
+// Decodes the object data of a shape LOD element of the given type (tri-strip, polyline, point
+// or polygon set) into shape, with a decoding budget scaled to the element's size. payload is
+// positioned after the 25-byte element header and ends where the element ends (see
+// TriStripSetLod.h). maxValues lowers that budget (the values all packets of the element may
+// produce), for a caller with a memory limit of its own. note, when given, says what of a shape
+// that was read was left out (auxiliary vertex fields), and is empty otherwise. Returns false on
+// error, also for element types that hold no mesh.
 bool ReadShapeLodElement(const Guid& type, ByteReader& payload, FormatGeneration generation,
-                         Shape& shape, std::string& error, uint64_t maxValues = UINT64_MAX);
+                         Shape& shape, std::string& error, uint64_t maxValues = UINT64_MAX,
+                         std::string* note = nullptr);
 
 // Encodes shape as a tri-strip set shape LOD element of the generation, header included (object
 // ID 0), with the summary its shape node needs. Strips and polygons become triangles (polygons

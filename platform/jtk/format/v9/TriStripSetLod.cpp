@@ -1,5 +1,6 @@
 #include "platform/jtk/format/v9/TriStripSetLod.h"
 
+#include "platform/jtk/format/v9/AuxiliaryFields.h"
 #include "platform/jtk/format/v9/DualMeshTraversal.h"
 #include "platform/jtk/format/v9/TriangleStrips.h"
 #include "platform/jtk/format/v9/WordHash.h"
@@ -168,25 +169,8 @@ bool ReadTriStripSetLod9(ByteReader& in, TriStripSetLod& lod, std::string& error
         !ReadVertexRecords(in, FormatGeneration::V9, lod, error, budget))
         return false;
 
-    // What follows the records is told apart by length: the element version alone (9.0), or
-    // first the V2 tail of a version, the bindings again and, with bit 63, auxiliary fields.
-    const size_t tailAt = in.offset();
-    if (in.remaining() != 2 && in.remaining() < 12)
-        return Fail(error, tailAt,
-                    std::to_string(in.remaining()) +
-                        " bytes after the vertex records fit neither layout");
-    if (in.remaining() >= 12)
-    {
-        int16_t tailVersion = 0;
-        uint64_t tailBindings = 0;
-        in.readI16(tailVersion);
-        in.readU64(tailBindings);
-        if ((tailBindings & bindings::kAuxiliaryFields) != 0)
-            return Fail(error, tailAt, "auxiliary vertex fields are not supported");
-    }
-    int16_t elementVersion = 0;
-    if (!in.readI16(elementVersion))
-        return Fail(error, tailAt, "truncated element version");
+    if (!ReadTail9(in, lod.arrays.auxiliaryFields, error, budget))
+        return false;
 
     return DecodeTopology(streams, start, lod, error, budget);
 }

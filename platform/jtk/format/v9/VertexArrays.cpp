@@ -293,7 +293,7 @@ bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays
                       std::string& error, DecodeBudget& budget)
 {
     arrays = VertexArrays();
-    if ((bindingBits & ~bindings::kKnown) != 0)
+    if ((bindingBits & ~(bindings::kKnown | bindings::kAuxiliaryFields)) != 0)
     {
         char text[32];
         std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(bindingBits));

@@ -50,21 +50,24 @@ struct VertexArrays
     int colourSize = 0;
     std::array<std::vector<float>, bindings::kTextureChannels> texCoords; // texSize[k] per record
     std::array<int, bindings::kTextureChannels> texSize{};
-    std::vector<int32_t> flags; // one per record; their meaning is not documented
+    std::vector<int32_t> flags;   // one per record; their meaning is not documented
+    uint32_t auxiliaryFields = 0; // auxiliary vertex fields read past (see AuxiliaryFields)
 
     size_t coordinateCount() const { return coordinates.size() / 3; }
     size_t normalCount() const { return normals.size() / 3; }
 };
 
 // Reads the arrays that bindingBits selects, in file order: coordinates, normals, colours,
-// texture channels 0..7, vertex flags. Bindings outside bindings::kKnown, or the auxiliary
-// field bit, are refused rather than misread. Returns false on error.
+// texture channels 0..7, vertex flags. Bindings outside bindings::kKnown are refused rather than
+// misread; the auxiliary field bit is let through, as 9.x keeps those fields in the element's
+// tail. Returns false on error.
 bool ReadVertexArrays(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                       std::string& error, DecodeBudget& budget);
 
 // The same for either generation. JT 10 stores each lossless component as one packet of float
 // bit patterns, packs quantised normal and colour codes into one packet each and hashes whole
-// arrays.
+// arrays; its auxiliary fields follow the vertex flags and close the records, which in turn
+// close the nested element, so in must end one byte (the element version) after them.
 bool ReadVertexArrays(ByteReader& in, FormatGeneration generation, uint64_t bindingBits,
                       VertexArrays& arrays, std::string& error, DecodeBudget& budget);
 

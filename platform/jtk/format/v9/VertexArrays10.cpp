@@ -1,6 +1,7 @@
 #include "platform/jtk/format/v9/VertexCoding.h"
 
 #include "platform/jtk/format/DeeringNormals.h"
+#include "platform/jtk/format/v9/AuxiliaryFields.h"
 #include "platform/jtk/format/v9/WordHash.h"
 
 #include <algorithm>
@@ -240,13 +241,14 @@ bool ReadFlags10(ByteReader& in, VertexArrays& arrays, std::string& error, Decod
 bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arrays,
                         std::string& error, DecodeBudget& budget)
 {
-    // No JT 10 file with colours or texture coordinates was at hand: their layouts follow the
-    // format notes and the coordinates' and normals' (see ReadAttributeArray10); auxiliary
-    // fields are refused rather than guessed.
+    // No JT 10 file with colours, texture coordinates or auxiliary fields was at hand: their
+    // layouts follow the format notes and the coordinates' and normals' (see
+    // ReadAttributeArray10); auxiliary fields are read past (see AuxiliaryFields).
     const uint64_t supported = bindings::kCoordinates | bindings::kNormals | bindings::kColours |
-                               bindings::kVertexFlags | 0xFFFFFFFF00ull;
+                               bindings::kVertexFlags | 0xFFFFFFFF00ull |
+                               bindings::kAuxiliaryFields;
     if ((bindingBits & ~supported) != 0)
-        return Fail(error, in.offset(), "JT 10 auxiliary vertex fields are not supported");
+        return Fail(error, in.offset(), "unsupported JT 10 vertex bindings");
     if ((bindingBits & bindings::kCoordinates) != 0 &&
         !ReadCoordinates10(in, arrays, error, budget))
         return false;
@@ -263,6 +265,11 @@ bool ReadVertexArrays10(ByteReader& in, uint64_t bindingBits, VertexArrays& arra
             return false;
     }
     if ((bindingBits & bindings::kVertexFlags) != 0 && !ReadFlags10(in, arrays, error, budget))
+        return false;
+    // The fields close the records and the nested element; the element version follows.
+    if ((bindingBits & bindings::kAuxiliaryFields) != 0 &&
+        !SkipAuxiliaryFields(in, FormatGeneration::V10, in.size() > 0 ? in.size() - 1 : 0,
+                             arrays.auxiliaryFields, error, budget))
         return false;
     return true;
 }
