@@ -29,49 +29,61 @@
 // LIST is a comma-separated choice among the input names (default: all six). The thread count
 // of the tool follows ZYL_JT_THREADS as the caller sets it.
 //
-// Figures on the 15-core development machine (shared: load average 5-20 for "before", 40-58
-// for "after", so the CPU seconds are the steadier figure), median of 3 runs (one for runs
-// over 30 s), whole processes, wall / CPU seconds and peak MiB:
+// Figures on the 15-core development machine (shared: load average about 18 for "after", so the
+// CPU seconds are the steadier figure), median of 3 runs (one for runs over 30 s), whole processes,
+// wall / CPU seconds and peak MiB; "before" is the tool with Assimp's OBJ writer and `info`
+// reading its file twice, "after" the tool with the OBJ writer of its own (ObjScene) and `info`
+// reading once:
 //
-//   input      step        before (main of 2026-12-25)    after
-//   asm_1k     export       0.26 /  0.21 s    66 MiB       0.61 /  0.34 s    64 MiB
-//              info         0.18 /  0.16 s    55 MiB       0.44 /  0.24 s    54 MiB
-//              import-glb   0.23 /  0.17 s    62 MiB       0.58 /  0.23 s    52 MiB
-//              import-obj   0.29 /  0.21 s    66 MiB       0.77 /  0.32 s    70 MiB
-//   asm_10k    export       1.59 /  1.61 s   274 MiB       3.52 /  2.00 s   262 MiB
-//              info         1.02 /  1.00 s   240 MiB       2.33 /  1.30 s   211 MiB
-//              import-glb   0.96 /  0.91 s   238 MiB       2.03 /  0.95 s   146 MiB
-//              import-obj   1.81 /  1.68 s   325 MiB       2.81 /  1.65 s   338 MiB
-//   asm_100k   export      18.6  / 18.9  s  2230 MiB      48.3  / 23.9  s  2103 MiB
-//              info         8.07 /  8.57 s  1702 MiB      19.8  / 11.5  s  1606 MiB
-//              import-glb   9.28 /  9.90 s  1911 MiB      16.6  /  9.31 s  1092 MiB
-//              import-obj  16.8  / 17.4  s  2964 MiB      38.1  / 21.8  s  2942 MiB
-//   mesh_100k  export       0.24 /  0.25 s    93 MiB       0.45 /  0.30 s    83 MiB
-//              info         0.11 /  0.11 s    48 MiB       0.35 /  0.17 s    48 MiB
-//              import-glb   0.13 /  0.12 s    69 MiB       0.37 /  0.18 s    58 MiB
-//              import-obj   0.43 /  0.42 s    95 MiB       1.03 /  0.43 s    94 MiB
-//              assimp-obj   0.26 /  0.26 s    54 MiB       0.68 /  0.32 s    54 MiB
-//   mesh_1m    export       1.32 /  1.59 s   543 MiB       2.64 /  1.68 s   436 MiB
-//              info         0.31 /  0.30 s   117 MiB       0.64 /  0.38 s   117 MiB
-//              import-glb   0.74 /  0.72 s   345 MiB       1.19 /  0.57 s   206 MiB
-//              import-obj   4.02 /  3.97 s   612 MiB       8.75 /  6.27 s   611 MiB
-//              assimp-obj   3.86 /  3.86 s   454 MiB       7.87 /  5.28 s   454 MiB
-//   mesh_10m   export      19.1  / 23.0  s  4960 MiB      19.8  / 24.9  s  3892 MiB
-//              info         3.44 /  3.44 s  1055 MiB       3.81 /  3.80 s  1055 MiB
-//              import-glb   9.12 /  9.01 s  3017 MiB       7.63 /  7.47 s  1679 MiB
-//              import-obj  65.1  / 64.9  s  5653 MiB      70.8  / 68.9  s  5652 MiB
-//              assimp-obj  76.6  / 68.1  s  4252 MiB      72.5  / 72.5  s  4253 MiB
+//   input      step        before                         after
+//   asm_1k     export       0.23 /  0.24 s    64 MiB       0.45 /  0.28 s    64 MiB
+//              info         0.16 /  0.17 s    54 MiB       0.33 /  0.21 s    54 MiB
+//              import-glb   0.18 /  0.18 s    54 MiB       0.34 /  0.21 s    54 MiB
+//              import-obj   0.29 /  0.29 s    70 MiB       0.42 /  0.24 s    49 MiB
+//   asm_10k    export       1.79 /  1.87 s   246 MiB       2.32 /  1.65 s   246 MiB
+//              info         1.25 /  1.39 s   208 MiB       1.52 /  0.98 s   211 MiB
+//              import-glb   0.89 /  0.95 s   146 MiB       1.30 /  1.03 s   153 MiB
+//              import-obj   2.35 /  2.40 s   338 MiB       1.60 /  1.00 s   132 MiB
+//   asm_100k   export       24.2  /  25.6  s  2010 MiB       26.5  /  21.0  s  2011 MiB
+//              info         11.1  /  12.7  s  1633 MiB       9.65 /  8.84 s  1711 MiB
+//              import-glb   9.06 /  10.0  s  1199 MiB       10.1  /  8.37 s  1199 MiB
+//              import-obj   20.9  /  22.1  s  2950 MiB       14.9  /  11.2  s   996 MiB
+//   mesh_100k  export       0.24 /  0.27 s    68 MiB       0.46 /  0.27 s    68 MiB
+//              info         0.17 /  0.17 s    48 MiB       0.24 /  0.12 s    44 MiB
+//              import-glb   0.19 /  0.18 s    59 MiB       0.33 /  0.18 s    59 MiB
+//              import-obj   0.53 /  0.52 s    95 MiB       0.34 /  0.23 s    59 MiB
+//              assimp-obj   0.43 /  0.42 s    54 MiB       0.55 /  0.43 s    54 MiB
+//   mesh_1m    export       1.15 /  1.64 s   283 MiB       1.96 /  1.51 s   284 MiB
+//              info         0.41 /  0.41 s   117 MiB       0.42 /  0.30 s    94 MiB
+//              import-glb   0.76 /  0.73 s   206 MiB       1.17 /  0.76 s   206 MiB
+//              import-obj   5.72 /  5.69 s   612 MiB       1.62 /  1.07 s   206 MiB
+//              assimp-obj   6.50 /  6.49 s   454 MiB       6.99 /  4.85 s   454 MiB
+//   mesh_10m   export       11.6  /  19.0  s  2109 MiB       13.1  /  15.2  s  2121 MiB
+//              info         4.95 /  4.95 s  1055 MiB       2.50 /  2.06 s   661 MiB
+//              import-glb   7.17 /  6.95 s  1679 MiB       8.07 /  6.09 s  1679 MiB
+//              import-obj   64.1  /  63.9  s  5622 MiB       15.7  /  10.5  s  1679 MiB
+//              assimp-obj   88.4  /  80.4  s  4252 MiB      105.9  /  77.4  s  4252 MiB
 //
-// Growth, largest size over smallest, per part or triangle, before -> after (wall; CPU):
-// export 0.72 -> 0.80; 0.92 -> 0.71 (assemblies), 0.80 -> 0.44; 0.92 -> 0.83 (sheets); info
-// 0.45 -> 0.45, 0.30 -> 0.11; import-glb 0.40 -> 0.28, 0.71 -> 0.20; import-obj 0.58 -> 0.50,
-// 1.53 -> 0.69 (CPU 1.56 -> 1.59, Assimp's OBJ writer: its own GLB -> OBJ grows 2.3-2.6x).
-// Side by side (runs alternated, medians of the pairs' ratios), after:
-//   mesh_1m JT -> GLB against Assimp's GLB -> OBJ: 0.77 s, 206 MiB against 5.51 s, 454 MiB
-//     (wall 0.14, memory 0.45; before: 0.74 s, 345 MiB against 3.86 s, 454 MiB, memory 0.76)
-//   asm_100k JT -> GLB against main's tool: 8.36 s, 1093 MiB against 12.5 s, 1915 MiB (0.71)
-//   bands_10m info on every core against --threads 1: 1.31 s wall, 2.52 s user against
-//     2.77 s wall (0.42)
+// Growth, largest size over smallest, per part or triangle, before -> after (wall; CPU), all
+// within 1.5x: assemblies export 1.08 -> 0.60; 1.08 -> 0.74, info 0.70 -> 0.30; 0.77 -> 0.43,
+// import-glb 0.50 -> 0.30; 0.55 -> 0.40, import-obj 0.73 -> 0.36; 0.75 -> 0.47; sheets export
+// 0.49 -> 0.28; 0.70 -> 0.56, info 0.30 -> 0.11; 0.30 -> 0.17, import-glb 0.38 -> 0.25; 0.38 ->
+// 0.34, import-obj 1.20 -> 0.46; 1.23 -> 0.46. Assimp's own GLB -> OBJ, the yardstick, is not
+// linear: 2.08; 1.92 in the first run, 1.94; 1.78 in the second.
+// Side by side (runs alternated, medians, ratios the median of the pairs'; load average 30-45,
+// so wall times are loose and the CPU ratios the steadier):
+//   mesh_1m JT -> GLB against Assimp's GLB -> OBJ: 1.10 s, 0.75 s CPU, 206 MiB against 7.57 s,
+//     5.44 s CPU, 454 MiB (wall 0.14, CPU 0.13, memory 0.45)
+//   asm_100k JT -> GLB, this tool against the one before: 13.6 s wall, 9.64 s CPU, 1199 MiB
+//     against 12.7 s, 9.73 s, 1213 MiB (CPU 0.97): unchanged, over 10 s of wall at that load;
+//     alone at load 17-22, 5 runs: 8.25 s wall (min 6.83, max 9.12), 8.79 s CPU, 1199 MiB
+//   JT -> OBJ, this tool against the one before: mesh_10m 19.5 s, 10.4 s CPU, 1679 MiB against
+//     145 s, 85.4 s, 5621 MiB (wall 0.13, CPU 0.12); mesh_1m 1.98 s, 206 MiB against 8.82 s,
+//     611 MiB (wall 0.24, CPU 0.21); asm_100k 11.4 s, 9.65 s CPU, 996 MiB against 22.8 s,
+//     22.0 s, 2949 MiB (wall 0.50, CPU 0.44)
+//   info, this tool against the one before: mesh_10m 5.67 s, 2.35 s CPU, 661 MiB against
+//     10.9 s, 4.01 s, 1055 MiB (wall 0.52, CPU 0.55); asm_100k 8.69 s CPU, 1711 MiB against
+//     10.5 s, 1633 MiB (CPU 0.83)
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

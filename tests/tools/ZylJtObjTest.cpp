@@ -187,7 +187,7 @@ TEST_F(ZylJtObj, RealImportsReadBackAsAssimpsOwnFilesDid)
 
 // Two nodes show a mesh with vertex colours, one plainly, one mirrored, stretched and moved by
 // -0; beside it meshes named after their node or not at all, a mesh of no material, one of a
-// material index beyond the list, one without triangles, and materials without a colour or a
+// material index beyond the list, one without vertices, and materials without a colour or a
 // name, or translucent. The last mesh has no normals: Assimp's writer makes smooth ones for it,
 // ours writes none, so it is checked on its own.
 MeshScene AwkwardScene()
@@ -219,7 +219,7 @@ MeshScene AwkwardScene()
     SceneNode mirrored{
         "mirrored node", {-1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, 0, 5, -0.0, 2, 1}, {0, 1}, {}};
     SceneNode nameless{"", zyljt::kIdentity16, {5}, {}};
-    SceneNode rest{"rest", zyljt::kIdentity16, {2, 3, 4, 7, 99}, {}};
+    SceneNode rest{"rest", zyljt::kIdentity16, {2, 3, 4, 6, 7, 99}, {}};
     scene.root = {"root", zyljt::kIdentity16, {}, {plain, mirrored, nameless, rest}};
     return scene;
 }
@@ -321,6 +321,34 @@ TEST_F(ZylJtObj, ADamagedSceneWritesNothing)
     for (const auto& entry : fs::directory_iterator(dir_))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"out.obj"});
+}
+
+// Assimp's writer (PLY, and OBJ for the comparisons above) takes a mesh without vertices or
+// triangles beside the others: nothing of it is written, and nothing else is lost.
+TEST_F(ZylJtObj, AssimpsWriterTakesAMeshWithoutVertices)
+{
+    MeshScene scene;
+    SceneMesh triangle;
+    triangle.name = "triangle";
+    triangle.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    triangle.indices = {0, 1, 2};
+    SceneMesh empty;
+    empty.name = "empty";
+    scene.meshes = {empty, triangle};
+    scene.root.meshes = {0, 1};
+    for (const char* name : {"empty.ply", "empty.obj"})
+    {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(zyljt::WriteSceneFileWithAssimp(scene, Path(name), error)) << error;
+        Assimp::Importer reader;
+        const aiScene* back = reader.ReadFile(Path(name), 0);
+        ASSERT_NE(back, nullptr) << reader.GetErrorString();
+        unsigned faces = 0;
+        for (unsigned i = 0; i < back->mNumMeshes; ++i)
+            faces += back->mMeshes[i]->mNumFaces;
+        EXPECT_EQ(faces, 1u);
+    }
 }
 
 } // namespace

@@ -211,6 +211,9 @@ aiMesh* MakeMesh(const SceneMesh& mesh, unsigned materialIndex)
     out->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
     out->mMaterialIndex = materialIndex;
     const unsigned n = static_cast<unsigned>(mesh.VertexCount());
+    // A mesh without vertices gets no arrays: Assimp's exporter frees zero-length ones twice.
+    if (n == 0)
+        return out;
     out->mNumVertices = n;
     out->mVertices = new aiVector3D[n];
     for (unsigned v = 0; v < n; ++v)
