@@ -550,6 +550,14 @@ const char* const kCaxIfModels[] = {"as1-oc-214.stp",          "as1-tu-203.stp",
                                     "s1-c5-214/s1-c5-214.stp", "s1-tu-203/s1-tu-203.stp",
                                     "s1_pe_214/s1_pe_214.stp"};
 
+// A model's name for messages and scratch files: its path without extension, '/' as '_'.
+std::string CaxIfName(const char* model)
+{
+    std::string name = fs::path(model).replace_extension().string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 TEST(StepRoundTrip, CaxIfModelsKeepTheirSolidsFacesAndVolumes)
 {
     const fs::path folder = CaxIfFolder();
@@ -558,8 +566,7 @@ TEST(StepRoundTrip, CaxIfModelsKeepTheirSolidsFacesAndVolumes)
     TempFolder temp;
     for (const char* model : kCaxIfModels)
     {
-        std::string name = fs::path(model).replace_extension().string();
-        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string name = CaxIfName(model);
         // One model whose volume is not known to 1e-6: s1-c5-214's faces meet only within up
         // to 0.069 mm (its edges' tolerances; s1-tu-203, the same model from another producer,
         // within 5e-4), so its solids' volumes depend on how their faces are trimmed, and every
@@ -590,8 +597,7 @@ TEST(StepRoundTrip, CaxIfModelsReachJtWithEverySurfaceAndCurve)
     TempFolder temp;
     for (const char* model : kCaxIfModels)
     {
-        std::string name = fs::path(model).replace_extension().string();
-        std::replace(name.begin(), name.end(), '/', '_');
+        const std::string name = CaxIfName(model);
         ExpectJtKeepsGeometry(name, (folder / model).string(), temp);
     }
 }

@@ -63,6 +63,15 @@ public:
                 .ptr -
             buffer_.data());
     }
+    // Values each after a space: the body of a "v", "vn" or "Kd" line.
+    void Floats(const float* values, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+        {
+            Char(' ');
+            Float(values[i]);
+        }
+    }
     void Count(uint64_t value)
     {
         Room(kNumberRoom);
@@ -271,12 +280,8 @@ private:
         {
             float p[3];
             placement.Point(&mesh.positions[3 * v], p);
-            out.Text("v ");
-            out.Float(p[0]);
-            out.Char(' ');
-            out.Float(p[1]);
-            out.Char(' ');
-            out.Float(p[2]);
+            out.Char('v');
+            out.Floats(p, 3);
             if (colors_)
                 for (int c = 0; c < 3; ++c)
                 {
@@ -291,12 +296,8 @@ private:
             {
                 float n[3];
                 placement.Normal(&mesh.normals[3 * v], n);
-                out.Text("vn ");
-                out.Float(n[0]);
-                out.Char(' ');
-                out.Float(n[1]);
-                out.Char(' ');
-                out.Float(n[2]);
+                out.Text("vn");
+                out.Floats(n, 3);
                 out.Char('\n');
             }
         for (size_t t = 0; t < triangles; ++t)
@@ -345,12 +346,8 @@ bool PrintMaterials(const MeshScene& scene, bool plainUsed, OutputSink& sink)
         out.Char('\n');
         if (hasColor)
         {
-            out.Text("Kd ");
-            out.Float(rgba[0]);
-            out.Char(' ');
-            out.Float(rgba[1]);
-            out.Char(' ');
-            out.Float(rgba[2]);
+            out.Text("Kd");
+            out.Floats(rgba.data(), 3);
             out.Char('\n');
             if (rgba[3] < 1.0f)
             {
